@@ -1,0 +1,173 @@
+// Decoding of attribute_info records by their names. Every attribute is left by its declared length,
+// whatever was decoded inside it, so a malformed or unknown attribute never shifts the rest of the
+// parse. Rows are stored only while they begin inside the attribute (and inside the data).
+#include <algorithm>
+
+#include "classfile/ClassFileParser.h"
+
+namespace brastok {
+
+void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
+  attribute.Attribute_Name_Index = FReader.ReadWord();
+  attribute.attribute_length = FReader.ReadCardinal();
+  const int64_t end = FReader.Position() + attribute.attribute_length;
+  const int64_t limit = ClippedEnd(end);
+  const uint16_t name = attribute.Attribute_Name_Index;
+
+  if (attribute.attribute_length > 0) {
+    if (Utf8EntryIs(name, "ConstantValue") || Utf8EntryIs(name, "SourceFile") || Utf8EntryIs(name, "Signature")) {
+      attribute.Constant_Values_Index = FReader.ReadWord();
+    } else if (Utf8EntryIs(name, "InnerClasses")) {
+      attribute.number_of_classes = FReader.ReadWord();
+      ReadRows(attribute.classes, attribute.number_of_classes, limit,
+               [this](TJavaClassFile::TAttribute_Info_InnerClass& row) {
+                 row.inner_class_info_index = FReader.ReadWord();
+                 row.outer_class_info_index = FReader.ReadWord();
+                 row.inner_name_index = FReader.ReadWord();
+                 row.inner_class_access_flags = FReader.ReadWord();
+               });
+    } else if (Utf8EntryIs(name, "EnclosingMethod")) {
+      attribute.class_index = FReader.ReadWord();
+      attribute.method_index = FReader.ReadWord();
+    } else if (Utf8EntryIs(name, "SourceDebugExtension")) {
+      // Only the bytes that the data holds are kept; nothing reads them.
+      const int64_t available = std::min<int64_t>(attribute.attribute_length, FReader.BytesLeft());
+      attribute.debug_extension.reserve(static_cast<size_t>(available));
+      for (int64_t i = 0; i < available; ++i) attribute.debug_extension.push_back(FReader.ReadByte());
+    } else if (Utf8EntryIs(name, "RuntimeVisibleAnnotations")) {
+      ReadAnnotations(attribute.RuntimeVisibleAnnotations, limit);
+    } else if (Utf8EntryIs(name, "RuntimeInvisibleAnnotations")) {
+      ReadAnnotations(attribute.RuntimeInvisibleAnnotations, limit);
+    } else if (Utf8EntryIs(name, "Code")) {
+      ReadCodeAttribute(attribute, limit);
+    } else if (Utf8EntryIs(name, "Exceptions")) {
+      attribute.number_of_exceptions = FReader.ReadWord();
+      ReadRows(attribute.exception_index_table, attribute.number_of_exceptions, limit,
+               [this](uint16_t& row) { row = FReader.ReadWord(); });
+    }
+    // Parameter annotations and AnnotationDefault are laid out differently from an annotation table
+    // and nothing reads them, so they are left undecoded, like every other attribute.
+  }
+  FReader.SetPosition(end);
+}
+
+void ClassFileParser::ReadCodeAttribute(TAttribute_Info& attribute, int64_t limit) {
+  attribute.Max_Stack = FReader.ReadWord();
+  attribute.Max_Locals = FReader.ReadWord();
+  attribute.Code_Length = FReader.ReadCardinal();
+  if (attribute.Code_Length > 65535) return;
+  FReader.Seek(attribute.Code_Length);  // the bytecode is skipped
+
+  attribute.Exception_Table_Length = FReader.ReadWord();
+  ReadRows(attribute.Exception_tables, attribute.Exception_Table_Length, limit,
+           [this](TJavaClassFile::TMethod_Attribute_Info_Exception_table& row) {
+             row.start_pc = FReader.ReadWord();
+             row.end_pc = FReader.ReadWord();
+             row.handler_pc = FReader.ReadWord();
+             row.catch_type = FReader.ReadWord();
+           });
+
+  attribute.code_attributes_count = FReader.ReadWord();
+  ReadRows(attribute.code_attributes, attribute.code_attributes_count, limit,
+           [this, limit](TCodeAttribute& inner) { ReadCodeSubAttribute(inner, limit); });
+}
+
+void ClassFileParser::ReadCodeSubAttribute(TCodeAttribute& inner, int64_t outerLimit) {
+  (void)outerLimit;  // an inner attribute is bounded by its own extent, clipped to the data
+  inner.code_attribute_name_index = FReader.ReadWord();
+  inner.code_attribute_length = FReader.ReadCardinal();
+  const int64_t end = FReader.Position() + inner.code_attribute_length;
+  const int64_t limit = ClippedEnd(end);
+  const uint16_t name = inner.code_attribute_name_index;
+
+  if (inner.code_attribute_length > 0) {
+    if (Utf8EntryIs(name, "StackMapTable")) {
+      inner.number_of_entries = FReader.ReadWord();
+      // Frames are at least one byte long; only the first frame's type is read.
+      const int64_t room = std::max<int64_t>(0, limit - FReader.Position());
+      inner.stack_map_frames.resize(static_cast<size_t>(std::min<int64_t>(inner.number_of_entries, room)));
+      if (inner.number_of_entries > 0) {
+        const uint8_t firstFrameType = FReader.ReadByte();
+        if (!inner.stack_map_frames.empty()) inner.stack_map_frames[0].frame_type = firstFrameType;
+      }
+    } else if (Utf8EntryIs(name, "LineNumberTable")) {
+      inner.line_number_table_length = FReader.ReadWord();
+      ReadRows(inner.LineNumberTables, inner.line_number_table_length, limit,
+               [this](TJavaClassFile::TAttribute_Info_LineNumberTable& row) {
+                 row.Start_PC = FReader.ReadWord();
+                 row.Line_Number = FReader.ReadWord();
+               });
+    } else if (Utf8EntryIs(name, "LocalVariableTable")) {
+      inner.Local_Variable_Table_Length = FReader.ReadWord();
+      ReadRows(inner.LocalVariableTables, inner.Local_Variable_Table_Length, limit,
+               [this](TJavaClassFile::TAttribute_Info_LocalVariableTable& row) {
+                 row.Start_PC = FReader.ReadWord();
+                 row.Length = FReader.ReadWord();
+                 row.Name_Index = FReader.ReadWord();
+                 row.Descriptor_Index = FReader.ReadWord();
+                 row.Index = FReader.ReadWord();
+               });
+    } else if (Utf8EntryIs(name, "LocalVariableTypeTable")) {
+      inner.local_variable_type_table_length = FReader.ReadWord();
+      ReadRows(inner.LocalVariableTypeTables, inner.local_variable_type_table_length, limit,
+               [this](TJavaClassFile::TAttribute_Info_LocalVariableTypeTable& row) {
+                 row.Start_PC = FReader.ReadWord();
+                 row.Length = FReader.ReadWord();
+                 row.Name_Index = FReader.ReadWord();
+                 row.signature_index = FReader.ReadWord();
+                 row.Index = FReader.ReadWord();
+               });
+    }
+  }
+  FReader.SetPosition(end);
+}
+
+namespace {
+
+// How many rows of at least `minRowSize` bytes can begin between `position` and `limit`.
+size_t RowsThatCanBegin(uint32_t count, int64_t position, int64_t limit, int64_t minRowSize) {
+  const int64_t room = limit > position ? limit - position : 0;
+  return static_cast<size_t>(std::min<int64_t>(count, (room + minRowSize - 1) / minRowSize));
+}
+
+}  // namespace
+
+// The table is sized from its counts, so that after an early stop the records not reached stay at
+// zero, as a reader of the model expects.
+void ClassFileParser::ReadAnnotations(TAttribute_Info_Annotation& table, int64_t limit) {
+  table.num_annotations = FReader.ReadWord();
+  table.annotations.assign(RowsThatCanBegin(table.num_annotations, FReader.Position(), limit, 4), {});
+  for (TJavaClassFile::TAttribute_Info_Annotation_annotation& annotation : table.annotations) {
+    annotation.type_index = FReader.ReadWord();
+    annotation.num_element_value_pairs = FReader.ReadWord();
+    annotation.element_value_pairs.assign(
+        RowsThatCanBegin(annotation.num_element_value_pairs, FReader.Position(), limit, 3), {});
+    for (TJavaClassFile::TAttribute_Info_Annotation_annotation_element_value_pair& pair :
+         annotation.element_value_pairs) {
+      pair.element_name_index = FReader.ReadWord();
+      pair.tag = FReader.ReadByte();
+      switch (pair.tag) {
+        case 'B': case 'C': case 'D': case 'F': case 'I': case 'J': case 'S': case 'Z': case 's':
+          pair.constant_value_index = FReader.ReadWord();
+          break;
+        case 'e':
+          pair.type_name_index = FReader.ReadWord();
+          pair.const_name_index = FReader.ReadWord();
+          break;
+        case 'c':
+          pair.class_info_index = FReader.ReadWord();
+          break;
+        case '@':  // a nested annotation is not decoded: the table ends here
+          pair.type_name_index = FReader.ReadWord();
+          return;
+        case '[':  // nor is an array of values
+          pair.num_values = FReader.ReadWord();
+          return;
+        default:
+          return;
+      }
+    }
+  }
+}
+
+}  // namespace brastok

@@ -1,0 +1,167 @@
+#include "classfile/ClassFileParser.h"
+
+#include <cstring>
+
+namespace brastok {
+
+int64_t ClassFileParser::ClippedEnd(int64_t end) const { return end < FReader.Size() ? end : FReader.Size(); }
+
+void ClassFileParser::ParseAfterMagic() {
+  TJavaClassFile::TClassFile& cf = FConverter.FClassFile;
+  cf.Minor = FReader.ReadWord();
+  cf.Major = FReader.ReadWord();
+  FConverter.FLastClassVersion = TJavaClassFile::ClassVersionString(cf.Major, cf.Minor);
+
+  ReadConstantPool();
+
+  cf.AccessFlags = FReader.ReadWord();
+  cf.ThisClass = FReader.ReadWord();
+  cf.SuperClass = FReader.ReadWord();
+
+  const int64_t dataEnd = FReader.Size();
+  cf.InterfacesCount = FReader.ReadWord();
+  ReadRows(cf.Interfaces, cf.InterfacesCount, dataEnd, [this](uint16_t& entry) { entry = FReader.ReadWord(); });
+
+  cf.FieldsCount = FReader.ReadWord();
+  ReadRows(cf.Fields, cf.FieldsCount, dataEnd, [this](TJavaClassFile::TField_Info& f) { ReadMemberInfo(f); });
+
+  cf.MethodsCount = FReader.ReadWord();
+  ReadRows(cf.Methods, cf.MethodsCount, dataEnd, [this](TJavaClassFile::TMethod_Info& m) { ReadMemberInfo(m); });
+
+  cf.AttributesCount = FReader.ReadWord();
+  ReadAttributeTable(cf.Attributes, cf.AttributesCount, dataEnd);
+}
+
+void ClassFileParser::ReadConstantPool() {
+  TJavaClassFile::TClassFile& cf = FConverter.FClassFile;
+  cf.ConstantPoolCount = FReader.ReadWord();
+  if (cf.ConstantPoolCount == 0) return;
+
+  cf.ConstantPool.assign(cf.ConstantPoolCount, TCp_Info{});
+  FConverter.FZeroConstantPoolCount = 0;
+  bool IsTwoSlot = false;
+  for (uint32_t Index = 1; Index < cf.ConstantPoolCount; ++Index) {
+    if (IsTwoSlot) {  // the second slot of a Long or Double stays empty
+      IsTwoSlot = false;
+      continue;
+    }
+    if (!ReadConstantPoolItem(Index, IsTwoSlot)) {
+      ++FConverter.FZeroConstantPoolCount;
+      break;
+    }
+  }
+  // The byte read as the unrecognised tag is read again as the first byte of the access flags.
+  if (FConverter.FZeroConstantPoolCount > 0) FReader.Seek(-1);
+}
+
+namespace {
+
+void PutWord(std::vector<uint8_t>& info, size_t offset, uint16_t value) {
+  std::memcpy(info.data() + offset, &value, sizeof value);
+}
+
+}  // namespace
+
+bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
+  IsTwoSlot = false;
+  TCp_Info& entry = FConverter.FClassFile.ConstantPool[Index];
+  entry.Tag = FReader.ReadByte();
+  std::vector<uint8_t>& info = entry.Info;
+  switch (entry.Tag) {
+    case 1: {  // Utf8: length, then the bytes as the file holds them
+      const uint16_t length = FReader.ReadWord();
+      info.resize(2 + size_t{length});
+      PutWord(info, 0, length);
+      const std::vector<uint8_t> bytes = FReader.ReadBytes(length);
+      if (length > 0) std::memcpy(info.data() + 2, bytes.data(), length);
+      return true;
+    }
+    case 3: {  // Integer
+      const uint32_t value = FReader.ReadCardinal();
+      info.resize(4);
+      std::memcpy(info.data(), &value, 4);
+      return true;
+    }
+    case 4: {  // Float
+      const float value = FReader.ReadSingle();
+      info.resize(4);
+      std::memcpy(info.data(), &value, 4);
+      return true;
+    }
+    case 5: {  // Long
+      const uint64_t value = FReader.ReadUInt64();
+      info.resize(8);
+      std::memcpy(info.data(), &value, 8);
+      IsTwoSlot = true;
+      return true;
+    }
+    case 6: {  // Double
+      const double value = FReader.ReadDouble();
+      info.resize(8);
+      std::memcpy(info.data(), &value, 8);
+      IsTwoSlot = true;
+      return true;
+    }
+    case 7:    // Class: name_index
+    case 8:    // String: string_index
+    case 16:   // MethodType: descriptor_index
+    case 19:   // Module: name_index
+    case 20:   // Package: name_index
+      info.resize(2);
+      PutWord(info, 0, FReader.ReadWord());
+      return true;
+    case 9:    // Fieldref
+    case 10:   // Methodref
+    case 11:   // InterfaceMethodref
+    case 12:   // NameAndType
+    case 17:   // Dynamic
+    case 18:   // InvokeDynamic
+      info.resize(4);
+      PutWord(info, 0, FReader.ReadWord());
+      PutWord(info, 2, FReader.ReadWord());
+      return true;
+    case 15: {  // MethodHandle: kind in the first byte, index in the next two, last byte zero
+      info.assign(4, 0);
+      info[0] = FReader.ReadByte();
+      PutWord(info, 1, FReader.ReadWord());
+      return true;
+    }
+    default:
+      info.assign(2, 0);
+      return false;
+  }
+}
+
+template <class Member>
+void ClassFileParser::ReadMemberInfo(Member& member) {
+  member.Access_Flags = FReader.ReadWord();
+  member.Name_Index = FReader.ReadWord();
+  member.Descriptor_Index = FReader.ReadWord();
+  member.Attributes_Count = FReader.ReadWord();
+  ReadAttributeTable(member.Attributes, member.Attributes_Count, FReader.Size());
+}
+
+void ClassFileParser::ReadAttributeTable(std::vector<TAttribute_Info>& attributes, uint32_t count,
+                                         int64_t limit) {
+  ReadRows(attributes, count, limit, [this](TAttribute_Info& a) { ReadAttributeInfo(a); });
+}
+
+bool ClassFileParser::Utf8EntryIs(uint16_t index, const char* name) const {
+  const TCp_Info& entry = FConverter.PoolEntry(index);
+  if (entry.Tag != 1 || entry.Info.size() < 2) return false;
+  uint16_t length;
+  std::memcpy(&length, entry.Info.data(), 2);
+  if (length != std::strlen(name) || entry.Info.size() < 2 + size_t{length}) return false;
+  // Decoding first would change nothing: the names compared with are ASCII, and a byte outside
+  // ASCII decodes to a character that matches none of them.
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char c = entry.Info[2 + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    unsigned char n = static_cast<unsigned char>(name[i]);
+    if (n >= 'a' && n <= 'z') n = static_cast<unsigned char>(n - 'a' + 'A');
+    if (c != n) return false;
+  }
+  return true;
+}
+
+}  // namespace brastok

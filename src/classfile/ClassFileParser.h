@@ -1,0 +1,57 @@
+// ClassFileParser: fills the class-file model of one converter from a TReadConvert positioned right
+// behind the magic number. Internal to the class-file room.
+#pragma once
+
+#include <cstdint>
+
+#include "classfile/JavaClassFile.h"
+#include "classfile/ReadConvert.h"
+
+namespace brastok {
+
+class ClassFileParser {
+ public:
+  ClassFileParser(TJavaClassFile& converter, TReadConvert& reader) : FConverter(converter), FReader(reader) {}
+
+  // Version, constant pool, class header, interfaces, fields, methods and class attributes.
+  void ParseAfterMagic();
+
+ private:
+  using TCp_Info = TJavaClassFile::TCp_Info;
+  using TAttribute_Info = TJavaClassFile::TAttribute_Info;
+  using TAttribute_Info_Annotation = TJavaClassFile::TAttribute_Info_Annotation;
+  using TCodeAttribute = TJavaClassFile::TMethod_Attribute_Info_code_attributes_table;
+
+  void ReadConstantPool();
+  bool ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot);
+  template <class Member>
+  void ReadMemberInfo(Member& member);
+  void ReadAttributeInfo(TAttribute_Info& attribute);
+  void ReadCodeAttribute(TAttribute_Info& attribute, int64_t limit);
+  void ReadCodeSubAttribute(TCodeAttribute& inner, int64_t limit);
+  void ReadAnnotations(TAttribute_Info_Annotation& table, int64_t limit);
+  void ReadAttributeTable(std::vector<TAttribute_Info>& attributes, uint32_t count, int64_t limit);
+
+  // Reads up to `count` rows with `readRow`, storing only the rows that begin before `limit`.
+  template <class Row, class ReadRow>
+  void ReadRows(std::vector<Row>& rows, uint32_t count, int64_t limit, ReadRow readRow);
+
+  // True when the Utf8 entry at `index` spells `name` (ASCII letters compared without case).
+  bool Utf8EntryIs(uint16_t index, const char* name) const;
+  // The end of an extent that starts at the current position, clipped to the end of the data.
+  int64_t ClippedEnd(int64_t end) const;
+
+  TJavaClassFile& FConverter;
+  TReadConvert& FReader;
+};
+
+template <class Row, class ReadRow>
+void ClassFileParser::ReadRows(std::vector<Row>& rows, uint32_t count, int64_t limit, ReadRow readRow) {
+  rows.clear();
+  for (uint32_t k = 0; k < count && FReader.Position() < limit; ++k) {
+    rows.emplace_back();
+    readRow(rows.back());
+  }
+}
+
+}  // namespace brastok

@@ -1,0 +1,124 @@
+#include "classfile/JavaClassFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "classfile/ClassFileParser.h"
+#include "classfile/ReadConvert.h"
+
+namespace brastok {
+
+namespace {
+
+constexpr uint32_t kClassFileMagic = 0xCAFEBABE;
+
+// The whole file in memory: the parser works on this one copy.
+std::string ReadWholeFile(const std::string& fileName) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open " + fileName + ": " + std::strerror(errno));
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) throw std::runtime_error("cannot read " + fileName + ": " + std::strerror(errno));
+  if (S_ISDIR(info.st_mode)) throw std::runtime_error("cannot read " + fileName + ": Is a directory");
+
+  std::string data;
+  if (info.st_size > 0) data.reserve(static_cast<size_t>(info.st_size));
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("cannot read " + fileName + ": " + std::strerror(errno));
+    }
+    if (got == 0) break;
+    data.append(buffer, static_cast<size_t>(got));
+  }
+  return data;
+}
+
+}  // namespace
+
+TJavaClassFile::TJavaClassFile() = default;
+
+void TJavaClassFile::ClearResults() {
+  FIsLastNotAClass = true;
+  FLastUintName.clear();
+  FLastJavaClassName.clear();
+  FLastClassName.clear();
+  FLastClassVersion.clear();
+  FZeroConstantPoolCount = 0;
+  FClassFile = TClassFile{};
+}
+
+std::string TJavaClassFile::Convert(const std::string& AFileName, const std::string& BaseDir,
+                                    const std::string& /*AJarName*/) {
+  ClearResults();
+  const std::string data = ReadWholeFile(AFileName);
+  return ConvertData(data, AFileName, BaseDir);
+}
+
+std::string TJavaClassFile::ConvertData(std::string_view data, const std::string& AFileName,
+                                        const std::string& BaseDir) {
+  ClearResults();
+  FFileName = AFileName;
+  FBaseDir = BaseDir;
+
+  TReadConvert reader(data);
+  FClassFile.Magic = reader.ReadCardinal();
+  if (FClassFile.Magic != kClassFileMagic) return {};
+
+  FIsLastNotAClass = false;
+  ParseClassFile(reader);
+
+  if (!IsClassAccessible(FClassFile.AccessFlags)) return {};
+  if (FMultiMode) {
+    UpdateLastNames();
+    return "MultiMode";
+  }
+  return ConvertSingle();
+}
+
+void TJavaClassFile::ParseClassFile(TReadConvert& reader) { ClassFileParser(*this, reader).ParseAfterMagic(); }
+
+bool TJavaClassFile::IsClassAccessible(uint16_t accessFlags) const {
+  // Module descriptors and compiler-made classes (package-info) are nothing to declare.
+  if (accessFlags & (ACC_MODULE | ACC_SYNTHETIC)) return false;
+  if (accessFlags & ACC_PRIVATE) return false;
+  if (accessFlags & ACC_PROTECTED) return false;
+  if (accessFlags & 0x000F) return true;
+  return FIsGetNoAccessForClass;
+}
+
+std::string TJavaClassFile::ClassVersionString(uint16_t Major, uint16_t Minor) {
+  const char* prefix;
+  if (Major <= 45) {
+    prefix = Minor <= 3 ? "1.0." : "1.1.";
+  } else {
+    switch (Major) {
+      case 46: prefix = "1.2."; break;
+      case 47: prefix = "1.3."; break;
+      case 48: prefix = "1.4."; break;
+      case 49: prefix = "1.5."; break;
+      case 50: prefix = "1.6."; break;
+      case 51: prefix = "1.7."; break;
+      default: prefix = "1.x."; break;
+    }
+  }
+  return prefix + std::to_string(Minor);
+}
+
+const TJavaClassFile::TCp_Info& TJavaClassFile::PoolEntry(uint32_t index) const {
+  static const TCp_Info kEmpty{};
+  return index < FClassFile.ConstantPool.size() ? FClassFile.ConstantPool[index] : kEmpty;
+}
+
+}  // namespace brastok

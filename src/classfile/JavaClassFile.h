@@ -1,0 +1,307 @@
+// TJavaClassFile: the converter object. One instance stands for one Java class file: it carries the
+// conversion options, loads and parses the file into the class-file model below (`Convert`), keeps
+// the results that the conversion run reads afterwards, and holds the names that the unit writer
+// works out for it.
+//
+// The class-file format (big-endian throughout):
+//   u4 magic (0xCAFEBABE) | u2 minor | u2 major | u2 constant_pool_count | cp_info[count - 1]
+//   u2 access_flags | u2 this_class | u2 super_class | u2 interfaces_count | u2[interfaces_count]
+//   u2 fields_count | field_info[] | u2 methods_count | method_info[] | u2 attributes_count | attribute_info[]
+// cp_info is a one-byte tag followed by a body whose size the tag decides; Long and Double take two
+// pool slots. field_info and method_info are u2 access_flags, u2 name_index, u2 descriptor_index,
+// u2 attributes_count, attribute_info[]. attribute_info is u2 name_index, u4 length, then `length`
+// bytes whose layout the attribute's name decides.
+//
+// Parsing never fails on malformed data: reads past the end yield zeros, an unrecognised
+// constant-pool tag ends the pool, and every attribute is left by its declared length. Tables are
+// sized from the counts the file claims, but only the rows that can begin within the bytes left in
+// their enclosing extent are stored, so memory stays proportional to the file's size.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brastok {
+
+class TReadConvert;
+class TJavaClassFile;
+
+// An ordered list of converters that does not own them; entries may be null.
+using TJavaClassFileList = std::vector<TJavaClassFile*>;
+
+class TJavaClassFile {
+ public:
+  // ---- Class-file model ---------------------------------------------------------------------------
+  struct TCp_Info {
+    uint8_t Tag = 0;            // 0 for an entry that was not read
+    std::vector<uint8_t> Info;  // body by tag, numbers in native byte order
+  };
+
+  struct TMethod_Attribute_Info_Exception_table {
+    uint16_t start_pc = 0, end_pc = 0, handler_pc = 0, catch_type = 0;
+  };
+  struct TAttribute_Info_StackMapTable_stack_map_frame {
+    uint8_t frame_type = 0;
+  };
+  struct TAttribute_Info_LineNumberTable {
+    uint16_t Start_PC = 0, Line_Number = 0;
+  };
+  struct TAttribute_Info_LocalVariableTable {
+    uint16_t Start_PC = 0, Length = 0, Name_Index = 0, Descriptor_Index = 0, Index = 0;
+  };
+  struct TAttribute_Info_LocalVariableTypeTable {
+    uint16_t Start_PC = 0, Length = 0, Name_Index = 0, signature_index = 0, Index = 0;
+  };
+  struct TAttribute_Info_InnerClass {
+    uint16_t inner_class_info_index = 0, outer_class_info_index = 0, inner_name_index = 0,
+             inner_class_access_flags = 0;
+  };
+
+  struct TMethod_Attribute_Info_code_attributes_table {
+    uint16_t code_attribute_name_index = 0;
+    uint32_t code_attribute_length = 0;
+    uint16_t number_of_entries = 0;
+    std::vector<TAttribute_Info_StackMapTable_stack_map_frame> stack_map_frames;
+    std::vector<TAttribute_Info_LineNumberTable> LineNumberTables;
+    std::vector<TAttribute_Info_LocalVariableTable> LocalVariableTables;
+    std::vector<TAttribute_Info_LocalVariableTypeTable> LocalVariableTypeTables;
+    // One storage place for the row count of whichever table this attribute carries.
+    union {
+      uint16_t line_number_table_length = 0;
+      uint16_t Local_Variable_Table_Length;
+      uint16_t local_variable_type_table_length;
+      uint16_t StackMapTable_length;
+    };
+  };
+
+  struct TAttribute_Info_Annotation_annotation_element_value_pair {
+    uint16_t element_name_index = 0;
+    uint8_t tag = 0;
+    uint16_t constant_value_index = 0;
+    uint16_t type_name_index = 0;
+    uint16_t const_name_index = 0;
+    uint16_t class_info_index = 0;
+    std::vector<uint8_t> annotation;  // never filled
+    uint16_t num_values = 0;
+    std::vector<uint8_t> element_value;  // never filled
+  };
+  struct TAttribute_Info_Annotation_annotation {
+    uint16_t type_index = 0;
+    uint16_t num_element_value_pairs = 0;
+    std::vector<TAttribute_Info_Annotation_annotation_element_value_pair> element_value_pairs;
+  };
+  struct TAttribute_Info_Annotation {
+    uint16_t num_annotations = 0;
+    std::vector<TAttribute_Info_Annotation_annotation> annotations;
+  };
+
+  struct TAttribute_Info {
+    uint16_t Attribute_Name_Index = 0;
+    uint32_t attribute_length = 0;
+    uint16_t Max_Stack = 0;
+    uint16_t Max_Locals = 0;
+    uint32_t Code_Length = 0;
+    std::vector<uint8_t> Code;  // declared for the bytecode, which is skipped and never stored
+    uint16_t Exception_Table_Length = 0;
+    std::vector<TMethod_Attribute_Info_Exception_table> Exception_tables;
+    uint16_t code_attributes_count = 0;
+    std::vector<TMethod_Attribute_Info_code_attributes_table> code_attributes;
+    uint16_t number_of_exceptions = 0;
+    std::vector<uint16_t> exception_index_table;
+    uint16_t number_of_classes = 0;
+    std::vector<TAttribute_Info_InnerClass> classes;
+    uint16_t class_index = 0;
+    uint16_t method_index = 0;
+    std::vector<uint8_t> debug_extension;
+    TAttribute_Info_Annotation RuntimeVisibleAnnotations;
+    TAttribute_Info_Annotation RuntimeInvisibleAnnotations;
+    TAttribute_Info_Annotation RuntimeVisibleParameterAnnotations;
+    TAttribute_Info_Annotation RuntimeInvisibleParameterAnnotations;
+    TAttribute_Info_Annotation AnnotationDefaults;
+    // One storage place for the single index that ConstantValue, Signature or SourceFile carries.
+    union {
+      uint16_t Constant_Values_Index = 0;
+      uint16_t signature_index;
+      uint16_t SourceFile_Index;
+      uint16_t Synthetic_Index;
+      uint16_t Deprecated_Index;
+    };
+  };
+
+  struct TField_Info {
+    uint16_t Access_Flags = 0;
+    uint16_t Name_Index = 0;
+    std::string Name;         // filled by PrepareMembers
+    std::string Name_Pascal;  // filled by PrepareMembers
+    std::string Name_C;       // filled by PrepareMembers
+    std::string Descriptor;   // filled by PrepareMembers
+    uint16_t Descriptor_Index = 0;
+    uint16_t Attributes_Count = 0;
+    std::vector<TAttribute_Info> Attributes;
+  };
+
+  struct TMethod_Info {
+    uint16_t Access_Flags = 0;
+    uint16_t Name_Index = 0;
+    std::string Name;
+    std::string Name_Pascal;
+    std::string Name_C;
+    std::string Descriptor;
+    bool IsOverload = false;  // set by PrepareMembers
+    uint16_t Descriptor_Index = 0;
+    uint16_t Attributes_Count = 0;
+    std::vector<TAttribute_Info> Attributes;
+  };
+
+  struct TClassFile {
+    uint32_t Magic = 0;
+    uint16_t Minor = 0;
+    uint16_t Major = 0;
+    uint16_t ConstantPoolCount = 0;
+    std::vector<TCp_Info> ConstantPool;  // indexed by the class file's own pool index
+    uint16_t AccessFlags = 0;
+    uint16_t ThisClass = 0;
+    uint16_t SuperClass = 0;
+    uint16_t InterfacesCount = 0;
+    std::vector<uint16_t> Interfaces;
+    uint16_t FieldsCount = 0;
+    std::vector<TField_Info> Fields;
+    uint16_t MethodsCount = 0;
+    std::vector<TMethod_Info> Methods;
+    uint16_t AttributesCount = 0;
+    std::vector<TAttribute_Info> Attributes;
+  };
+
+  // Access-flag bits that the filters read.
+  static constexpr uint16_t ACC_PUBLIC = 0x0001;
+  static constexpr uint16_t ACC_PRIVATE = 0x0002;
+  static constexpr uint16_t ACC_PROTECTED = 0x0004;
+  static constexpr uint16_t ACC_STATIC = 0x0008;
+  static constexpr uint16_t ACC_INTERFACE = 0x0200;
+  static constexpr uint16_t ACC_SYNTHETIC = 0x1000;
+  static constexpr uint16_t ACC_MODULE = 0x8000;
+
+  // ---- Life cycle and the one operation -----------------------------------------------------------
+  TJavaClassFile();  // option defaults: IsGetNoAccessForClass and IsAutoAddRegisterTypes on
+
+  // Loads the class file AFileName and parses it; returns the unit text in single mode, "MultiMode"
+  // in merged mode, or empty when the file is no class file or the class is not to be declared.
+  // Throws std::runtime_error naming the file when it cannot be read. AJarName is not used.
+  std::string Convert(const std::string& AFileName, const std::string& BaseDir, const std::string& AJarName);
+  // The same on bytes already in memory; AFileName and BaseDir only name the file.
+  std::string ConvertData(std::string_view data, const std::string& AFileName, const std::string& BaseDir);
+
+  // ---- Options (read-write) -----------------------------------------------------------------------
+  const std::string& IniFileName() const { return FIniFileName; }
+  void SetIniFileName(const std::string& value) { FIniFileName = value; }
+  bool IsGetNoAccessForClass() const { return FIsGetNoAccessForClass; }
+  void SetIsGetNoAccessForClass(bool value) { FIsGetNoAccessForClass = value; }
+  bool IsGetNoAccessForItem() const { return FIsGetNoAccessForItem; }
+  void SetIsGetNoAccessForItem(bool value) { FIsGetNoAccessForItem = value; }
+  bool IsAutoAddDefineANDROID() const { return FIsAutoAddDefineANDROID; }
+  void SetIsAutoAddDefineANDROID(bool value) { FIsAutoAddDefineANDROID = value; }
+  bool IsJavaInstanceJI() const { return FIsJavaInstanceJI; }
+  void SetIsJavaInstanceJI(bool value) { FIsJavaInstanceJI = value; }
+  bool IsAutoAddRegisterTypes() const { return FIsAutoAddRegisterTypes; }
+  void SetIsAutoAddRegisterTypes(bool value) { FIsAutoAddRegisterTypes = value; }
+  bool IsAutoAddTypeSignatures() const { return FIsAutoAddTypeSignatures; }
+  void SetIsAutoAddTypeSignatures(bool value) { FIsAutoAddTypeSignatures = value; }
+  bool IsUsesSuperClass() const { return FIsUsesSuperClass; }
+  void SetIsUsesSuperClass(bool value) { FIsUsesSuperClass = value; }
+  bool MultiMode() const { return FMultiMode; }
+  void SetMultiMode(bool value) { FMultiMode = value; }
+  bool RenameDuplicateClassNameTo_NNN() const { return FRenameDuplicateClassNameTo_NNN; }
+  void SetRenameDuplicateClassNameTo_NNN(bool value) { FRenameDuplicateClassNameTo_NNN = value; }
+
+  // ---- Results (read-only) ------------------------------------------------------------------------
+  const std::string& LastJavaClassName() const { return FLastJavaClassName; }
+  const std::string& LastClassName() const { return FLastClassName; }
+  const std::string& LastUintName() const { return FLastUintName; }
+  const std::string& LastClassVersion() const { return FLastClassVersion; }
+  int32_t ZeroConstantPoolCount() const { return FZeroConstantPoolCount; }
+  bool IsLastNotAClass() const { return FIsLastNotAClass; }
+  const TClassFile& ClassFile() const { return FClassFile; }
+
+  // ---- Class access filter and version text ---------------------------------------------------------
+  bool IsClassAccessible(uint16_t accessFlags) const;
+  static std::string ClassVersionString(uint16_t Major, uint16_t Minor);
+
+  // ---- Constant-pool lookups and identifier rules -----------------------------------------------------
+  static std::string DecodeUtf8Entry(const TCp_Info& entry);
+  std::string GetUtf8Text(uint32_t index) const;
+  std::string GetConstantName(uint32_t index) const;
+  std::string GetClassNameAt(uint32_t index) const;
+  std::string GetThisClassName() const;
+  std::string GetSuperClassName() const;
+  static std::string EscapeReservedWord(const std::string& name, bool ForParameter);
+  static std::string EscapeMemberName(const std::string& name) { return EscapeReservedWord(name, false); }
+  static std::string MemberNameFromEntry(const TCp_Info& entry);
+  // The pool entry at `index`, or an empty entry when the index lies past the pool.
+  const TCp_Info& PoolEntry(uint32_t index) const;
+
+  // ---- Member translation ---------------------------------------------------------------------------
+  void PrepareMembers();
+  bool IsItemAccessible(uint16_t accessFlags) const;
+  bool IsItemVisible(uint16_t accessFlags) const;
+  bool IsStaticItemVisible(uint16_t accessFlags) const;
+  bool IsInstanceItemVisible(uint16_t accessFlags) const;
+  std::string BuildParameterList(const TMethod_Info& method) const;
+  bool IsDeprecated(const TMethod_Info& method) const;
+
+  // ---- Unit naming and single-class output ----------------------------------------------------------
+  void MakeUnitName(std::string& className, std::string& unitName);
+  void UpdateLastNames();
+  static std::string SimpleClassName(const std::string& internalName);
+  std::string ConvertSingle();
+
+  // ---- Unit writer ----------------------------------------------------------------------------------
+  // The text of one unit declaring every non-null entry of JVFList; AJarName comes back as the path
+  // of the merged unit's file. Empty when the list holds no non-null entry.
+  static std::string ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName);
+
+ private:
+  friend class ClassFileParser;
+  friend class UnitWriter;
+  friend class ClassNaming;
+  friend class UsesClauseBuilder;
+
+  void ClearResults();
+  void ParseClassFile(TReadConvert& reader);
+
+  // Naming fields, written by the unit writer.
+  std::string FObjectClassClassName;
+  std::string FObjectClassName;
+  std::string FThisClass;
+  std::string FThisClass_Signature;
+  std::string FSuperClass;
+  std::string FUnitName;
+  std::string FJavaClass_Str;
+  std::string FSuperClass_Str;
+  std::string FSuperClass_Signature;
+  std::string FJavaClass;
+
+  std::string FIniFileName;
+  int32_t FZeroConstantPoolCount = 0;
+  TClassFile FClassFile;
+  std::string FBaseDir;
+  std::string FFileName;
+  std::string FLastUintName;
+  std::string FLastClassVersion;
+  std::string FLastJavaClassName;
+  std::string FLastClassName;
+  bool FIsLastNotAClass = false;
+
+  bool FIsJavaInstanceJI = false;
+  bool FIsAutoAddRegisterTypes = true;
+  bool FIsAutoAddTypeSignatures = false;
+  bool FIsUsesSuperClass = false;
+  bool FMultiMode = false;
+  bool FRenameDuplicateClassNameTo_NNN = false;
+  bool FIsAutoAddDefineANDROID = false;
+  bool FIsGetNoAccessForClass = true;
+  bool FIsGetNoAccessForItem = false;
+};
+
+}  // namespace brastok

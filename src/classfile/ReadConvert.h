@@ -1,0 +1,52 @@
+// TReadConvert: reads the big-endian numbers of a Java class file and hands them out in native order.
+//
+// The reader works on an in-memory copy of the whole file that its creator owns and keeps alive.
+// Every read is bounded by the end of that copy: a read that needs more bytes than are left yields
+// the bytes that are there followed by zero bytes (a 16-bit read with one byte left gives that byte
+// as the high byte and 0 as the low one), and the position stops at the end. The reader never fails.
+// Seek moves the position freely, also beyond the end, after which every read yields zeros.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace brastok {
+
+class TReadConvert {
+ public:
+  // Starts at the first byte of `data`, which must outlive the reader.
+  explicit TReadConvert(std::string_view data) : FData(data) {}
+
+  uint8_t ReadByte();
+  int8_t ReadShortInt();
+  uint16_t ReadWord();
+  int16_t ReadSmallInt();
+  uint32_t ReadCardinal();
+  int32_t ReadInteger();
+  uint64_t ReadUInt64();
+  int64_t ReadInt64();
+  float ReadSingle();
+  double ReadDouble();
+  // The next nLen bytes in file order; bytes past the end of the data are zero.
+  std::vector<uint8_t> ReadBytes(uint16_t nLen);
+  // Moves the position by APosi bytes relative to the current one.
+  void Seek(int64_t APosi) { FPosition += APosi; }
+
+  int64_t Position() const { return FPosition; }
+  void SetPosition(int64_t position) { FPosition = position; }
+  int64_t Size() const { return static_cast<int64_t>(FData.size()); }
+  // Bytes between the position and the end of the data (0 when the position is outside it).
+  int64_t BytesLeft() const { return FPosition >= 0 && FPosition < Size() ? Size() - FPosition : 0; }
+
+ private:
+  // Copies up to `count` bytes into `out`, zero-filling what the data does not hold.
+  void ReadRaw(uint8_t* out, size_t count);
+  uint64_t ReadBigEndian(size_t width);
+
+  std::string_view FData;
+  int64_t FPosition = 0;
+};
+
+}  // namespace brastok

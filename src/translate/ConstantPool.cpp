@@ -1,0 +1,91 @@
+// Constant-pool lookups by index and the Object Pascal identifier rules for names read from the pool.
+#include <array>
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+
+#include "classfile/JavaClassFile.h"
+#include "translate/Text.h"
+
+namespace brastok {
+
+namespace {
+
+constexpr uint8_t kTagUtf8 = 1;
+constexpr uint8_t kTagClass = 7;
+
+uint16_t InfoWord(const TJavaClassFile::TCp_Info& entry, size_t offset) {
+  uint16_t value = 0;
+  if (entry.Info.size() >= offset + 2) std::memcpy(&value, entry.Info.data() + offset, 2);
+  return value;
+}
+
+// The Object Pascal words that a generated name must not be; kept in lower case.
+const std::unordered_set<std::string_view>& ReservedWords() {
+  static const std::unordered_set<std::string_view> words = {
+      "absolute", "abstract", "and", "array", "as", "asm", "assembler", "automated", "begin", "case",
+      "cdecl", "class", "const", "constructor", "destructor", "dispid", "dispinterface", "div", "do",
+      "downto", "dynamic", "else", "end", "except", "export", "exports", "external", "far", "file",
+      "finalization", "finally", "for", "forward", "function", "goto", "if", "implementation", "in",
+      "inherited", "initialization", "inline", "interface", "is", "label", "library", "message", "mod",
+      "near", "nil", "not", "object", "of", "on", "or", "out", "overload", "override", "packed", "pascal",
+      "private", "procedure", "program", "property", "protected", "public", "published", "raise", "record",
+      "register", "reintroduce", "repeat", "resourcestring", "safecall", "set", "shl", "shr", "stdcall",
+      "string", "then", "threadvar", "to", "try", "type", "unit", "until", "uses", "var", "varargs",
+      "virtual", "while", "with", "xor"};
+  return words;
+}
+
+bool IsReservedWord(std::string_view name) {
+  constexpr size_t kLongestReservedWord = 14;  // "initialization", "resourcestring"
+  if (name.empty() || name.size() > kLongestReservedWord) return false;
+  std::array<char, kLongestReservedWord> lower{};
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return ReservedWords().count(std::string_view(lower.data(), name.size())) > 0;
+}
+
+}  // namespace
+
+std::string TJavaClassFile::DecodeUtf8Entry(const TCp_Info& entry) {
+  if (entry.Tag != kTagUtf8) return {};
+  size_t length = InfoWord(entry, 0);
+  if (entry.Info.size() < 2 + length) length = entry.Info.size() < 2 ? 0 : entry.Info.size() - 2;
+  return DecodeUtf8(entry.Info.data() + 2, length);
+}
+
+std::string TJavaClassFile::GetUtf8Text(uint32_t index) const { return DecodeUtf8Entry(PoolEntry(index)); }
+
+std::string TJavaClassFile::GetConstantName(uint32_t index) const {
+  const TCp_Info& entry = PoolEntry(index);
+  if (entry.Tag == kTagClass) {
+    // One step only: a Class entry that leads to another Class entry gives nothing.
+    return DecodeUtf8Entry(PoolEntry(uint32_t{InfoWord(entry, 0)} + static_cast<uint32_t>(FZeroConstantPoolCount)));
+  }
+  return DecodeUtf8Entry(entry);
+}
+
+std::string TJavaClassFile::GetClassNameAt(uint32_t index) const { return std::string(Trim(GetConstantName(index))); }
+std::string TJavaClassFile::GetThisClassName() const { return GetClassNameAt(FClassFile.ThisClass); }
+std::string TJavaClassFile::GetSuperClassName() const { return GetClassNameAt(FClassFile.SuperClass); }
+
+std::string TJavaClassFile::EscapeReservedWord(const std::string& name, bool ForParameter) {
+  if (!IsReservedWord(name)) return name;
+  return (ForParameter ? "a" : "&") + name;
+}
+
+std::string TJavaClassFile::MemberNameFromEntry(const TCp_Info& entry) {
+  std::string name = DecodeUtf8Entry(entry);
+  if (SameTextAscii(name, "<clinit>")) name = "<init>";
+  if (name.compare(0, 2, "(L") == 0) return {};
+  if (name.find('/') != std::string::npos) return {};
+  name = ReplaceAll(name, '$', '_');
+  if (!name.empty() && name[0] == '(') return {};
+  // Names such as Kotlin's "box-impl" are no Pascal identifiers and would break the whole unit.
+  if (name != "<init>" && !IsIdentifierText(name)) return {};
+  return name;
+}
+
+}  // namespace brastok

@@ -1,0 +1,35 @@
+// JVM descriptors to the Pascal type names of the Android JNI bridge, and the taking apart of method
+// descriptors (return part, parameter part, parameter count, the n-th parameter's descriptor).
+// Only descriptors are read; generic signatures are never consulted, so generics come out erased.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "classfile/JavaClassFile.h"
+
+namespace brastok {
+
+// "Integer", "TJavaArray<Byte>", "JString", ...; empty for V.
+std::string DescriptorToPascalType(std::string_view descriptor);
+// "J" + the simple class name of a class-type descriptor, "$" as "_", rewritten by the class-name
+// change list.
+std::string InterfaceTypeName(std::string_view descriptor);
+// The text after the last ")" without a trailing ";".
+std::string ReturnDescriptor(std::string_view descriptor);
+std::string ResultPascalType(std::string_view descriptor);
+// "Pointer" for a blank type.
+std::string TypeOrPointer(const std::string& type);
+// The text between the parentheses of a method descriptor.
+std::string ParameterPart(std::string_view descriptor);
+std::string EntryParameterPart(const TJavaClassFile::TCp_Info& entry);
+int CountParameters(std::string_view parameterPart);
+// The descriptor of parameter n in a reduced form: X, "L" + class name, "[" + X or "[L" + class name;
+// empty when n is not below the parameter count.
+std::string ParameterDescriptor(std::string_view parameterPart, int n);
+// ParameterDescriptor of every position 0 .. CountParameters - 1, in one scan.
+std::vector<std::string> ParameterDescriptors(std::string_view parameterPart);
+std::string EntryPascalType(const TJavaClassFile::TCp_Info& entry);
+
+}  // namespace brastok

@@ -1,0 +1,177 @@
+#include "unitgen/ClassNaming.h"
+
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "translate/Text.h"
+#include "translate/TypeTranslation.h"
+
+namespace brastok {
+
+void ClassNaming::NameClasses(const TJavaClassFileList& list, const TJavaClassFile& holder) {
+  std::unordered_set<std::string> namesSoFar;  // upper-cased final base names of earlier entries
+  for (size_t i = 0; i < list.size(); ++i) {
+    TJavaClassFile* e = list[i];
+    if (e == nullptr) continue;
+    e->MakeUnitName(e->FThisClass, e->FUnitName);
+    e->FThisClass_Signature = e->FThisClass;
+    e->FJavaClass = TJavaClassFile::SimpleClassName(e->FThisClass);
+    e->FJavaClass_Str = ReplaceAll(e->FJavaClass, '$', '_');
+    if (holder.FRenameDuplicateClassNameTo_NNN && namesSoFar.count(UpperAscii(e->FJavaClass_Str)) > 0) {
+      char suffix[32];
+      std::snprintf(suffix, sizeof suffix, "_%03zu", i);  // the entry's own list index
+      e->FJavaClass_Str += suffix;
+    }
+    e->FLastJavaClassName = e->FJavaClass_Str;
+    e->FSuperClass_Signature = e->GetSuperClassName();
+    e->FSuperClass = TJavaClassFile::SimpleClassName(e->FSuperClass_Signature);
+    e->FSuperClass_Str = ApplyClassNameChanges(ReplaceAll(e->FSuperClass, '$', '_'));
+    if (e->FClassFile.AccessFlags & TJavaClassFile::ACC_INTERFACE) {
+      e->FObjectClassName = "IJavaInstance";
+      if (holder.FIsJavaInstanceJI) e->FJavaClass_Str = "I" + e->FJavaClass_Str;
+    } else {
+      e->FObjectClassName = "JObject";
+    }
+    e->FObjectClassClassName = "JObjectClass";
+    if (holder.FRenameDuplicateClassNameTo_NNN) namesSoFar.insert(UpperAscii(e->FJavaClass_Str));
+  }
+}
+
+namespace {
+
+// The first non-null entry of each internal class name.
+std::unordered_map<std::string, TJavaClassFile*> FirstEntryByClass(const TJavaClassFileList& list,
+                                                                   std::string TJavaClassFile::*name) {
+  std::unordered_map<std::string, TJavaClassFile*> byName;
+  byName.reserve(list.size());
+  for (TJavaClassFile* e : list) {
+    if (e != nullptr) byName.emplace(e->*name, e);
+  }
+  return byName;
+}
+
+}  // namespace
+
+void ClassNaming::ResolveSuperClassNames(const TJavaClassFileList& list) {
+  const auto byClass = FirstEntryByClass(list, &TJavaClassFile::FThisClass);
+  for (TJavaClassFile* x : list) {
+    if (x == nullptr) continue;
+    const auto found = byClass.find(x->FSuperClass_Signature);
+    if (found != byClass.end()) x->FSuperClass_Str = found->second->FJavaClass_Str;
+  }
+}
+
+std::vector<TJavaClassFile*> ClassNaming::BlockOrder(const TJavaClassFileList& list, bool ancestorsFirst) {
+  std::vector<TJavaClassFile*> order;
+  order.reserve(list.size());
+  if (!ancestorsFirst) {
+    for (TJavaClassFile* e : list) {
+      if (e != nullptr) order.push_back(e);
+    }
+    return order;
+  }
+  // A Pascal interface must be declared before an interface that derives from it. Each entry's
+  // chain of ancestors in the list is written oldest first; an entry met again while its own
+  // ancestors are being written (a cycle) is passed over there and written when its turn comes.
+  const auto byClass = FirstEntryByClass(list, &TJavaClassFile::FThisClass);
+  enum class State { kPending, kInProgress, kWritten };
+  std::unordered_map<const TJavaClassFile*, State> state;
+  state.reserve(list.size());
+  std::vector<TJavaClassFile*> chain;
+  for (TJavaClassFile* start : list) {
+    if (start == nullptr || state[start] != State::kPending) continue;
+    // Walk up to the oldest ancestor not yet written, then write back down.
+    chain.clear();
+    for (TJavaClassFile* e = start; e != nullptr && state[e] == State::kPending;) {
+      state[e] = State::kInProgress;
+      chain.push_back(e);
+      const auto parent = byClass.find(e->FSuperClass_Signature);
+      e = parent == byClass.end() ? nullptr : parent->second;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      state[*it] = State::kWritten;
+      order.push_back(*it);
+    }
+  }
+  return order;
+}
+
+std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
+                                               const std::vector<IniEntry>& usesChangeList) {
+  // Built-in entries first: java.util, java.io and java.lang come with Androidapi.JNI.JavaTypes.
+  struct UsesRule {
+    std::string pattern;  // "L" + key, upper-cased
+    std::string unit;
+  };
+  std::vector<UsesRule> rules = {{"LJAVA.UTIL.", ""}, {"LJAVA.IO.", ""}, {"LJAVA.LANG.", ""}};
+  for (const IniEntry& e : usesChangeList) rules.push_back({"L" + UpperAscii(e.Key), e.Value});
+
+  // Descriptors of the types that visible members use, each once (ignoring case).
+  std::vector<std::string> descriptors;
+  std::unordered_set<std::string> seenDescriptors;
+  auto add = [&](std::string descriptor) {
+    if (seenDescriptors.insert(UpperAscii(descriptor)).second) descriptors.push_back(std::move(descriptor));
+  };
+  for (TJavaClassFile* e : list) {
+    if (e == nullptr) continue;
+    for (const TJavaClassFile::TField_Info& field : e->FClassFile.Fields) {
+      if (e->IsItemVisible(field.Access_Flags) && !field.Name.empty()) add(ReturnDescriptor(field.Descriptor));
+    }
+    for (const TJavaClassFile::TMethod_Info& method : e->FClassFile.Methods) {
+      if (!e->IsItemVisible(method.Access_Flags) || method.Name.empty()) continue;
+      add(ReturnDescriptor(method.Descriptor));
+      for (std::string& p : ParameterDescriptors(EntryParameterPart(e->PoolEntry(method.Descriptor_Index)))) {
+        add(std::move(p));
+      }
+    }
+  }
+
+  // Peel array markers; the pieces split off are walked too.
+  for (size_t k = 0; k < descriptors.size(); ++k) {
+    std::string& d = descriptors[k];
+    const size_t first = d.find('[');
+    if (first != std::string::npos) d.erase(first, 1);
+    const size_t second = d.find('[');
+    if (second != std::string::npos) {
+      std::string tail = d.substr(second + 1);
+      d.erase(second);
+      descriptors.push_back(std::move(tail));  // may reallocate: `d` is not used after this
+    }
+  }
+
+  std::vector<std::string> units = {"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes"};
+  std::unordered_set<std::string> seenUnits = {"ANDROIDAPI.JNIBRIDGE", "ANDROIDAPI.JNI.JAVATYPES"};
+  for (TJavaClassFile* e : list) {
+    if (e != nullptr) seenUnits.insert(UpperAscii(e->FUnitName));  // the classes being written
+  }
+  for (const std::string& d : descriptors) {
+    if (Utf16Length(d) <= 1) continue;  // primitive type letters and empty pieces
+    std::string t = d;
+    for (char& c : t) {
+      if (c == '$') c = '_';
+      else if (c == '/' || c == '\\') c = '.';
+    }
+    const std::string upper = UpperAscii(t);
+    const UsesRule* match = nullptr;
+    for (const UsesRule& rule : rules) {
+      if (upper.find(rule.pattern) != std::string::npos) {
+        match = &rule;
+        break;
+      }
+    }
+    t = match != nullptr ? match->unit : "Androidapi.JNI." + t.substr(FirstCharLength(t));
+    if (IsBlank(t)) continue;
+    if (seenUnits.insert(UpperAscii(t)).second) units.push_back(std::move(t));
+  }
+
+  std::string clause;
+  for (size_t i = 0; i < units.size(); ++i) {
+    clause += "  ";
+    clause += units[i];
+    clause += i + 1 < units.size() ? ", \r\n" : ";";
+  }
+  return clause;
+}
+
+}  // namespace brastok

@@ -1,0 +1,375 @@
+#include "unitgen/UnitWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <locale>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+#include "translate/Text.h"
+#include "translate/TypeTranslation.h"
+#include "unitgen/ChangeLists.h"
+#include "unitgen/ClassNaming.h"
+
+namespace brastok {
+
+namespace {
+
+constexpr char kEol[] = "\r\n";
+
+// A unit's text, built once, append-only.
+class UnitText {
+ public:
+  UnitText() { text_.reserve(1 << 14); }
+  // Appends the pieces as one line.
+  template <class... Pieces>
+  void Line(const Pieces&... pieces) {
+    (text_.append(pieces), ...);
+    text_ += kEol;
+  }
+  std::string Take() { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+std::string FileNamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string DirectoryPart(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+bool IsAsciiLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Archive names such as commons-lang3-3.12.0 are no unit names; lib.core is one.
+std::string ValidUnitNamePart(const std::string& name) {
+  std::string result = name;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (static_cast<unsigned char>(c) >= 0x80 || IsAsciiLetterOrDigit(c) || c == '_') continue;
+    if (c != '.') {
+      result[i] = '_';
+      continue;
+    }
+    const bool atEnd = i == 0 || i + 1 == name.size();
+    const bool nextToDot = (i > 0 && name[i - 1] == '.') || (i + 1 < name.size() && name[i + 1] == '.');
+    const bool beforeDigit = i + 1 < name.size() && IsAsciiDigit(name[i + 1]);
+    if (atEnd || nextToDot || beforeDigit) result[i] = '_';
+  }
+  if (!result.empty() && IsAsciiDigit(result[0])) result.insert(0, "_");
+  return result;
+}
+
+std::string PascalQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    quoted += c;
+    if (c == '\'') quoted += '\'';
+  }
+  return quoted + "'";
+}
+
+struct UnitOptions {
+  bool defineAndroid;
+  bool registerTypes;
+  bool typeSignatures;
+  bool usesSuperClass;
+};
+
+bool IsConstructor(const TJavaClassFile::TMethod_Info& method) { return SameTextAscii(method.Name_Pascal, "<init>"); }
+
+}  // namespace
+
+std::string MergedUnitName(const std::string& archivePath) {
+  std::string name(Trim(archivePath));
+  if (name.empty()) name = "Noname.jar";
+  name = FileNamePart(name);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return "Androidapi.JNI." + ValidUnitNamePart(name);
+}
+
+std::string NewGuidText() {
+  static std::mutex mutex;
+  static std::mt19937_64 generator{std::random_device{}()};
+  uint64_t high, low;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    high = generator();
+    low = generator();
+  }
+  high = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
+  low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;    // RFC 4122 variant
+  char text[40];
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
+                static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
+                static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
+  return text;
+}
+
+std::string GenerationTimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::locale userLocale = std::locale::classic();
+  try {
+    userLocale = std::locale("");
+  } catch (const std::exception&) {
+    // An unknown locale in the environment: the classic formats stand.
+  }
+  std::ostringstream out;
+  out.imbue(userLocale);
+  const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
+  const char* format = midnight ? "%x" : "%x %X";
+  std::use_facet<std::time_put<char>>(userLocale).put(out, out, ' ', &local, format, format + std::strlen(format));
+  return out.str();
+}
+
+class UnitWriter {
+ public:
+  static std::string Write(const TJavaClassFileList& list, std::string& AJarName);
+
+ private:
+  UnitWriter(const TJavaClassFile& holder)
+      : options_{holder.FIsAutoAddDefineANDROID, holder.FIsAutoAddRegisterTypes, holder.FIsAutoAddTypeSignatures,
+                 holder.FIsUsesSuperClass} {}
+
+  void Banner();
+  void Heading(const std::string& unitName);
+  void ForwardDeclarations(const TJavaClassFileList& list);
+  void ClassBlock(const TJavaClassFile& e);
+  void ClassInterfaceHeading(const TJavaClassFile& e);
+  void InstanceInterfaceHeading(const TJavaClassFile& e);
+  void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method, const std::string& line);
+  void Tail(const TJavaClassFileList& list, bool merged, const std::string& mergedUnitName);
+
+  UnitOptions options_;
+  UnitText out_;
+};
+
+std::string TJavaClassFile::ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName) {
+  return UnitWriter::Write(JVFList, AJarName);
+}
+
+std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarName) {
+  const TJavaClassFile* holder = nullptr;
+  for (const TJavaClassFile* e : list) {
+    if (e != nullptr) {
+      holder = e;
+      break;
+    }
+  }
+  if (holder == nullptr) return {};
+
+  UnitWriter writer(*holder);
+  const bool merged = list.size() > 1;
+  const std::string mergedUnitName = MergedUnitName(AJarName);
+  std::string directory = DirectoryPart(AJarName);  // as given, blanks included
+  if (directory.empty()) directory = "/";
+  AJarName = directory + mergedUnitName + ".pas";
+
+  const ChangeListSections changeLists = ReadChangeListSections(holder->FIniFileName);
+  LoadClassNameChangeList(changeLists.JavaClassNameChangeList);
+  ClassNaming::NameClasses(list, *holder);
+  if (holder->FRenameDuplicateClassNameTo_NNN) ClassNaming::ResolveSuperClassNames(list);
+
+  writer.Banner();
+  writer.Heading(merged ? mergedUnitName : holder->FUnitName);
+  writer.out_.Line("uses");
+  for (TJavaClassFile* e : list) {
+    if (e != nullptr) e->PrepareMembers();
+  }
+  writer.out_.Line(UsesClauseBuilder::BuildUsesClause(list, changeLists.UsesChangeList));
+  writer.out_.Line();
+  writer.ForwardDeclarations(list);
+  writer.out_.Line();
+  writer.out_.Line("// ===== Interface declarations =====");
+  writer.out_.Line();
+  for (const TJavaClassFile* e : ClassNaming::BlockOrder(list, writer.options_.usesSuperClass)) writer.ClassBlock(*e);
+  writer.Tail(list, merged, mergedUnitName);
+  return writer.out_.Take();
+}
+
+void UnitWriter::Banner() {
+  static const std::string kRule = "//" + std::string(52, '=');
+  out_.Line(kRule);
+  out_.Line("//");
+  out_.Line("//  转换来自Velmora(原Quarnix)");
+  out_.Line("//  Brastok Pas: Java classes declared for the Android JNI bridge.");
+  out_.Line("//  请不要移除以上的任何信息。");
+  out_.Line("//  Generated by Brastok Pas; complete the uses clause where needed.");
+  out_.Line("//");
+  out_.Line("//  生成时间：", GenerationTimeText());
+  out_.Line("//  工具版本：1.0.2016.12.19");
+  out_.Line("//");
+  out_.Line(kRule);
+}
+
+void UnitWriter::Heading(const std::string& unitName) {
+  out_.Line("unit ", unitName, ";");
+  out_.Line();
+  out_.Line("interface");
+  out_.Line();
+  if (options_.defineAndroid) out_.Line("{$IFDEF ANDROID}");
+}
+
+void UnitWriter::ForwardDeclarations(const TJavaClassFileList& list) {
+  out_.Line();
+  out_.Line("type");
+  out_.Line("// ===== Forward declarations =====");
+  out_.Line();
+  for (const TJavaClassFile* e : list) {
+    if (e != nullptr) out_.Line("  J", e->FJavaClass_Str, " = interface; //", ReplaceAll(e->FThisClass_Signature, '/', '.'));
+  }
+}
+
+namespace {
+
+bool UsesSuper(bool usesSuperClass, const TJavaClassFile& e, const std::string& superSignature) {
+  const bool isInterface = (e.ClassFile().AccessFlags & TJavaClassFile::ACC_INTERFACE) != 0;
+  return usesSuperClass && (!isInterface || !SameTextAscii(superSignature, "java/lang/Object"));
+}
+
+}  // namespace
+
+void UnitWriter::ClassInterfaceHeading(const TJavaClassFile& e) {
+  const bool useSuper = UsesSuper(options_.usesSuperClass, e, e.FSuperClass_Signature);
+  const bool superIsObject = SameTextAscii(e.FSuperClass_Signature, "java/lang/Object");
+  std::string line = useSuper ? "  J" + e.FJavaClass_Str + "Class = interface(J" + e.FSuperClass_Str + "Class)"
+                              : "  J" + e.FJavaClass_Str + "Class = interface(" + e.FObjectClassClassName + ")";
+  if (!superIsObject) {
+    line += useSuper ? " // or " + e.FObjectClassClassName : " // SuperClass: J" + e.FSuperClass_Str + "Class";
+    if (options_.typeSignatures) line += " // SuperSignature: " + e.FSuperClass_Signature;
+  }
+  out_.Line(line);
+}
+
+void UnitWriter::InstanceInterfaceHeading(const TJavaClassFile& e) {
+  const bool useSuper = UsesSuper(options_.usesSuperClass, e, e.FSuperClass_Signature);
+  const bool superIsObject = SameTextAscii(e.FSuperClass_Signature, "java/lang/Object");
+  std::string line = useSuper ? "  J" + e.FJavaClass_Str + " = interface(J" + e.FSuperClass_Str + ")"
+                              : "  J" + e.FJavaClass_Str + " = interface(" + e.FObjectClassName + ")";
+  if (!superIsObject) {
+    line += useSuper ? " // or " + e.FObjectClassName : " // SuperClass: J" + e.FSuperClass_Str;
+    if (options_.typeSignatures) line += " // SuperSignature: " + e.FSuperClass_Signature;
+  }
+  out_.Line(line);
+}
+
+void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method,
+                            const std::string& line) {
+  out_.Line(line, method.IsOverload ? " overload;" : "", e.IsDeprecated(method) ? " //Deprecated" : "",
+            options_.typeSignatures ? " //" + method.Descriptor : std::string());
+}
+
+void UnitWriter::ClassBlock(const TJavaClassFile& e) {
+  const TJavaClassFile::TClassFile& cf = e.ClassFile();
+  auto fieldType = [](const TJavaClassFile::TField_Info& f) { return TypeOrPointer(ResultPascalType(f.Descriptor)); };
+  auto descriptorComment = [this](const std::string& descriptor) {
+    return options_.typeSignatures ? " //" + descriptor : std::string();
+  };
+
+  ClassInterfaceHeading(e);
+  out_.Line("  ['", NewGuidText(), "']");
+  out_.Line("    { static Property Methods }");
+  for (const auto& f : cf.Fields) {
+    if (!f.Name.empty() && e.IsStaticItemVisible(f.Access_Flags)) {
+      out_.Line("    {class} function _Get", f.Name, ": ", fieldType(f), ";", descriptorComment(f.Descriptor));
+    }
+  }
+  out_.Line();
+  out_.Line("    { static Methods }");
+  for (const auto& m : cf.Methods) {
+    if (m.Name_Pascal.empty()) continue;
+    if (IsConstructor(m)) {
+      if (e.IsItemVisible(m.Access_Flags)) {
+        MethodLine(e, m, "    {class} function init" + e.BuildParameterList(m) + ": J" + e.FJavaClass_Str + "; cdecl;");
+      }
+    } else if (e.IsStaticItemVisible(m.Access_Flags)) {
+      const std::string result = ResultPascalType(m.Descriptor);
+      MethodLine(e, m, result.empty()
+                           ? "    {class} procedure " + m.Name_Pascal + e.BuildParameterList(m) + "; cdecl;"
+                           : "    {class} function " + m.Name_Pascal + e.BuildParameterList(m) + ": " + result + "; cdecl;");
+    }
+  }
+  out_.Line();
+  out_.Line("    { static Property }");
+  for (const auto& f : cf.Fields) {
+    if (!f.Name.empty() && e.IsStaticItemVisible(f.Access_Flags)) {
+      out_.Line("    {class} property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", fieldType(f), " read _Get", f.Name, ";");
+    }
+  }
+  out_.Line("  end;");
+  out_.Line();
+
+  out_.Line("  [JavaSignature('", e.FThisClass_Signature, "')]");
+  InstanceInterfaceHeading(e);
+  out_.Line("  ['", NewGuidText(), "']");
+  out_.Line("    { Property Methods }");
+  for (const auto& f : cf.Fields) {
+    if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
+    const std::string type = fieldType(f);
+    out_.Line("    function _Get", f.Name, ": ", type, ";", descriptorComment(f.Descriptor));
+    // The setter's parameter "a" + name may itself be a reserved word ("as", "and", "asm").
+    out_.Line("    procedure _Set", f.Name, "(", TJavaClassFile::EscapeMemberName("a" + f.Name), ": ", type, ");",
+              options_.typeSignatures ? " //(" + f.Descriptor + ")V" : std::string());
+  }
+  out_.Line();
+  out_.Line("    { methods }");
+  for (const auto& m : cf.Methods) {
+    if (m.Name_Pascal.empty() || IsConstructor(m) || !e.IsInstanceItemVisible(m.Access_Flags)) continue;
+    const std::string result = ResultPascalType(m.Descriptor);
+    MethodLine(e, m, result.empty() ? "    procedure " + m.Name_Pascal + e.BuildParameterList(m) + "; cdecl;"
+                                    : "    function " + m.Name_Pascal + e.BuildParameterList(m) + ": " + result + "; cdecl;");
+  }
+  out_.Line();
+  out_.Line("    { Property }");
+  for (const auto& f : cf.Fields) {
+    if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
+    out_.Line("    property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", fieldType(f), " read _Get", f.Name,
+              " write _Set", f.Name, ";");
+  }
+  out_.Line("  end;");
+  out_.Line();
+  out_.Line("  TJ", e.FJavaClass_Str, " = class(TJavaGenericImport<J", e.FJavaClass_Str, "Class, J", e.FJavaClass_Str,
+            ">) end;");
+  out_.Line();
+}
+
+void UnitWriter::Tail(const TJavaClassFileList& list, bool merged, const std::string& mergedUnitName) {
+  if (options_.defineAndroid) out_.Line("{$ENDIF}");
+  out_.Line("implementation");
+  if (options_.defineAndroid) {
+    out_.Line("{$IFDEF ANDROID}");
+    out_.Line();
+  }
+  out_.Line();
+  if (options_.registerTypes) {
+    out_.Line("procedure RegisterTypes;");
+    out_.Line("begin");
+    for (const TJavaClassFile* e : list) {
+      if (e == nullptr) continue;
+      const std::string name = (merged ? mergedUnitName : e->FUnitName) + ".J" + e->FJavaClass_Str;
+      out_.Line("  TRegTypes.RegisterType(", PascalQuoted(name), ", ", kEol, "    TypeInfo(", name, "));");
+    }
+    out_.Line("end;");
+    out_.Line();
+    out_.Line();
+    out_.Line("initialization");
+    out_.Line("  RegisterTypes;");
+    out_.Line();
+    if (options_.defineAndroid) {
+      out_.Line("{$ENDIF}");
+      out_.Line();
+    }
+  } else if (options_.defineAndroid) {
+    out_.Line();
+    out_.Line("{$ENDIF}");
+    out_.Line();
+  }
+  out_.Line("end.");
+}
+
+}  // namespace brastok

@@ -1,0 +1,24 @@
+// The unit writer: the complete text of one Object Pascal unit for Delphi's Android JNI bridge from
+// a list of parsed converters. The layout: banner, unit heading, uses clause, forward declarations,
+// per class a class interface, an instance interface and an import class, then the implementation
+// part with the optional type registration. Every line ends with CR LF.
+#pragma once
+
+#include <string>
+
+#include "classfile/JavaClassFile.h"
+
+namespace brastok {
+
+// The merged unit's name for an archive path: "Androidapi.JNI." + the archive's file name without
+// extension, made a valid unit name (lib-1.2.jar gives Androidapi.JNI.lib_1_2).
+std::string MergedUnitName(const std::string& archivePath);
+
+// A random (version 4) GUID in registry form: braces, upper-case hexadecimal digits.
+std::string NewGuidText();
+
+// The local date and time in the user's locale: short date, one blank, long time; the time is left
+// out at exactly midnight.
+std::string GenerationTimeText();
+
+}  // namespace brastok
