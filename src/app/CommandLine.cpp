@@ -1,0 +1,167 @@
+// brastokpas-cli: the conversion run without a window.
+//
+//   brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--quiet] INPUT OUTPUT_DIR
+//
+// The options start from section "Common" of the settings file (by default the window's, beside the
+// executable), with the window's defaults for missing keys; --set overrides one of them. The log
+// lines go to standard output. Exit status: 0 when the run finished, 1 when an error ended it,
+// 2 for a refused input or a usage error.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/ConversionRun.h"
+#include "app/FileSystem.h"
+#include "app/Settings.h"
+
+namespace {
+
+using namespace brastok;
+
+constexpr char kUsage[] =
+    "usage: brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--quiet] INPUT OUTPUT_DIR\n"
+    "\n"
+    "Converts a Java class file or a jar/zip archive into Object Pascal units for Delphi's\n"
+    "Android JNI bridge, written into OUTPUT_DIR (which must exist).\n"
+    "\n"
+    "  --settings FILE   read options and change lists from FILE instead of brastokpas.ini\n"
+    "                    beside the executable (the command line never writes it)\n"
+    "  --set KEY=VALUE   set one option for this run; VALUE is 0 or 1; KEY is one of\n"
+    "                    IsGetNoAccessForClass, IsGetNoAccess, IsAutoDefineANDROID,\n"
+    "                    IsJavaInstanceJI, IsAutoAddRegisterTypes, MultiMode,\n"
+    "                    IsAutoAddTypeSignatures, IsUsesSuperClass,\n"
+    "                    RenameDuplicateClassNameTo_NNN\n"
+    "  --quiet           do not print the log lines\n"
+    "  --help            show this text\n"
+    "  --version         show the version\n"
+    "\n"
+    "Exit status: 0 when the run finished, 1 when an error ended it, 2 when the input was\n"
+    "refused or the command line is wrong.\n";
+
+constexpr char kVersion[] = "brastokpas-cli 1.0.2016.12.19";
+
+struct UsageError {
+  std::string message;
+};
+
+struct CommandLine {
+  std::string settingsFile;
+  std::vector<std::pair<std::string, bool>> overrides;
+  bool quiet = false;
+  std::string input;
+  std::string outputDir;
+};
+
+std::pair<std::string, bool> ParseOverride(const std::string& text) {
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos) throw UsageError{"--set needs KEY=VALUE, got '" + text + "'"};
+  const std::string key = text.substr(0, equals);
+  const std::string value = text.substr(equals + 1);
+  bool known = false;
+  for (const FlagKey& flag : kCommonFlagKeys) known = known || key == flag.key;
+  if (!known) throw UsageError{"unknown option key '" + key + "' for --set"};
+  if (value != "0" && value != "1") throw UsageError{"the value of --set " + key + " must be 0 or 1"};
+  return {key, value == "1"};
+}
+
+CommandLine Parse(const std::vector<std::string>& args) {
+  CommandLine line;
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto next = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError{arg + " needs a value"};
+      return args[++i];
+    };
+    if (arg == "--settings") {
+      line.settingsFile = next();
+    } else if (arg == "--set") {
+      line.overrides.push_back(ParseOverride(next()));
+    } else if (arg == "--quiet") {
+      line.quiet = true;
+    } else if (arg == "--") {
+      positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      break;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError{"unknown option " + arg};
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 2) throw UsageError{"expected INPUT and OUTPUT_DIR"};
+  line.input = positional[0];
+  line.outputDir = positional[1];
+  return line;
+}
+
+class ConsoleHost : public RunHost {
+ public:
+  ConsoleHost(const ConversionOptions& options, bool quiet) : options_(options), quiet_(quiet) {}
+
+  void AddInfo(const std::string& line) override {
+    if (!quiet_) std::cout << line << '\n';
+  }
+  void Refuse(const std::string& text, RunField) override { std::cerr << text << '\n'; }
+  void ProcessEvents() override { std::cout.flush(); }
+  ConversionOptions CurrentOptions() override { return options_; }
+  void ReportError(const std::string& message) override { std::cerr << message << '\n'; }
+
+ private:
+  ConversionOptions options_;
+  bool quiet_;
+};
+
+int Main(const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--version") {
+      std::cout << kVersion << '\n';
+      return 0;
+    }
+  }
+  CommandLine line;
+  try {
+    line = Parse(args);
+  } catch (const UsageError& error) {
+    std::cerr << "brastokpas-cli: " << error.message << "\n" << kUsage;
+    return 2;
+  }
+
+  try {
+    const std::string iniFileName = line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
+    ConversionOptions options = LoadCommonSettings(iniFileName, CommonSettings{}).Options;
+    for (const auto& [key, value] : line.overrides) {
+      for (const FlagKey& flag : kCommonFlagKeys) {
+        if (key == flag.key) options.*flag.option = value;
+      }
+    }
+    ConsoleHost host(options, line.quiet);
+    ScopedTempDirectory tempDir;  // a fresh one per run, so that runs can go side by side
+    const RunRequest request{line.input, line.outputDir, iniFileName, tempDir.path() + "/work"};
+    switch (RunConversion(request, host)) {
+      case RunOutcome::kCompleted:
+        return 0;
+      case RunOutcome::kRefused:
+        return 2;
+      case RunOutcome::kFailed:
+        return 1;
+      case RunOutcome::kBusy:
+        return 1;
+    }
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  return Main(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,194 @@
+#include "app/ConversionRun.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "app/ArchiveType.h"
+#include "app/FileSystem.h"
+#include "app/ZipExtraction.h"
+#include "classfile/JavaClassFile.h"
+#include "translate/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace brastok {
+
+namespace {
+
+using namespace runtext;
+
+std::atomic<bool> gRunUnderWay{false};
+
+class RunGuard {
+ public:
+  RunGuard() : acquired_(!gRunUnderWay.exchange(true)) {}
+  ~RunGuard() {
+    if (acquired_) gRunUnderWay = false;
+  }
+  bool acquired() const { return acquired_; }
+
+ private:
+  bool acquired_;
+};
+
+void ApplyOptions(TJavaClassFile& converter, const ConversionOptions& options, bool merged) {
+  converter.SetIsGetNoAccessForClass(options.IsGetNoAccessForClass);
+  converter.SetIsGetNoAccessForItem(options.IsGetNoAccessForItem);
+  converter.SetIsAutoAddDefineANDROID(options.IsAutoDefineANDROID);
+  converter.SetIsJavaInstanceJI(options.IsJavaInstanceJI);
+  converter.SetIsAutoAddRegisterTypes(options.IsAutoAddRegisterTypes);
+  converter.SetIsAutoAddTypeSignatures(options.IsAutoAddTypeSignatures);
+  converter.SetIsUsesSuperClass(options.IsUsesSuperClass);
+  converter.SetRenameDuplicateClassNameTo_NNN(options.RenameDuplicateClassNameTo_NNN);
+  converter.SetMultiMode(merged);
+}
+
+std::string RelativeName(const std::string& path, const std::string& tempDir) {
+  const std::string prefix = tempDir.back() == '/' ? tempDir : tempDir + "/";
+  return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
+}
+
+void EnsureDirectory(const std::string& dir) {
+  if (IsExistingDirectory(dir)) return;
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) throw std::runtime_error("cannot create " + dir + ": " + error.message());
+}
+
+// Lays the input out in the temporary directory: the class entries of an archive, or a copy of a
+// loose class file under its own name.
+void LoadInput(const std::string& inputPath, bool isArchive, const std::string& tempDir) {
+  if (isArchive) {
+    ExtractClassEntries(inputPath, tempDir);
+    return;
+  }
+  std::error_code error;
+  fs::copy_file(inputPath, fs::path(tempDir) / FileNamePart(inputPath), fs::copy_options::overwrite_existing,
+                error);
+  if (error) throw std::runtime_error("cannot copy " + inputPath + " to " + tempDir + ": " + error.message());
+}
+
+class Run {
+ public:
+  Run(const RunRequest& request, RunHost& host) : request_(request), host_(host) {}
+  RunOutcome Perform();
+
+ private:
+  void ConvertFile(const std::string& path, bool merged);
+  void WriteMergedUnit(const std::string& lastRelativeName);
+
+  const RunRequest& request_;
+  RunHost& host_;
+  std::string inputPath_;
+  std::string outputDir_;
+  std::vector<std::unique_ptr<TJavaClassFile>> converters_;  // every converter of the run, owned
+  TJavaClassFileList mergedList_;                            // one place per class file; null when blank
+};
+
+RunOutcome Run::Perform() {
+  inputPath_ = std::string(Trim(request_.inputPath));
+  if (!IsExistingFile(inputPath_)) {
+    host_.Refuse(kRefuseFileName, RunField::kInputFile);
+    return RunOutcome::kRefused;
+  }
+  outputDir_ = std::string(Trim(request_.outputDir));
+  if (!IsExistingDirectory(outputDir_)) {
+    host_.Refuse(kRefuseOutputDir, RunField::kOutputDir);
+    return RunOutcome::kRefused;
+  }
+  host_.SaveSettings();
+
+  const bool isArchive = !SameTextAscii(FileExtension(inputPath_), ".class");
+  if (isArchive && GetFileArchiveType(inputPath_) != kArchiveZip) {
+    host_.Refuse(kRefuseFormat, RunField::kInputFile);
+    return RunOutcome::kRefused;
+  }
+
+  host_.AddInfo("");
+  host_.AddInfo(kLoading);
+  PrepareEmptyDirectory(request_.tempDir);
+  LoadInput(inputPath_, isArchive, request_.tempDir);
+  const std::vector<std::string> classFiles = FindClassFiles(request_.tempDir);
+
+  host_.AddInfo(kConverting);
+  const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
+  std::string lastRelativeName;
+  for (const std::string& path : classFiles) {
+    lastRelativeName = RelativeName(path, request_.tempDir);
+    ConvertFile(path, merged);
+  }
+  if (merged) WriteMergedUnit(lastRelativeName);
+
+  converters_.clear();
+  RemoveDirectoryTree(request_.tempDir);
+  host_.AddInfo(kFinished);
+  return RunOutcome::kCompleted;
+}
+
+void Run::ConvertFile(const std::string& path, bool merged) {
+  converters_.push_back(std::make_unique<TJavaClassFile>());
+  TJavaClassFile& converter = *converters_.back();
+  converter.SetIniFileName(request_.iniFileName);
+  ApplyOptions(converter, host_.CurrentOptions(), merged);
+  const std::string relative = RelativeName(path, request_.tempDir);
+
+  bool analysed = false;
+  try {
+    host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
+    const std::string text = converter.Convert(path, request_.tempDir, inputPath_);
+    EnsureDirectory(outputDir_);
+    if (IsBlank(text)) {
+      host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));
+    } else if (IsBlank(converter.LastClassName())) {
+      host_.AddInfo(relative + kNoInterfaceOrNotAClass);
+      analysed = true;
+    } else if (merged) {
+      host_.AddInfo(relative + kAnalysed);
+      analysed = true;
+    } else {
+      const std::string fileName = converter.LastUintName() + ".pas";
+      SaveUnitText(outputDir_ + "/" + fileName, text);
+      host_.AddInfo(kSaving + fileName);
+    }
+  } catch (const std::exception& error) {
+    analysed = false;
+    host_.AddInfo(relative + kFileError + error.what());
+  }
+  // A file that yielded nothing or failed keeps its place in the merged list but adds nothing.
+  if (merged) mergedList_.push_back(analysed ? &converter : nullptr);
+  host_.ProcessEvents();
+}
+
+void Run::WriteMergedUnit(const std::string& lastRelativeName) {
+  host_.AddInfo(kConvertingFile);
+  std::string jarName = inputPath_;
+  const std::string text = TJavaClassFile::ConvertToDelphiUnits(mergedList_, jarName);
+  const std::string fileName = FileNamePart(jarName);
+  if (IsBlank(text)) {
+    host_.AddInfo(lastRelativeName + kNoInterface);
+    return;
+  }
+  host_.AddInfo(kSavingMerged);
+  EnsureDirectory(outputDir_);
+  SaveUnitText(outputDir_ + "/" + fileName, text);
+  host_.AddInfo(kSaving + fileName);
+}
+
+}  // namespace
+
+RunOutcome RunConversion(const RunRequest& request, RunHost& host) {
+  RunGuard guard;
+  if (!guard.acquired()) return RunOutcome::kBusy;
+  try {
+    return Run(request, host).Perform();
+  } catch (const std::exception& error) {
+    host.ReportError(error.what());
+    return RunOutcome::kFailed;
+  }
+}
+
+}  // namespace brastok

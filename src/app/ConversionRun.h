@@ -1,0 +1,69 @@
+// The conversion run: the program's one piece of work, from an input path and an output directory
+// to the written units and the log lines. It knows nothing of widgets; it reports through RunHost,
+// which the window and the command line implement.
+#pragma once
+
+#include <string>
+
+#include "app/Settings.h"
+
+namespace brastok {
+
+// The inputs a refusal sends the user back to.
+enum class RunField { kInputFile, kOutputDir };
+
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+  // Appends one line to the log (the host may let pending events run afterwards).
+  virtual void AddInfo(const std::string& line) = 0;
+  // Refuses the input: shows `text` and moves the focus to `field`.
+  virtual void Refuse(const std::string& text, RunField field) = 0;
+  // Lets pending events run; called after every class file.
+  virtual void ProcessEvents() {}
+  // Saves the settings; called once the two path checks passed. May throw.
+  virtual void SaveSettings() {}
+  // The options as they stand now; read once for merged mode, and anew for every class file.
+  virtual ConversionOptions CurrentOptions() = 0;
+  // An error that ended the run outside the per-file guard.
+  virtual void ReportError(const std::string& message) = 0;
+};
+
+struct RunRequest {
+  std::string inputPath;    // as typed; trimmed by the run
+  std::string outputDir;    // as typed; trimmed by the run
+  std::string iniFileName;  // the settings file handed to every converter
+  std::string tempDir;      // emptied at the start, deleted at the normal end
+};
+
+enum class RunOutcome {
+  kCompleted,  // the final line was logged
+  kRefused,    // bad input; nothing logged
+  kFailed,     // an error ended the run; ReportError was called
+  kBusy,       // another run is under way; nothing happened
+};
+
+// Performs one run. A run that starts while another one is under way in this process (for example
+// from a button pressed while the window processes events) is refused with kBusy.
+RunOutcome RunConversion(const RunRequest& request, RunHost& host);
+
+// The log texts of a run.
+namespace runtext {
+inline constexpr char kRefuseFileName[] = "请输入正确的文件名！";
+inline constexpr char kRefuseOutputDir[] = "输出路径不存在！";
+inline constexpr char kRefuseFormat[] = "不支持的文件格式！";
+inline constexpr char kLoading[] = "加载文件，请稍等...";
+inline constexpr char kConverting[] = "开始转换，请稍等...";
+inline constexpr char kConvertingFile[] = "开始转换，请稍等... ";
+inline constexpr char kAnalysing[] = "开始分析  ";
+inline constexpr char kNotAClass[] = " 不是 Class 文件。";
+inline constexpr char kNoInterface[] = " 没找到任何接口。";
+inline constexpr char kNoInterfaceOrNotAClass[] = " 没找到任何接口，或者不是 Class 文件。";
+inline constexpr char kAnalysed[] = " 分析完毕";
+inline constexpr char kSaving[] = "保存文件 ";
+inline constexpr char kFileError[] = " 转换发生错误： ";
+inline constexpr char kSavingMerged[] = "开始保存文件";
+inline constexpr char kFinished[] = "转换完毕，个别文件需要自己加 USES。";
+}  // namespace runtext
+
+}  // namespace brastok

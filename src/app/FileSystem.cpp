@@ -1,0 +1,167 @@
+#include "app/FileSystem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "translate/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace brastok {
+
+std::string FileNamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string FileExtension(const std::string& path) {
+  const std::string name = FileNamePart(path);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool IsExistingFile(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool IsExistingDirectory(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+namespace {
+
+bool HasClassExtension(const std::string& name) {
+  return name.size() >= 6 && SameTextAscii(std::string_view(name).substr(name.size() - 6), ".class");
+}
+
+void CollectClassFiles(const fs::path& dir, std::vector<std::string>& found) {
+  std::vector<fs::directory_entry> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) entries.push_back(entry);
+  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+    return a.path().filename().native() < b.path().filename().native();  // byte order
+  });
+  for (const fs::directory_entry& entry : entries) {
+    if (entry.is_symlink()) continue;
+    if (entry.is_directory()) {
+      CollectClassFiles(entry.path(), found);
+    } else if (HasClassExtension(entry.path().filename().native())) {
+      found.push_back(entry.path().string());
+    }
+  }
+}
+
+std::runtime_error SaveError(const std::string& path, int error) {
+  return std::runtime_error("cannot save " + path + ": " + std::strerror(error));
+}
+
+// Writes all of `data`, retrying short writes.
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> FindClassFiles(const std::string& root) {
+  std::vector<std::string> found;
+  CollectClassFiles(root, found);
+  return found;
+}
+
+void SaveUnitText(const std::string& path, const std::string& text) {
+  if (path.find('\0') != std::string::npos)
+    throw std::runtime_error("cannot save " + path + ": invalid file name");
+  const std::string temporary = path + ".part";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) throw SaveError(path, errno);
+
+  // Line breaks of any form become CR LF; the text is written in runs between them.
+  std::string out;
+  out.reserve(text.size() + text.size() / 32 + 8);
+  out += "\xEF\xBB\xBF";
+  size_t lineStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\r' && c != '\n') continue;
+    out.append(text, lineStart, i - lineStart);
+    out += "\r\n";
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    lineStart = i + 1;
+  }
+  if (lineStart < text.size()) {
+    out.append(text, lineStart, std::string::npos);
+    out += "\r\n";
+  }
+
+  const bool written = WriteAll(fd, out.data(), out.size());
+  const int writeError = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed) {
+    const int error = written ? errno : writeError;
+    ::unlink(temporary.c_str());
+    throw SaveError(path, error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    throw SaveError(path, error);
+  }
+}
+
+std::string ExecutableDirectory() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) throw std::runtime_error("cannot find the executable's own path: " + error.message());
+  return exe.parent_path().string() + "/";
+}
+
+void PrepareEmptyDirectory(const std::string& dir) {
+  std::error_code error;
+  if (IsExistingDirectory(dir) && !fs::is_empty(dir, error)) {
+    fs::remove_all(dir, error);
+    if (error) throw std::runtime_error("cannot empty " + dir + ": " + error.message());
+  }
+  fs::create_directories(dir, error);
+  if (error) throw std::runtime_error("cannot create " + dir + ": " + error.message());
+}
+
+void RemoveDirectoryTree(const std::string& dir) {
+  std::error_code error;
+  fs::remove_all(dir, error);
+  if (error) throw std::runtime_error("cannot delete " + dir + ": " + error.message());
+}
+
+ScopedTempDirectory::ScopedTempDirectory() {
+  std::error_code error;
+  fs::path base = fs::temp_directory_path(error);
+  if (error) base = "/tmp";
+  std::string pattern = (base / "brastokpas-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot create a temporary directory in " + base.string() + ": " +
+                             std::strerror(errno));
+  }
+  path_ = pattern;
+}
+
+ScopedTempDirectory::~ScopedTempDirectory() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+}  // namespace brastok

@@ -1,0 +1,48 @@
+// File-system steps of the conversion run: finding class files, saving units, temporary folders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace brastok {
+
+// The extension of a path's file name, from its last "." on ("" when there is none).
+std::string FileExtension(const std::string& path);
+// The file name of a path (the text after its last "/").
+std::string FileNamePart(const std::string& path);
+
+bool IsExistingFile(const std::string& path);  // exists and is no directory
+bool IsExistingDirectory(const std::string& path);
+
+// Every file under `root` whose name ends in ".class" ignoring case, depth first: the entries of a
+// folder in byte order of their names, a subfolder's files at the place of the subfolder's name.
+// Symbolic links are not followed.
+std::vector<std::string> FindClassFiles(const std::string& root);
+
+// Saves a unit's text as UTF-8 with a byte-order mark and CR LF after every line, the last one too
+// (a lone CR or LF in the text also ends a line). The file is written beside its target and then
+// renamed over it, so a failed save leaves no partial unit. Throws std::runtime_error naming the file.
+void SaveUnitText(const std::string& path, const std::string& text);
+
+// The directory the running executable lies in, with a trailing "/".
+std::string ExecutableDirectory();
+
+// Creates `dir` with its parents when missing; empties it when it holds anything.
+void PrepareEmptyDirectory(const std::string& dir);
+void RemoveDirectoryTree(const std::string& dir);
+
+// A new, empty folder under the system's temporary directory, removed with everything in it when
+// the object goes away.
+class ScopedTempDirectory {
+ public:
+  ScopedTempDirectory();
+  ~ScopedTempDirectory();
+  ScopedTempDirectory(const ScopedTempDirectory&) = delete;
+  ScopedTempDirectory& operator=(const ScopedTempDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace brastok

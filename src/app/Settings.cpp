@@ -1,0 +1,115 @@
+#include "app/Settings.h"
+
+#include <SimpleIni.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "app/FileSystem.h"
+#include "translate/Text.h"
+
+namespace brastok {
+
+const std::array<FlagKey, 9> kCommonFlagKeys = {{
+    {"IsGetNoAccessForClass", &ConversionOptions::IsGetNoAccessForClass},
+    {"IsGetNoAccess", &ConversionOptions::IsGetNoAccessForItem},
+    {"IsAutoDefineANDROID", &ConversionOptions::IsAutoDefineANDROID},
+    {"IsJavaInstanceJI", &ConversionOptions::IsJavaInstanceJI},
+    {"IsAutoAddRegisterTypes", &ConversionOptions::IsAutoAddRegisterTypes},
+    {"MultiMode", &ConversionOptions::MultiMode},
+    {"IsAutoAddTypeSignatures", &ConversionOptions::IsAutoAddTypeSignatures},
+    {"IsUsesSuperClass", &ConversionOptions::IsUsesSuperClass},
+    {"RenameDuplicateClassNameTo_NNN", &ConversionOptions::RenameDuplicateClassNameTo_NNN},
+}};
+
+const std::array<FlagKey, 9> kCommonFlagReadOrder = {{
+    {"IsGetNoAccess", &ConversionOptions::IsGetNoAccessForItem},
+    {"IsGetNoAccessForClass", &ConversionOptions::IsGetNoAccessForClass},
+    {"IsAutoDefineANDROID", &ConversionOptions::IsAutoDefineANDROID},
+    {"IsJavaInstanceJI", &ConversionOptions::IsJavaInstanceJI},
+    {"IsAutoAddRegisterTypes", &ConversionOptions::IsAutoAddRegisterTypes},
+    {"IsAutoAddTypeSignatures", &ConversionOptions::IsAutoAddTypeSignatures},
+    {"IsUsesSuperClass", &ConversionOptions::IsUsesSuperClass},
+    {"RenameDuplicateClassNameTo_NNN", &ConversionOptions::RenameDuplicateClassNameTo_NNN},
+    {"MultiMode", &ConversionOptions::MultiMode},
+}};
+
+namespace {
+
+constexpr char kSection[] = "Common";
+
+void ConfigureIni(CSimpleIniA& ini) {
+  ini.SetUnicode(true);
+  ini.SetMultiKey(true);  // the hand-kept sections may repeat a key; every entry is kept
+  ini.SetMultiLine(false);
+  ini.SetSpaces(false);  // key=value, as the file has always been written
+}
+
+}  // namespace
+
+bool ParseFlagValue(const std::string& text, bool& value) {
+  const std::string_view t = Trim(text);
+  if (t.empty()) return false;
+  std::string digits;
+  int base = 10;
+  if (t[0] == '$') {
+    digits = std::string(t.substr(1));
+    base = 16;
+  } else if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+    digits = std::string(t.substr(2));
+    base = 16;
+  } else {
+    digits = std::string(t);
+  }
+  if (digits.empty() || digits[0] == ' ' || (base == 16 && (digits[0] == '-' || digits[0] == '+')))
+    return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long number = std::strtoll(digits.c_str(), &end, base);
+  if (end == digits.c_str() || *end != '\0' || errno == ERANGE) return false;
+  if (base == 10 && (number < INT_MIN || number > INT_MAX)) return false;
+  if (base == 16 && number > 0xFFFFFFFFLL) return false;
+  value = number != 0;
+  return true;
+}
+
+CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSettings& defaults) {
+  CommonSettings settings = defaults;
+  CSimpleIniA ini;
+  ConfigureIni(ini);
+  if (ini.LoadFile(iniFileName.c_str()) < 0) return settings;
+  if (const char* outputDir = ini.GetValue(kSection, "OutputDir", nullptr)) settings.OutputDir = outputDir;
+  for (const FlagKey& flag : kCommonFlagReadOrder) {
+    const char* text = ini.GetValue(kSection, flag.key, nullptr);
+    bool value;
+    if (text != nullptr && ParseFlagValue(text, value)) settings.Options.*flag.option = value;
+  }
+  return settings;
+}
+
+void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& settings) {
+  CSimpleIniA ini;
+  ConfigureIni(ini);
+  ini.SetAllowKeyOnly(true);  // lines without "=" in the hand-kept sections survive the rewrite
+  if (IsExistingFile(iniFileName)) {
+    const SI_Error loaded = ini.LoadFile(iniFileName.c_str());
+    if (loaded < 0) {
+      throw std::runtime_error("cannot read the settings file " + iniFileName + ": " + std::strerror(errno));
+    }
+  }
+  constexpr bool kReplace = true;
+  ini.SetValue(kSection, "OutputDir", settings.OutputDir.c_str(), nullptr, kReplace);
+  for (const FlagKey& flag : kCommonFlagKeys) {
+    ini.SetValue(kSection, flag.key, settings.Options.*flag.option ? "1" : "0", nullptr, kReplace);
+  }
+  if (ini.SaveFile(iniFileName.c_str(), false) < 0) {
+    throw std::runtime_error("cannot write the settings file " + iniFileName + ": " + std::strerror(errno));
+  }
+}
+
+std::string DefaultSettingsFileName() { return ExecutableDirectory() + "brastokpas.ini"; }
+
+}  // namespace brastok

@@ -1,0 +1,23 @@
+// Laying out the class files of a zip archive in a folder.
+#pragma once
+
+#include <string>
+
+namespace brastok {
+
+// Extracts every entry of `archivePath` whose name ends in ".class" (ignoring case) into `destDir`,
+// keeping the entries' folders. Nothing else of the archive is written.
+//  - Names are UTF-8 when the archive marks them so or when their bytes are valid UTF-8, else CP-437.
+//  - A name is split at "/" and normalised ("" and "." dropped, ".." drops the part before it); a
+//    name that starts with "/" or climbs above `destDir` is skipped. No symbolic link is created.
+//  - An entry whose target already exists is written as <stem>_<n><ext> with the smallest n >= 2
+//    that is free, so that repeated names are converted too.
+// Throws std::runtime_error for an archive that cannot be opened or is damaged, for a class entry
+// that is encrypted, compressed otherwise than stored or deflated, or that inflates beyond the size
+// its header declares, and for a file that blocks a folder a later entry needs.
+void ExtractClassEntries(const std::string& archivePath, const std::string& destDir);
+
+// The normalised relative path of an entry name, or "" when the entry is to be skipped.
+std::string NormaliseEntryName(const std::string& entryName);
+
+}  // namespace brastok
