@@ -73,11 +73,13 @@ void ClassFileParser::ReadCodeAttribute(TAttribute_Info& attribute, int64_t limi
 }
 
 void ClassFileParser::ReadCodeSubAttribute(TCodeAttribute& inner, int64_t outerLimit) {
-  (void)outerLimit;  // an inner attribute is bounded by its own extent, clipped to the data
   inner.code_attribute_name_index = FReader.ReadWord();
   inner.code_attribute_length = FReader.ReadCardinal();
   const int64_t end = FReader.Position() + inner.code_attribute_length;
-  const int64_t limit = ClippedEnd(end);
+  // Rows are stored only within the Code attribute too: the next attribute of the method starts at
+  // the Code attribute's end, so an inner table bounded by the data alone would store the same bytes
+  // again for every short Code attribute in a row, and memory would grow with the square of the file.
+  const int64_t limit = std::min(ClippedEnd(end), outerLimit);
   const uint16_t name = inner.code_attribute_name_index;
 
   if (inner.code_attribute_length > 0) {

@@ -1,0 +1,7 @@
+package com.example.shapes;
+
+/** Anything that has an area and a name. */
+public interface Shape {
+    double area();
+    String name();
+}

@@ -1,0 +1,251 @@
+// Memory stays proportional to the file on malformed input: counts inside a class file are 16-bit but
+// nest, so a file of a few hundred kilobytes could otherwise ask for gigabytes. This program replaces
+// the global allocation functions with counting ones and measures the peak of live heap bytes while
+// one file is parsed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "classfile/JavaClassFile.h"
+#include "support/ClassFileBuilder.h"
+
+namespace {
+
+std::atomic<size_t> g_live{0};
+std::atomic<size_t> g_peak{0};
+
+// Each block carries its size in front, so the unsized delete can account for it.
+constexpr size_t kHeader = alignof(std::max_align_t);
+
+void* CountedAlloc(size_t size) {
+  void* block = std::malloc(size + kHeader);
+  if (block == nullptr) return nullptr;
+  *static_cast<size_t*>(block) = size;
+  const size_t live = g_live.fetch_add(size) + size;
+  size_t peak = g_peak.load();
+  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
+  }
+  return static_cast<char*>(block) + kHeader;
+}
+
+void CountedFree(void* p) {
+  if (p == nullptr) return;
+  char* block = static_cast<char*>(p) - kHeader;
+  g_live.fetch_sub(*reinterpret_cast<size_t*>(block));
+  std::free(block);
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+  if (void* p = CountedAlloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+  if (void* p = CountedAlloc(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return CountedAlloc(size); }
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, size_t) noexcept { CountedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+
+namespace brastok {
+namespace {
+
+using testing::Bytes;
+
+constexpr uint16_t kMany = 0xFFFF;
+
+// Peak heap bytes that parsing `data` adds on top of what was live before; the converter is made
+// beforehand so that only the parse is measured, and kept alive so that the model counts fully.
+struct Measured {
+  size_t peak;
+  TJavaClassFile converter;
+};
+
+void ParseMeasured(const std::string& data, Measured& m) {
+  m.converter.SetMultiMode(true);  // parse only; no unit text
+  const size_t before = g_live.load();
+  g_peak.store(before);
+  m.converter.ConvertData(data, "Crafted.class", "");
+  m.peak = g_peak.load() - before;
+}
+
+// The bound the parse must stay in: a small multiple of the file plus a fixed allowance for the
+// constant pool array (a 16-bit count of small records) and the odd string.
+size_t Bound(const std::string& data) { return 64 * data.size() + (1u << 20); }
+
+// Class header up to and including the counts that precede the methods: pool with the names the
+// attributes use, no interfaces, no fields.
+struct Crafted {
+  Bytes out;
+  uint16_t code, lvt, lines, stackMap, annotations, name, descriptor;
+
+  Crafted() {
+    // Indexes as the pool below lays them out.
+    code = 1, lvt = 2, lines = 3, stackMap = 4, annotations = 5, name = 6, descriptor = 7;
+    out.U4(0xCAFEBABE).U2(0).U2(52).U2(10);
+    for (const char* text : {"Code", "LocalVariableTable", "LineNumberTable", "StackMapTable",
+                             "RuntimeVisibleAnnotations", "m", "()V"})
+      out.U1(1).U2(static_cast<uint32_t>(std::strlen(text))).Raw(text);
+    out.U1(7).U2(6).U1(7).U2(6);       // #8, #9: this and super (any Class entries do)
+    out.U2(0x0021).U2(8).U2(9).U2(0);  // access, this, super, no interfaces
+    out.U2(0);                         // no fields
+  }
+};
+
+TEST(MemoryBound, NestedCountsInsideCodeAttributeStayWithinTheFile) {
+  // One method with one Code attribute that claims 65,535 inner attributes, each a local-variable
+  // table claiming 65,535 rows but holding none: taken at their word that is tens of gigabytes.
+  Crafted c;
+  const uint32_t inners = 37000;
+  Bytes code;
+  code.U2(1).U2(1).U4(0).U2(0).U2(kMany);
+  for (uint32_t i = 0; i < inners; ++i) code.U2(c.lvt).U4(2).U2(kMany);
+  c.out.U2(1).U2(0x0001).U2(c.name).U2(c.descriptor).U2(1);
+  c.out.U2(c.code).U4(static_cast<uint32_t>(code.size())).Raw(code.str());
+  c.out.U2(0);
+  const std::string data = c.out.str();
+  ASSERT_GT(data.size(), 250000u);
+
+  Measured m;
+  ParseMeasured(data, m);
+  EXPECT_LT(m.peak, Bound(data)) << "file " << data.size() << " bytes";
+
+  const auto& cf = m.converter.ClassFile();
+  ASSERT_EQ(cf.Methods.size(), 1u);
+  ASSERT_EQ(cf.Methods[0].Attributes.size(), 1u);
+  const auto& attribute = cf.Methods[0].Attributes[0];
+  EXPECT_EQ(attribute.code_attributes_count, kMany);
+  ASSERT_EQ(attribute.code_attributes.size(), inners);
+  for (const auto& inner : attribute.code_attributes) {
+    ASSERT_EQ(inner.Local_Variable_Table_Length, kMany);
+    ASSERT_TRUE(inner.LocalVariableTables.empty());
+  }
+}
+
+TEST(MemoryBound, InnerTablesAreBoundedByTheirCodeAttribute) {
+  // Short Code attributes in a row, each with one local-variable table whose declared length runs
+  // to the end of the data. Every Code attribute is left by its own length, so the next one starts
+  // inside the rows of the previous one: if the rows were bounded only by the data, every attribute
+  // would store the rest of the file again, and memory would grow with the square of the file.
+  Crafted c;
+  const uint32_t count = 2400;
+  c.out.U2(1).U2(0x0001).U2(c.name).U2(c.descriptor).U2(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    c.out.U2(c.code).U4(20);                      // 20 bytes of body
+    c.out.U2(1).U2(1).U4(0).U2(0).U2(1);          // no bytecode, no handlers, one inner attribute
+    c.out.U2(i % 2 ? c.lvt : c.stackMap).U4(0x7FFFFFFF).U2(kMany);
+  }
+  c.out.U2(0);
+  const std::string data = c.out.str();
+
+  Measured m;
+  ParseMeasured(data, m);
+  EXPECT_LT(m.peak, Bound(data)) << "file " << data.size() << " bytes";
+
+  const auto& method = m.converter.ClassFile().Methods.at(0);
+  ASSERT_EQ(method.Attributes.size(), count);
+  for (const auto& a : method.Attributes) {
+    ASSERT_EQ(a.code_attributes.size(), 1u);
+    EXPECT_EQ(a.code_attributes[0].code_attribute_length, 0x7FFFFFFFu);
+    EXPECT_EQ(a.code_attributes[0].number_of_entries + a.code_attributes[0].Local_Variable_Table_Length, kMany);
+  }
+}
+
+TEST(MemoryBound, MemberAndInterfaceCountsAtTheEndOfTheData) {
+  struct Case {
+    const char* what;
+    int countsBefore;  // how many zero counts precede the huge one
+  } cases[] = {
+      {"interfaces", 0},
+      {"fields", 1},
+      {"methods", 2},
+      {"class attributes", 3},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    Crafted c;
+    std::string data = c.out.str();
+    data.resize(data.size() - 4);  // the crafted header ends with the interface and field counts
+    Bytes tail;
+    for (int i = 0; i < test.countsBefore; ++i) tail.U2(0);
+    tail.U2(kMany);
+    data += tail.str();
+
+    Measured m;
+    ParseMeasured(data, m);
+    EXPECT_LT(m.peak, Bound(data));
+    const auto& cf = m.converter.ClassFile();
+    const uint16_t counts[] = {cf.InterfacesCount, cf.FieldsCount, cf.MethodsCount, cf.AttributesCount};
+    EXPECT_EQ(counts[test.countsBefore], kMany);
+    EXPECT_TRUE(cf.Interfaces.empty() && cf.Fields.empty() && cf.Methods.empty() && cf.Attributes.empty());
+  }
+}
+
+TEST(MemoryBound, ManyEmptyRecordsCostAFixedAmountEach) {
+  // 65,535 methods of 65,535 attributes cannot fit, but as many zero-length attributes as the data
+  // holds are real records. Each is six bytes in the file and a whole attribute record in the model,
+  // and the table grows by doubling (three records' worth live at a reallocation), so the bound here
+  // is that per-record cost rather than the general one: still a fixed amount per byte of the file.
+  Crafted c;
+  const uint32_t attributes = 50000;
+  c.out.U2(kMany).U2(0x0001).U2(c.name).U2(c.descriptor).U2(kMany);
+  for (uint32_t i = 0; i < attributes; ++i) c.out.U2(c.lines).U4(0);
+  const std::string data = c.out.str();
+
+  Measured m;
+  ParseMeasured(data, m);
+  const size_t perByte = 3 * sizeof(TJavaClassFile::TAttribute_Info) / 6;
+  EXPECT_LT(m.peak, perByte * data.size() + (1u << 20)) << "file " << data.size() << " bytes";
+  const auto& cf = m.converter.ClassFile();
+  EXPECT_EQ(cf.MethodsCount, kMany);
+  ASSERT_EQ(cf.Methods.size(), 1u);
+  EXPECT_EQ(cf.Methods[0].Attributes_Count, kMany);
+  EXPECT_EQ(cf.Methods[0].Attributes.size(), attributes);
+}
+
+TEST(MemoryBound, AnnotationTablesClaimingManyPairs) {
+  // Class attributes, each an annotation table claiming 65,535 annotations of 65,535 pairs, where
+  // the pairs hold string constants and run on into the next attribute's bytes.
+  Crafted c;
+  const uint32_t tables = 3;
+  c.out.U2(0).U2(tables);  // no methods
+  for (uint32_t t = 0; t < tables; ++t) {
+    Bytes body;
+    body.U2(kMany);
+    for (int a = 0; a < 200; ++a) {
+      body.U2(c.name).U2(kMany);
+      for (int p = 0; p < 100; ++p) body.U2(c.name).U1('s').U2(c.name);
+    }
+    c.out.U2(c.annotations).U4(static_cast<uint32_t>(body.size())).Raw(body.str());
+  }
+  const std::string data = c.out.str();
+  ASSERT_GT(data.size(), 250000u);
+
+  Measured m;
+  ParseMeasured(data, m);
+  EXPECT_LT(m.peak, Bound(data)) << "file " << data.size() << " bytes";
+  const auto& cf = m.converter.ClassFile();
+  ASSERT_EQ(cf.Attributes.size(), tables);
+  for (const auto& a : cf.Attributes) {
+    const auto& table = a.RuntimeVisibleAnnotations;
+    EXPECT_EQ(table.num_annotations, kMany);
+    ASSERT_FALSE(table.annotations.empty());
+    EXPECT_EQ(table.annotations[0].num_element_value_pairs, kMany);
+    EXPECT_EQ(table.annotations[0].type_index, c.name);
+  }
+}
+
+}  // namespace
+}  // namespace brastok

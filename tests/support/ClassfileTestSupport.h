@@ -1,0 +1,185 @@
+// Helpers for the class-file loader tests: reading entries of a jar with the unzip tool, temporary
+// directories, and a text dump of a parsed class-file model so that two parses can be compared whole.
+#pragma once
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "classfile/JavaClassFile.h"
+
+namespace brastok::testing {
+
+inline std::string ShellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The standard output of a shell command; throws when the command fails.
+inline std::string RunCommand(const std::string& command) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) throw std::runtime_error("cannot run: " + command);
+  std::string out;
+  char buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, got);
+  const int status = ::pclose(pipe);
+  if (status != 0) throw std::runtime_error("command failed: " + command);
+  return out;
+}
+
+// The bytes of one entry of a zip archive.
+inline std::string JarEntryBytes(const std::string& jar, const std::string& entry) {
+  return RunCommand("unzip -p " + ShellQuote(jar) + " " + ShellQuote(entry));
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brastok-classfile-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string File(const std::string& name, const std::string& bytes) const {
+    const std::string file = (path_ / name).string();
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr) throw std::runtime_error("cannot write " + file);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    return file;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// ---- Model dump -------------------------------------------------------------------------------------
+// Every stored field of the model as text, one record per line, so that a mismatch shows where.
+
+class ModelDump {
+ public:
+  using J = TJavaClassFile;
+
+  static std::string Pool(const J::TClassFile& cf) {
+    std::ostringstream out;
+    out << "pool count=" << cf.ConstantPoolCount << " size=" << cf.ConstantPool.size() << "\n";
+    for (size_t i = 0; i < cf.ConstantPool.size(); ++i) out << "  #" << i << " " << Entry(cf.ConstantPool[i]) << "\n";
+    return out.str();
+  }
+
+  static std::string Entry(const J::TCp_Info& entry) {
+    std::ostringstream out;
+    out << "tag=" << int{entry.Tag} << " info=" << Hex(entry.Info);
+    return out.str();
+  }
+
+  static std::string Header(const J::TClassFile& cf) {
+    std::ostringstream out;
+    out << "magic=" << std::hex << cf.Magic << std::dec << " version=" << cf.Major << "." << cf.Minor
+        << " access=" << cf.AccessFlags << " this=" << cf.ThisClass << " super=" << cf.SuperClass
+        << " interfaces=" << cf.InterfacesCount << "/" << cf.Interfaces.size() << ":";
+    for (uint16_t i : cf.Interfaces) out << " " << i;
+    out << " fields=" << cf.FieldsCount << "/" << cf.Fields.size() << " methods=" << cf.MethodsCount << "/"
+        << cf.Methods.size() << " attributes=" << cf.AttributesCount << "/" << cf.Attributes.size() << "\n";
+    return out.str();
+  }
+
+  template <class Member>
+  static std::string MemberText(const Member& m) {
+    std::ostringstream out;
+    out << "member access=" << m.Access_Flags << " name=" << m.Name_Index << " descriptor=" << m.Descriptor_Index
+        << " attributes=" << m.Attributes_Count << "/" << m.Attributes.size() << "\n";
+    for (const J::TAttribute_Info& a : m.Attributes) out << Attribute(a);
+    return out.str();
+  }
+
+  static std::string Attribute(const J::TAttribute_Info& a) {
+    std::ostringstream out;
+    out << "  attribute name=" << a.Attribute_Name_Index << " length=" << a.attribute_length
+        << " slot=" << a.Constant_Values_Index << " stack=" << a.Max_Stack << " locals=" << a.Max_Locals
+        << " code=" << a.Code_Length << "/" << a.Code.size() << " exceptions=" << a.Exception_Table_Length << ":";
+    for (const auto& e : a.Exception_tables)
+      out << " (" << e.start_pc << "," << e.end_pc << "," << e.handler_pc << "," << e.catch_type << ")";
+    out << " throws=" << a.number_of_exceptions << ":";
+    for (uint16_t e : a.exception_index_table) out << " " << e;
+    out << " inner=" << a.number_of_classes << ":";
+    for (const auto& c : a.classes)
+      out << " (" << c.inner_class_info_index << "," << c.outer_class_info_index << "," << c.inner_name_index << ","
+          << c.inner_class_access_flags << ")";
+    out << " enclosing=" << a.class_index << "," << a.method_index << " debug=" << Hex(a.debug_extension) << "\n";
+    out << Annotations("visible", a.RuntimeVisibleAnnotations) << Annotations("invisible", a.RuntimeInvisibleAnnotations)
+        << Annotations("param-visible", a.RuntimeVisibleParameterAnnotations)
+        << Annotations("param-invisible", a.RuntimeInvisibleParameterAnnotations)
+        << Annotations("default", a.AnnotationDefaults);
+    out << "    code attributes=" << a.code_attributes_count << "/" << a.code_attributes.size() << "\n";
+    for (const auto& c : a.code_attributes) {
+      out << "    inner name=" << c.code_attribute_name_index << " length=" << c.code_attribute_length
+          << " rows=" << c.line_number_table_length << " frames=" << c.number_of_entries << ":";
+      for (const auto& f : c.stack_map_frames) out << " " << int{f.frame_type};
+      out << " lines:";
+      for (const auto& r : c.LineNumberTables) out << " (" << r.Start_PC << "," << r.Line_Number << ")";
+      out << " locals:";
+      for (const auto& r : c.LocalVariableTables)
+        out << " (" << r.Start_PC << "," << r.Length << "," << r.Name_Index << "," << r.Descriptor_Index << ","
+            << r.Index << ")";
+      out << " types:";
+      for (const auto& r : c.LocalVariableTypeTables)
+        out << " (" << r.Start_PC << "," << r.Length << "," << r.Name_Index << "," << r.signature_index << ","
+            << r.Index << ")";
+      out << "\n";
+    }
+    return out.str();
+  }
+
+  static std::string Annotations(const char* label, const J::TAttribute_Info_Annotation& table) {
+    if (table.num_annotations == 0 && table.annotations.empty()) return {};
+    std::ostringstream out;
+    out << "    " << label << " annotations=" << table.num_annotations << "/" << table.annotations.size() << "\n";
+    for (const auto& an : table.annotations) {
+      out << "      type=" << an.type_index << " pairs=" << an.num_element_value_pairs << "/"
+          << an.element_value_pairs.size() << ":";
+      for (const auto& p : an.element_value_pairs)
+        out << " (" << p.element_name_index << "," << int{p.tag} << "," << p.constant_value_index << ","
+            << p.type_name_index << "," << p.const_name_index << "," << p.class_info_index << "," << p.num_values
+            << "," << p.annotation.size() << "," << p.element_value.size() << ")";
+      out << "\n";
+    }
+    return out.str();
+  }
+
+  static std::string Whole(const J::TClassFile& cf) {
+    std::string out = Header(cf) + Pool(cf);
+    for (const auto& f : cf.Fields) out += "field " + MemberText(f);
+    for (const auto& m : cf.Methods) out += "method " + MemberText(m);
+    for (const auto& a : cf.Attributes) out += "class" + Attribute(a);
+    return out;
+  }
+
+  static std::string Hex(const std::vector<uint8_t>& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : bytes) {
+      out += digits[b >> 4];
+      out += digits[b & 15];
+    }
+    return out;
+  }
+};
+
+}  // namespace brastok::testing

@@ -1,0 +1,109 @@
+// Helpers for the translation tests: parsed converters from hand-made or javac-made class files,
+// pool records built in memory, and Code attributes with several local-variable tables.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classfile/JavaClassFile.h"
+#include "support/ClassFileBuilder.h"
+#include "support/Fixtures.h"
+#include "unitgen/ChangeLists.h"
+
+namespace brastok::testing {
+
+// A Utf8 pool record as the parser keeps it: the byte length in native order, then the raw bytes.
+inline TJavaClassFile::TCp_Info Utf8Record(const std::string& bytes) {
+  TJavaClassFile::TCp_Info record;
+  record.Tag = 1;
+  const uint16_t length = static_cast<uint16_t>(bytes.size());
+  record.Info.resize(2 + bytes.size());
+  std::memcpy(record.Info.data(), &length, 2);
+  if (!bytes.empty()) std::memcpy(record.Info.data() + 2, bytes.data(), bytes.size());
+  return record;
+}
+
+// A converter that has parsed `data`. Merged mode stops `ConvertData` after the naming step, so no
+// unit is written and the member records are left for the test to prepare.
+inline std::unique_ptr<TJavaClassFile> ParseClass(const std::string& data, const std::string& fileName = "Test.class",
+                                                  const std::string& baseDir = "") {
+  auto converter = std::make_unique<TJavaClassFile>();
+  converter->SetMultiMode(true);
+  converter->ConvertData(data, fileName, baseDir);
+  return converter;
+}
+
+// A class that javac compiled from tests/fixtures/java, parsed as above.
+inline std::unique_ptr<TJavaClassFile> ParseCompiled(const std::string& set, const std::string& internalName) {
+  const std::string path = CompiledClass(set, internalName);
+  const std::string data = ReadFileBytes(path);
+  EXPECT_FALSE(data.empty()) << "missing fixture " << path;
+  return ParseClass(data, path);
+}
+
+// The method with this name and descriptor as the constant pool spells them, or null.
+inline const TJavaClassFile::TMethod_Info* FindMethod(const TJavaClassFile& converter, const std::string& name,
+                                                      const std::string& descriptor) {
+  for (const TJavaClassFile::TMethod_Info& method : converter.ClassFile().Methods) {
+    if (converter.GetUtf8Text(method.Name_Index) == name &&
+        converter.GetUtf8Text(method.Descriptor_Index) == descriptor) {
+      return &method;
+    }
+  }
+  return nullptr;
+}
+
+inline const TJavaClassFile::TField_Info* FindField(const TJavaClassFile& converter, const std::string& name) {
+  for (const TJavaClassFile::TField_Info& field : converter.ClassFile().Fields) {
+    if (converter.GetUtf8Text(field.Name_Index) == name) return &field;
+  }
+  return nullptr;
+}
+
+// One row of a local-variable table by pool indices, so that a row can point at any entry.
+struct LocalRow {
+  uint16_t nameIndex;
+  uint16_t descriptorIndex;
+  uint16_t slot;
+};
+
+inline LocalRow Local(ClassFileBuilder& b, const std::string& name, const std::string& descriptor, uint16_t slot) {
+  return {b.Utf8(name), b.Utf8(descriptor), slot};
+}
+
+// A sub-attribute of a Code attribute laid out like a local-variable table, under any name.
+struct LocalTable {
+  std::string attributeName;
+  std::vector<LocalRow> rows;
+};
+
+// A Code attribute (just a return) carrying the given tables in order.
+inline ClassFileBuilder::Attribute CodeWithTables(ClassFileBuilder& b, const std::vector<LocalTable>& tables) {
+  Bytes code;
+  code.U2(1).U2(8).U4(1).U1(0xB1);  // max_stack, max_locals, code_length, return
+  code.U2(0);                       // exception table
+  code.U2(static_cast<uint32_t>(tables.size()));
+  for (const LocalTable& table : tables) {
+    Bytes body;
+    body.U2(static_cast<uint32_t>(table.rows.size()));
+    for (const LocalRow& row : table.rows) body.U2(0).U2(1).U2(row.nameIndex).U2(row.descriptorIndex).U2(row.slot);
+    code.U2(b.Utf8(table.attributeName)).U4(static_cast<uint32_t>(body.size())).Raw(body.str());
+  }
+  return {b.Utf8("Code"), code.str()};
+}
+
+// Installs a class-name change list for one test and empties it again afterwards.
+class ScopedClassNameChanges {
+ public:
+  explicit ScopedClassNameChanges(const std::vector<IniEntry>& entries) { LoadClassNameChangeList(entries); }
+  ~ScopedClassNameChanges() { LoadClassNameChangeList({}); }
+  ScopedClassNameChanges(const ScopedClassNameChanges&) = delete;
+  ScopedClassNameChanges& operator=(const ScopedClassNameChanges&) = delete;
+};
+
+}  // namespace brastok::testing

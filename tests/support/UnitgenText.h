@@ -1,0 +1,231 @@
+// Helpers for the unit-writer tests: owned converter lists, unit text split into lines with the
+// varying parts (GUIDs, generation time) masked, line edits that describe how one option changes a
+// unit, a readable line diff for failures, and temporary settings files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "classfile/JavaClassFile.h"
+#include "support/ClassFileBuilder.h"
+#include "support/Fixtures.h"
+
+namespace brastok::testing {
+
+inline const std::string kTimePrefix = "//  生成时间：";
+
+// A GUID in registry form made by the random (version 4) scheme.
+inline bool IsVersion4GuidText(const std::string& text) {
+  static const std::regex pattern("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+  return std::regex_match(text, pattern);
+}
+
+// The GUID of a line "  ['{...}']", or empty when the line is no GUID line.
+inline std::string GuidOfLine(const std::string& line) {
+  const std::string head = "  ['";
+  const std::string tail = "']";
+  if (line.size() < head.size() + tail.size() || line.compare(0, head.size(), head) != 0 ||
+      line.compare(line.size() - tail.size(), tail.size(), tail) != 0) {
+    return {};
+  }
+  return line.substr(head.size(), line.size() - head.size() - tail.size());
+}
+
+// The lines of a unit text. Adds a test failure when a line break is not CR LF or the text does
+// not end with one.
+inline std::vector<std::string> SplitUnitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    if (lf == std::string::npos) {
+      ADD_FAILURE() << "the text does not end with CR LF; last piece: " << text.substr(start);
+      lines.push_back(text.substr(start));
+      break;
+    }
+    if (lf == start || text[lf - 1] != '\r') {
+      ADD_FAILURE() << "bare LF after line " << lines.size() + 1;
+      lines.push_back(text.substr(start, lf - start));
+    } else {
+      lines.push_back(text.substr(start, lf - 1 - start));
+    }
+    if (lines.back().find('\r') != std::string::npos) ADD_FAILURE() << "stray CR in line " << lines.size();
+    start = lf + 1;
+  }
+  return lines;
+}
+
+// Lines with every well-formed GUID and the generation time replaced by fixed marks.
+inline std::vector<std::string> MaskedLines(const std::string& text) {
+  std::vector<std::string> lines = SplitUnitLines(text);
+  for (std::string& line : lines) {
+    if (IsVersion4GuidText(GuidOfLine(line))) {
+      line = "  ['{GUID}']";
+    } else if (line.compare(0, kTimePrefix.size(), kTimePrefix) == 0) {
+      line = kTimePrefix + "<time>";
+    }
+  }
+  return lines;
+}
+
+// A line diff of two texts (longest common subsequence), for failure messages.
+inline std::string LineDiff(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+  const size_t n = expected.size(), m = actual.size();
+  std::vector<std::vector<int>> lcs(n + 1, std::vector<int>(m + 1, 0));
+  for (size_t i = n; i-- > 0;) {
+    for (size_t j = m; j-- > 0;) {
+      lcs[i][j] = expected[i] == actual[j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+    }
+  }
+  std::string diff;
+  size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    if (i < n && j < m && expected[i] == actual[j]) {
+      ++i, ++j;
+    } else if (j < m && (i == n || lcs[i][j + 1] >= lcs[i + 1][j])) {
+      diff += "+ actual line " + std::to_string(j + 1) + ": [" + actual[j] + "]\n";
+      ++j;
+    } else {
+      diff += "- expected line " + std::to_string(i + 1) + ": [" + expected[i] + "]\n";
+      ++i;
+    }
+  }
+  return diff;
+}
+
+#define EXPECT_SAME_LINES(expected, actual)                                                       \
+  do {                                                                                            \
+    const std::vector<std::string>& expected_lines_ = (expected);                                 \
+    const std::vector<std::string>& actual_lines_ = (actual);                                     \
+    EXPECT_TRUE(expected_lines_ == actual_lines_) << ::brastok::testing::LineDiff(expected_lines_, \
+                                                                                  actual_lines_); \
+  } while (0)
+
+// Edits on a copy of a unit's lines, each located by the exact text of an anchor line (the n-th
+// line with that text, counted from 0). A missing anchor fails the test.
+class LineEdits {
+ public:
+  explicit LineEdits(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+  LineEdits& InsertBefore(const std::string& anchor, const std::vector<std::string>& added, int nth = 0) {
+    const auto at = Find(anchor, nth);
+    if (at != lines_.end()) lines_.insert(at, added.begin(), added.end());
+    return *this;
+  }
+  LineEdits& InsertAfter(const std::string& anchor, const std::vector<std::string>& added, int nth = 0) {
+    const auto at = Find(anchor, nth);
+    if (at != lines_.end()) lines_.insert(at + 1, added.begin(), added.end());
+    return *this;
+  }
+  LineEdits& Replace(const std::string& anchor, const std::string& replacement, int nth = 0) {
+    const auto at = Find(anchor, nth);
+    if (at != lines_.end()) *at = replacement;
+    return *this;
+  }
+  LineEdits& Append(const std::string& anchor, const std::string& suffix, int nth = 0) {
+    return Replace(anchor, anchor + suffix, nth);
+  }
+  const std::vector<std::string>& Lines() const { return lines_; }
+
+ private:
+  std::vector<std::string>::iterator Find(const std::string& anchor, int nth) {
+    int seen = 0;
+    for (auto it = lines_.begin(); it != lines_.end(); ++it) {
+      if (*it == anchor && seen++ == nth) return it;
+    }
+    ADD_FAILURE() << "anchor line not found (occurrence " << nth << "): [" << anchor << "]";
+    return lines_.end();
+  }
+
+  std::vector<std::string> lines_;
+};
+
+// Converters that the test owns, in a writer list that may hold null entries.
+class ConverterList {
+ public:
+  // A converter over class-file bytes (or any bytes) named by fileName below baseDir.
+  TJavaClassFile& AddBytes(const std::string& bytes, const std::string& fileName = "Input.class",
+                           const std::string& baseDir = "") {
+    auto converter = std::make_unique<TJavaClassFile>();
+    converter->SetMultiMode(true);  // load and name only; the tests call the writer themselves
+    converter->ConvertData(bytes, fileName, baseDir);
+    converter->SetMultiMode(false);
+    list_.push_back(converter.get());
+    owned_.push_back(std::move(converter));
+    return *owned_.back();
+  }
+  // A class compiled from the Java fixture sources.
+  TJavaClassFile& AddCompiled(const std::string& internalName, const std::string& set = "classes-17") {
+    const std::string path = CompiledClass(set, internalName);
+    const std::string bytes = ReadFileBytes(path);
+    EXPECT_FALSE(bytes.empty()) << "missing fixture " << path;
+    return AddBytes(bytes, path, std::string(BRASTOK_FIXTURES_BIN) + "/" + set);
+  }
+  void AddNull() { list_.push_back(nullptr); }
+
+  TJavaClassFile& operator[](size_t i) { return *list_.at(i); }
+  const TJavaClassFileList& List() const { return list_; }
+
+  // Every non-null entry.
+  template <class F>
+  void ForEach(F f) {
+    for (TJavaClassFile* e : list_) {
+      if (e != nullptr) f(*e);
+    }
+  }
+
+  std::string Write(const std::string& jarName = "") const {
+    std::string name = jarName;
+    return TJavaClassFile::ConvertToDelphiUnits(list_, name);
+  }
+
+ private:
+  std::vector<std::unique_ptr<TJavaClassFile>> owned_;
+  TJavaClassFileList list_;
+};
+
+// A public class without members, made by hand.
+inline std::string HandMadeClass(const std::string& name, const std::string& superName = "java/lang/Object",
+                                 uint16_t access = 0x0021) {
+  ClassFileBuilder b;
+  b.SetClass(name, superName, access);
+  return b.Build();
+}
+
+// A directory of its own under the system's temporary directory, removed with everything in it.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brastok-unitgen-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Writes `content` as it stands (no line-end conversion) and returns the file's path.
+  std::string WriteFile(const std::string& name, const std::string& content) const {
+    const std::string path = path_ + "/" + name;
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    return path;
+  }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace brastok::testing
