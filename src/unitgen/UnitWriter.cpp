@@ -109,21 +109,31 @@ std::string NewGuidText() {
   return text;
 }
 
+namespace {
+
+// The user's locale, made once: building it from the environment is costly.
+const std::locale& UserLocale() {
+  static const std::locale locale = [] {
+    try {
+      return std::locale("");
+    } catch (const std::exception&) {
+      return std::locale::classic();  // an unknown locale in the environment: classic formats
+    }
+  }();
+  return locale;
+}
+
+}  // namespace
+
 std::string GenerationTimeText() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::locale userLocale = std::locale::classic();
-  try {
-    userLocale = std::locale("");
-  } catch (const std::exception&) {
-    // An unknown locale in the environment: the classic formats stand.
-  }
   std::ostringstream out;
-  out.imbue(userLocale);
+  out.imbue(UserLocale());
   const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
   const char* format = midnight ? "%x" : "%x %X";
-  std::use_facet<std::time_put<char>>(userLocale).put(out, out, ' ', &local, format, format + std::strlen(format));
+  std::use_facet<std::time_put<char>>(UserLocale()).put(out, out, ' ', &local, format, format + std::strlen(format));
   return out.str();
 }
 
