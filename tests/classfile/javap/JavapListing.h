@@ -22,8 +22,8 @@ struct JavapMember {
   std::string declaration;  // the Java-like line, e.g. "public int size();" without the ';'
   std::string name;         // from the declaration: "<init>" for constructors, "<clinit>" for "static {}"
   std::string descriptor;
-  int flags = -1;      // -1 when the listing had no "flags:" line for the member
-  int maxStack = -1;   // -1 without a Code attribute
+  int flags = -1;     // -1 when the listing had no "flags:" line for the member
+  int maxStack = -1;  // -1 without a Code attribute
   int maxLocals = -1;
   std::vector<JavapLocal> locals;
   std::vector<JavapLocal> localTypes;
@@ -42,7 +42,7 @@ struct JavapClass {
   int interfaceCount = -1;
   int fieldCount = -1;
   int methodCount = -1;
-  std::vector<std::string> interfaces;  // binary names with dots, e.g. "java.util.Map$Entry"
+  std::vector<std::string> interfaces;   // binary names with dots, e.g. "java.util.Map$Entry"
   std::map<int, std::string> poolKinds;  // pool index -> "Utf8", "Class", "Long", ...
   std::vector<JavapMember> fields;
   std::vector<JavapMember> methods;
