@@ -30,7 +30,8 @@ inline TJavaClassFile::TCp_Info Utf8Record(const std::string& bytes) {
 
 // A converter that has parsed `data`. Merged mode stops `ConvertData` after the naming step, so no
 // unit is written and the member records are left for the test to prepare.
-inline std::unique_ptr<TJavaClassFile> ParseClass(const std::string& data, const std::string& fileName = "Test.class",
+inline std::unique_ptr<TJavaClassFile> ParseClass(const std::string& data,
+                                                  const std::string& fileName = "Test.class",
                                                   const std::string& baseDir = "") {
   auto converter = std::make_unique<TJavaClassFile>();
   converter->SetMultiMode(true);
@@ -39,7 +40,8 @@ inline std::unique_ptr<TJavaClassFile> ParseClass(const std::string& data, const
 }
 
 // A class that javac compiled from tests/fixtures/java, parsed as above.
-inline std::unique_ptr<TJavaClassFile> ParseCompiled(const std::string& set, const std::string& internalName) {
+inline std::unique_ptr<TJavaClassFile> ParseCompiled(const std::string& set,
+                                                     const std::string& internalName) {
   const std::string path = CompiledClass(set, internalName);
   const std::string data = ReadFileBytes(path);
   EXPECT_FALSE(data.empty()) << "missing fixture " << path;
@@ -47,7 +49,8 @@ inline std::unique_ptr<TJavaClassFile> ParseCompiled(const std::string& set, con
 }
 
 // The method with this name and descriptor as the constant pool spells them, or null.
-inline const TJavaClassFile::TMethod_Info* FindMethod(const TJavaClassFile& converter, const std::string& name,
+inline const TJavaClassFile::TMethod_Info* FindMethod(const TJavaClassFile& converter,
+                                                      const std::string& name,
                                                       const std::string& descriptor) {
   for (const TJavaClassFile::TMethod_Info& method : converter.ClassFile().Methods) {
     if (converter.GetUtf8Text(method.Name_Index) == name &&
@@ -58,7 +61,8 @@ inline const TJavaClassFile::TMethod_Info* FindMethod(const TJavaClassFile& conv
   return nullptr;
 }
 
-inline const TJavaClassFile::TField_Info* FindField(const TJavaClassFile& converter, const std::string& name) {
+inline const TJavaClassFile::TField_Info* FindField(const TJavaClassFile& converter,
+                                                    const std::string& name) {
   for (const TJavaClassFile::TField_Info& field : converter.ClassFile().Fields) {
     if (converter.GetUtf8Text(field.Name_Index) == name) return &field;
   }
@@ -72,7 +76,8 @@ struct LocalRow {
   uint16_t slot;
 };
 
-inline LocalRow Local(ClassFileBuilder& b, const std::string& name, const std::string& descriptor, uint16_t slot) {
+inline LocalRow Local(ClassFileBuilder& b, const std::string& name, const std::string& descriptor,
+                      uint16_t slot) {
   return {b.Utf8(name), b.Utf8(descriptor), slot};
 }
 
@@ -83,7 +88,8 @@ struct LocalTable {
 };
 
 // A Code attribute (just a return) carrying the given tables in order.
-inline ClassFileBuilder::Attribute CodeWithTables(ClassFileBuilder& b, const std::vector<LocalTable>& tables) {
+inline ClassFileBuilder::Attribute CodeWithTables(ClassFileBuilder& b,
+                                                  const std::vector<LocalTable>& tables) {
   Bytes code;
   code.U2(1).U2(8).U4(1).U1(0xB1);  // max_stack, max_locals, code_length, return
   code.U2(0);                       // exception table
@@ -91,7 +97,8 @@ inline ClassFileBuilder::Attribute CodeWithTables(ClassFileBuilder& b, const std
   for (const LocalTable& table : tables) {
     Bytes body;
     body.U2(static_cast<uint32_t>(table.rows.size()));
-    for (const LocalRow& row : table.rows) body.U2(0).U2(1).U2(row.nameIndex).U2(row.descriptorIndex).U2(row.slot);
+    for (const LocalRow& row : table.rows)
+      body.U2(0).U2(1).U2(row.nameIndex).U2(row.descriptorIndex).U2(row.slot);
     code.U2(b.Utf8(table.attributeName)).U4(static_cast<uint32_t>(body.size())).Raw(body.str());
   }
   return {b.Utf8("Code"), code.str()};

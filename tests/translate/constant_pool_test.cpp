@@ -32,7 +32,7 @@ struct LookupPool {
     classToClass = b.AddRawEntry(Bytes().U1(7).U2(classToFive).str());
     classPastTable = b.AddRawEntry(Bytes().U1(7).U2(0x7FFF).str());
     integer = b.AddRawEntry(Bytes().U1(3).U4(5).str());
-    nonAscii = b.Utf8("gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\x98\x80");
+    nonAscii = b.Utf8("größe \xF0\x9F\x98\x80");
     // Slots that the count claims but the file does not hold: the pool reading meets the access
     // flags' first byte (0x00) as an unrecognised tag there and stops.
     if (endPoolAtUnknownTag) b.AddRawEntry("", 2);
@@ -60,14 +60,14 @@ TEST(ConstantPoolLookup, Utf8TextOnlyForUtf8EntriesInsideTheTable) {
       {"Integer entry", pool.integer, "", ""},
       {"index equal to the table length", size, "", ""},
       {"largest index", 0xFFFF, "", ""},
-      {"index beyond 16 bits", 0x10000 + pool.five, "", ""},
+      {"index beyond 16 bits", 0x10000u + pool.five, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comment);
     EXPECT_EQ(converter->GetUtf8Text(c.index), c.utf8Text);
     EXPECT_EQ(converter->GetConstantName(c.index), c.constantName);
   }
-  EXPECT_EQ(converter->GetUtf8Text(pool.nonAscii), "gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\x98\x80");
+  EXPECT_EQ(converter->GetUtf8Text(pool.nonAscii), "größe \xF0\x9F\x98\x80");
 }
 
 TEST(ConstantPoolLookup, ClassNamesAreTrimmedAndMissingSuperClassIsEmpty) {
@@ -143,6 +143,7 @@ TEST(EscapeReservedWord, PrefixesReservedWordsIgnoringAsciiCase) {
 }
 
 TEST(EscapeReservedWord, KnowsEveryReservedWord) {
+  // clang-format off
   const char* const words[] = {
       "absolute", "abstract", "and", "array", "as", "asm", "assembler", "automated", "begin", "case",
       "cdecl", "class", "const", "constructor", "destructor", "dispid", "dispinterface", "div", "do",
@@ -154,6 +155,7 @@ TEST(EscapeReservedWord, KnowsEveryReservedWord) {
       "register", "reintroduce", "repeat", "resourcestring", "safecall", "set", "shl", "shr", "stdcall",
       "string", "then", "threadvar", "to", "try", "type", "unit", "until", "uses", "var", "varargs",
       "virtual", "while", "with", "xor"};
+  // clang-format on
   for (const std::string word : words) {
     SCOPED_TRACE(word);
     EXPECT_EQ(TJavaClassFile::EscapeReservedWord(word, false), "&" + word);
@@ -187,8 +189,8 @@ TEST(MemberNameFromEntry, CleansJavaNamesAndDropsNonIdentifiers) {
       {"Kotlin setter parameter shape", "<set-?>", ""},
       {"leading digit", "1abc", ""},
       {"blank inside", "a b", ""},
-      {"non-ASCII letters kept", "gr\xC3\xB6\xC3\x9F" "e", "gr\xC3\xB6\xC3\x9F" "e"},
-      {"non-ASCII first letter kept", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"non-ASCII letters kept", "größe", "größe"},
+      {"non-ASCII first letter kept", "été", "été"},
       {"empty", "", ""},
   };
   for (const Case& c : cases) {

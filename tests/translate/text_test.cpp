@@ -1,11 +1,11 @@
 // Text rules under every name the translation makes: trimming, ASCII-only case rules, UTF-8 decoding
 // of pool entries and the identifier test.
+#include "translate/Text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
-
-#include "translate/Text.h"
 
 namespace brastok {
 namespace {
@@ -41,12 +41,12 @@ TEST(Trim, RemovesControlCharactersAndBlanksAtBothEndsOnly) {
 TEST(CaseRules, TouchOnlyAsciiLetters) {
   EXPECT_EQ(UpperAscii("abc-xyz_09"), "ABC-XYZ_09");
   // Letters outside A-Z keep their case: é stays é, ß stays ß.
-  EXPECT_EQ(UpperAscii("\xC3\xA9t\xC3\xA9"), "\xC3\xA9T\xC3\xA9");
-  EXPECT_EQ(UpperAscii("stra\xC3\x9F" "e"), "STRA\xC3\x9F" "E");
+  EXPECT_EQ(UpperAscii("été"), "éTé");
+  EXPECT_EQ(UpperAscii("straße"), "STRAßE");
 
   EXPECT_TRUE(SameTextAscii("LocalVariableTable", "LOCALVARIABLETABLE"));
   EXPECT_TRUE(SameTextAscii("", ""));
-  EXPECT_FALSE(SameTextAscii("\xC3\xA9", "\xC3\x89"));  // é and É differ: only A-Z fold
+  EXPECT_FALSE(SameTextAscii("é", "É"));  // é and É differ: only A-Z fold
   EXPECT_FALSE(SameTextAscii("abc", "abcd"));
   // '@' and '`' sit next to the letters in ASCII; folding by bit masks would mix them up.
   EXPECT_FALSE(SameTextAscii("@", "`"));
@@ -57,12 +57,12 @@ TEST(DecodeUtf8, ValidTextComesBackExactly) {
   const std::string valid[] = {
       "",
       "java/lang/Object",
-      "gr\xC3\xB6\xC3\x9F" "e",          // two-byte forms
-      "\xE4\xB8\xAD\xE6\x96\x87",        // three-byte forms
-      "\xF0\x9F\x98\x80",                // a character outside the BMP
-      "\xEF\xBF\xBD",                    // U+FFFD itself is valid
-      "\xED\x9F\xBF\xEE\x80\x80",        // U+D7FF and U+E000 around the surrogates
-      "\xF4\x8F\xBF\xBF",                // U+10FFFF, the last code point
+      "größe",                     // two-byte forms
+      "\xE4\xB8\xAD\xE6\x96\x87",  // three-byte forms
+      "\xF0\x9F\x98\x80",          // a character outside the BMP
+      "\xEF\xBF\xBD",              // U+FFFD itself is valid
+      "\xED\x9F\xBF\xEE\x80\x80",  // U+D7FF and U+E000 around the surrogates
+      "\xF4\x8F\xBF\xBF",          // U+10FFFF, the last code point
   };
   for (const std::string& text : valid) {
     SCOPED_TRACE(text);
@@ -79,11 +79,17 @@ TEST(DecodeUtf8, InvalidSequencesGetOneReplacementPerMaximalSubpart) {
   };
   const std::string f = kFffd;
   const Case cases[] = {
-      {"modified UTF-8 NUL (C0 80)", "a\xC0\x80" "b", "a" + f + f + "b"},
+      {"modified UTF-8 NUL (C0 80)",
+       "a\xC0\x80"
+       "b",
+       "a" + f + f + "b"},
       {"high surrogate encoded alone (ED A0 80)", "\xED\xA0\x80", f + f + f},
       {"surrogate pair encoded one by one", "\xED\xA0\xBD\xED\xB8\x80", f + f + f + f + f + f},
       {"truncated three-byte sequence at the end", "x\xE2\x82", "x" + f},
-      {"truncated three-byte sequence before ASCII", "\xE2\x82" "A", f + "A"},
+      {"truncated three-byte sequence before ASCII",
+       "\xE2\x82"
+       "A",
+       f + "A"},
       {"truncated four-byte sequence", "\xF0\x9F\x98", f},
       {"overlong three-byte form", "\xE0\x80\x80", f + f + f},
       {"overlong four-byte form", "\xF0\x80\x80\x80", f + f + f + f},
@@ -106,13 +112,16 @@ TEST(IsIdentifierText, AcceptsPascalIdentifiersAndNonAsciiLetters) {
     bool expected;
   };
   const Case cases[] = {
+      // Identifiers, "$" already replaced as the translation does before testing.
       {"value", true},
       {"_", true},
       {"_completion", true},
       {"this_0", true},
       {"a1", true},
-      {"gr\xC3\xB6\xC3\x9F" "e", true},  // non-ASCII letters are fine
-      {"\xC3\xA9t\xC3\xA9", true},      // even as the first character
+      // Characters outside ASCII count as letters, also in first place.
+      {"größe", true},
+      {"été", true},
+      // Not identifiers.
       {"", false},
       {"1abc", false},
       {"9", false},

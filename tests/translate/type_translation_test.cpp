@@ -62,7 +62,8 @@ TEST(DescriptorToPascalType, ReadsTheTrimmedDescriptor) {
       {"tabs and line ends around a nested long array", "\t[[J\r\n", "TJavaObjectArray<TJavaArray<Int64>>"},
       {"control characters count as white space", std::string("\x01[B\0", 4), "TJavaArray<Byte>"},
       {"blanks around a class", " Ljava/lang/String; ", "JString"},
-      {"blanks around nested object arrays", " [[Ljava/lang/String; ", "TJavaArray<TJavaObjectArray<JString>>"},
+      {"blanks around nested object arrays", " [[Ljava/lang/String; ",
+       "TJavaArray<TJavaObjectArray<JString>>"},
       {"all blank", " \t ", ""},
       {"empty", "", ""},
   });
@@ -103,7 +104,8 @@ TEST(DescriptorToPascalType, ClassNameChangeListRewritesInterfaceNames) {
       // "ArrayList" counts only after the first character of a result, at every level.
       {"new name starting with ArrayList", "Lp/Thing;", "ArrayListThing"},
       {"same name inside an array type", "[Lp/Thing;", "JArrayList"},
-      {"bare names without package skip the list", "String", "JString"},
+      {"same name under an unrecognised array element", "[[QLp/Thing;", "JArrayList"},
+      {"bare names without package skip the list", "Thing", "JThing"},
   });
   EXPECT_EQ(InterfaceTypeName("Ljava/lang/String;"), "JMyString");
   EXPECT_EQ(ResultPascalType("()Ljava/lang/String;"), "JMyString");
@@ -181,6 +183,7 @@ TEST(ParameterDescriptor, CountsAndReducesEachParameter) {
       {"two classes", "Ljava/lang/String;Ljava/lang/Object;", {"Ljava/lang/String", "Ljava/lang/Object"}},
       {"arrays of every depth keep one [", "[J[[[J[[Lp/Q;", {"[J", "[J", "[Lp/Q"}},
       {"lower-case letters are upper-cased", "iz", {"I", "Z"}},
+      {"lower-case l starts a class name too", "lp/Foo;I", {"Lp/Foo", "I"}},
       {"blanks around the part", "  IJ  ", {"I", "J"}},
       {"empty", "", {}},
       {"array mark alone", "[", {}},
@@ -190,7 +193,8 @@ TEST(ParameterDescriptor, CountsAndReducesEachParameter) {
     const int count = static_cast<int>(c.expected.size());
     EXPECT_EQ(CountParameters(c.part), count);
     EXPECT_EQ(ParameterDescriptors(c.part), c.expected);
-    for (int n = 0; n < count; ++n) EXPECT_EQ(ParameterDescriptor(c.part, n), c.expected[n]) << "position " << n;
+    for (int n = 0; n < count; ++n)
+      EXPECT_EQ(ParameterDescriptor(c.part, n), c.expected[n]) << "position " << n;
     EXPECT_EQ(ParameterDescriptor(c.part, count), "");
     EXPECT_EQ(ParameterDescriptor(c.part, -1), "");
   }

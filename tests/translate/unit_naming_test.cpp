@@ -1,0 +1,126 @@
+// Class and unit names of a converted class, and the names a conversion leaves behind.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "classfile/JavaClassFile.h"
+#include "support/ClassFileBuilder.h"
+#include "support/Fixtures.h"
+#include "support/TranslateHelpers.h"
+
+namespace brastok {
+namespace {
+
+using testing::ClassFileBuilder;
+using testing::CompiledClass;
+using testing::ParseClass;
+
+std::string ClassNamed(const std::string& thisClass) {
+  ClassFileBuilder b;
+  b.SetClass(thisClass, thisClass == "java/lang/Object" ? "" : "java/lang/Object", 0x0021);
+  return b.Build();
+}
+
+TEST(MakeUnitName, DerivesUnitNameFromTheInternalName) {
+  struct Case {
+    std::string thisClass;
+    std::string className;
+    std::string unitName;
+  };
+  const Case cases[] = {
+      {"java/lang/Object", "java/lang/Object", "Androidapi.JNI.java.lang.Object"},
+      {"android/app/Notification$Builder", "android/app/Notification$Builder",
+       "Androidapi.JNI.android.app.Notification_Builder"},
+      {"Foo", "Foo", "Androidapi.JNI.Foo"},
+      {"a/b$c/Outer$Inner$Deep", "a/b$c/Outer$Inner$Deep", "Androidapi.JNI.a.b_c.Outer_Inner_Deep"},
+      {" \tcom/example/Padded ", "com/example/Padded", "Androidapi.JNI.com.example.Padded"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.thisClass);
+    auto converter = ParseClass(ClassNamed(c.thisClass));
+    std::string className = "stale", unitName = "stale";
+    converter->MakeUnitName(className, unitName);
+    EXPECT_EQ(className, c.className);
+    EXPECT_EQ(unitName, c.unitName);
+    EXPECT_EQ(converter->LastClassName(), c.className);
+    EXPECT_EQ(converter->LastUintName(), c.unitName);
+  }
+}
+
+TEST(MakeUnitName, EmptyClassNameFallsBackToThePathBelowTheBaseDirectory) {
+  struct Case {
+    const char* comment;
+    std::string thisClass;
+    std::string fileName;
+    std::string baseDir;
+    std::string className;
+  };
+  const Case cases[] = {
+      {"base without final delimiter", "", "/tmp/base/com/example/Foo.class", "/tmp/base", "com/example/Foo"},
+      {"base with final delimiter", "", "/tmp/base/com/example/Foo.class", "/tmp/base/", "com/example/Foo"},
+      {"blank name", "  ", "/tmp/base/Foo.class", "/tmp/base", "Foo"},
+      {"Windows separators in the file's own name", "", "/tmp/base/com\\example\\Foo.class", "/tmp/base",
+       "com/example/Foo"},
+      {"file outside the base", "", "/tmp/other/Foo.class", "/tmp/base", "../other/Foo"},
+      {"nested class file", "", "/tmp/base/p/Outer$Inner.class", "/tmp/base", "p/Outer$Inner"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comment);
+    auto converter = ParseClass(ClassNamed(c.thisClass), c.fileName, c.baseDir);
+    std::string className, unitName;
+    converter->MakeUnitName(className, unitName);
+    EXPECT_EQ(className, c.className);
+    std::string expectedUnit = "Androidapi.JNI." + c.className;
+    for (char& ch : expectedUnit) {
+      if (ch == '/') ch = '.';
+      if (ch == '$') ch = '_';
+    }
+    EXPECT_EQ(unitName, expectedUnit);
+  }
+}
+
+TEST(SimpleClassName, TakesTheTextAfterTheLastSlash) {
+  EXPECT_EQ(TJavaClassFile::SimpleClassName("android/app/Notification$Builder"), "Notification$Builder");
+  EXPECT_EQ(TJavaClassFile::SimpleClassName("java/lang/Object"), "Object");
+  EXPECT_EQ(TJavaClassFile::SimpleClassName("Foo"), "Foo");
+  EXPECT_EQ(TJavaClassFile::SimpleClassName("p/"), "");
+  EXPECT_EQ(TJavaClassFile::SimpleClassName(""), "");
+}
+
+TEST(LastNames, MergedConvertRecordsNamesWithoutWritingAUnit) {
+  const std::string path = CompiledClass("classes-17", "fixtures/translate/Outer$Inner");
+  TJavaClassFile converter;
+  converter.SetMultiMode(true);
+  EXPECT_EQ(converter.Convert(path, CompiledClass("classes-17", ""), ""), "MultiMode");
+  EXPECT_EQ(converter.LastClassName(), "fixtures/translate/Outer$Inner");
+  EXPECT_EQ(converter.LastUintName(), "Androidapi.JNI.fixtures.translate.Outer_Inner");
+  EXPECT_FALSE(converter.IsLastNotAClass());
+
+  // The next conversion starts by clearing them: no class file leaves them empty.
+  EXPECT_EQ(converter.ConvertData("not a class file", "junk.class", ""), "");
+  EXPECT_TRUE(converter.IsLastNotAClass());
+  EXPECT_EQ(converter.LastClassName(), "");
+  EXPECT_EQ(converter.LastUintName(), "");
+
+  // So does a class that fails the class filter.
+  ClassFileBuilder b;
+  b.SetClass("p/Hidden", "java/lang/Object", 0x0000);
+  converter.SetIsGetNoAccessForClass(false);
+  EXPECT_EQ(converter.Convert(path, "", ""), "MultiMode");
+  EXPECT_EQ(converter.ConvertData(b.Build(), "p/Hidden.class", ""), "");
+  EXPECT_FALSE(converter.IsLastNotAClass());
+  EXPECT_EQ(converter.LastClassName(), "");
+  EXPECT_EQ(converter.LastUintName(), "");
+}
+
+TEST(LastNames, SingleConvertNamesTheUnitItWrites) {
+  TJavaClassFile converter;
+  const std::string text =
+      converter.Convert(CompiledClass("classes-17", "fixtures/translate/Outer$Nested"), "", "");
+  EXPECT_EQ(converter.LastClassName(), "fixtures/translate/Outer$Nested");
+  EXPECT_EQ(converter.LastUintName(), "Androidapi.JNI.fixtures.translate.Outer_Nested");
+  EXPECT_NE(text.find("unit Androidapi.JNI.fixtures.translate.Outer_Nested;\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace brastok
