@@ -24,7 +24,8 @@ inline const std::string kTimePrefix = "//  生成时间：";
 
 // A GUID in registry form made by the random (version 4) scheme.
 inline bool IsVersion4GuidText(const std::string& text) {
-  static const std::regex pattern("\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
+  static const std::regex pattern(
+      "\\{[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}\\}");
   return std::regex_match(text, pattern);
 }
 
@@ -77,7 +78,8 @@ inline std::vector<std::string> MaskedLines(const std::string& text) {
 }
 
 // A line diff of two texts (longest common subsequence), for failure messages.
-inline std::string LineDiff(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+inline std::string LineDiff(const std::vector<std::string>& expected,
+                            const std::vector<std::string>& actual) {
   const size_t n = expected.size(), m = actual.size();
   std::vector<std::vector<int>> lcs(n + 1, std::vector<int>(m + 1, 0));
   for (size_t i = n; i-- > 0;) {
@@ -101,12 +103,12 @@ inline std::string LineDiff(const std::vector<std::string>& expected, const std:
   return diff;
 }
 
-#define EXPECT_SAME_LINES(expected, actual)                                                       \
-  do {                                                                                            \
-    const std::vector<std::string>& expected_lines_ = (expected);                                 \
-    const std::vector<std::string>& actual_lines_ = (actual);                                     \
-    EXPECT_TRUE(expected_lines_ == actual_lines_) << ::brastok::testing::LineDiff(expected_lines_, \
-                                                                                  actual_lines_); \
+#define EXPECT_SAME_LINES(expected, actual)                              \
+  do {                                                                   \
+    const std::vector<std::string>& expected_lines_ = (expected);        \
+    const std::vector<std::string>& actual_lines_ = (actual);            \
+    EXPECT_TRUE(expected_lines_ == actual_lines_)                        \
+        << ::brastok::testing::LineDiff(expected_lines_, actual_lines_); \
   } while (0)
 
 // Edits on a copy of a unit's lines, each located by the exact text of an anchor line (the n-th

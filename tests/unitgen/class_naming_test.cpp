@@ -1,0 +1,463 @@
+// Pascal names of the classes of a unit: duplicates, the "I" prefix of Java interfaces, nested
+// classes, super classes in the same list, the class-name change list of the settings file, and the
+// order of the class blocks when interfaces derive from those of a super class in the same list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/UnitgenText.h"
+
+namespace brastok {
+namespace {
+
+using testing::ClassFileBuilder;
+using testing::ConverterList;
+using testing::HandMadeClass;
+using testing::MaskedLines;
+using testing::TempDir;
+
+constexpr uint16_t kPublicClass = 0x0021;
+constexpr uint16_t kPublicInterface = 0x0601;  // public, interface, abstract
+
+// The text between `head` and `tail` of every line that starts with `head` and holds `tail` after it.
+std::vector<std::string> Pick(const std::vector<std::string>& lines, const std::string& head,
+                              const std::string& tail) {
+  std::vector<std::string> picked;
+  for (const std::string& line : lines) {
+    if (line.compare(0, head.size(), head) != 0) continue;
+    const size_t end = line.find(tail, head.size());
+    if (end != std::string::npos) picked.push_back(line.substr(head.size(), end - head.size()));
+  }
+  return picked;
+}
+std::vector<std::string> ForwardNames(const std::vector<std::string>& lines) {
+  return Pick(lines, "  J", " = interface; //");
+}
+std::vector<std::string> BlockNames(const std::vector<std::string>& lines) {
+  return Pick(lines, "  J", "Class = interface(");
+}
+// The base names in the registered type names (unit name, ".J", base name).
+std::vector<std::string> RegisteredNames(const std::vector<std::string>& lines) {
+  std::vector<std::string> names = Pick(lines, "  TRegTypes.RegisterType('", "', ");
+  for (std::string& name : names) name = name.substr(name.rfind(".J") + 2);
+  return names;
+}
+std::vector<std::string> Headings(const std::vector<std::string>& lines, const std::string& name) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines) {
+    if (line.rfind("  J" + name + "Class = interface(", 0) == 0 ||
+        line.rfind("  J" + name + " = interface(", 0) == 0) {
+      found.push_back(line);
+    }
+  }
+  return found;
+}
+bool HasLine(const std::vector<std::string>& lines, const std::string& wanted) {
+  return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+}
+
+struct ClassSpec {
+  std::string name;  // empty: a null entry
+  uint16_t access = kPublicClass;
+  std::string superName = "java/lang/Object";
+};
+
+void Fill(ConverterList& list, const std::vector<ClassSpec>& classes) {
+  for (const ClassSpec& c : classes) {
+    if (c.name.empty()) {
+      list.AddNull();
+    } else {
+      list.AddBytes(HandMadeClass(c.name, c.superName, c.access));
+    }
+  }
+}
+
+std::vector<std::string> MergedUnit(ConverterList& list) { return MaskedLines(list.Write("naming.jar")); }
+
+TEST(ClassNaming, BaseNamesWithDuplicatesPrefixesAndNesting) {
+  struct Case {
+    const char* name;
+    std::vector<ClassSpec> classes;
+    bool rename;
+    bool javaInstanceJI;
+    std::vector<std::string> expected;  // the base names in list order
+  };
+  const ClassSpec fooInterface{"a/Foo", kPublicInterface};
+  const std::vector<Case> cases = {
+      {"duplicates numbered by list index",
+       {{"a/Foo"}, {"b/Foo"}, {"c/Foo"}},
+       true,
+       false,
+       {"Foo", "Foo_001", "Foo_002"}},
+      {"duplicates kept without the option",
+       {{"a/Foo"}, {"b/Foo"}, {"c/Foo"}},
+       false,
+       false,
+       {"Foo", "Foo", "Foo"}},
+      {"duplicates found ignoring case",
+       {{"a/Foo"}, {"x/Bar"}, {"y/Baz"}, {"b/FOO"}},
+       true,
+       false,
+       {"Foo", "Bar", "Baz", "FOO_003"}},
+      {"null entries count toward the index", {{"a/Foo"}, {""}, {"b/Foo"}}, true, false, {"Foo", "Foo_002"}},
+      {"compared with earlier names as they stand",
+       {{"a/Foo"}, {"b/Foo_001"}, {"c/Foo"}},
+       true,
+       false,
+       {"Foo", "Foo_001", "Foo_002"}},
+      {"a suffixed name can itself be a duplicate",
+       {{"a/Foo"}, {"b/Foo"}, {"c/Foo_001"}},
+       true,
+       false,
+       {"Foo", "Foo_001", "Foo_001_002"}},
+      {"interface first: the class is compared with IFoo",
+       {fooInterface, {"b/Foo"}},
+       true,
+       true,
+       {"IFoo", "Foo"}},
+      {"class first: the interface is a duplicate before its prefix",
+       {{"a/Foo"}, {"b/Foo", kPublicInterface}},
+       true,
+       true,
+       {"Foo", "IFoo_001"}},
+      {"a class named like a prefixed interface",
+       {fooInterface, {"b/IFoo"}},
+       true,
+       true,
+       {"IFoo", "IFoo_001"}},
+      {"prefix without the duplicate option",
+       {fooInterface, {"b/Foo", kPublicInterface}},
+       false,
+       true,
+       {"IFoo", "IFoo"}},
+      {"no prefix without its option", {fooInterface}, true, false, {"Foo"}},
+      {"nested class", {{"a/Outer$Inner"}, {"Outer$Inner"}}, true, false, {"Outer_Inner", "Outer_Inner_001"}},
+      {"unnamed package", {{"Top"}}, true, false, {"Top"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConverterList list;
+    Fill(list, c.classes);
+    list.ForEach([&](TJavaClassFile& e) {
+      e.SetRenameDuplicateClassNameTo_NNN(c.rename);
+      e.SetIsJavaInstanceJI(c.javaInstanceJI);
+    });
+    const std::vector<std::string> lines = MergedUnit(list);
+    EXPECT_EQ(ForwardNames(lines), c.expected);
+    EXPECT_EQ(BlockNames(lines), c.expected);
+    EXPECT_EQ(RegisteredNames(lines), c.expected);
+  }
+}
+
+TEST(ClassNaming, SuffixHasAtLeastThreeDigits) {
+  struct Case {
+    size_t index;
+    const char* suffix;
+  };
+  for (const Case& c : {Case{1, "_001"}, Case{5, "_005"}, Case{999, "_999"}, Case{1234, "_1234"}}) {
+    SCOPED_TRACE(c.index);
+    ConverterList list;
+    list.AddBytes(HandMadeClass("a/Foo"));
+    for (size_t i = 1; i < c.index; ++i) list.AddNull();
+    list.AddBytes(HandMadeClass("b/Foo"));
+    list[0].SetRenameDuplicateClassNameTo_NNN(true);
+    EXPECT_EQ(ForwardNames(MergedUnit(list)),
+              (std::vector<std::string>{"Foo", std::string("Foo") + c.suffix}));
+  }
+}
+
+TEST(ClassNaming, LastJavaClassNameIsTheBaseNameBeforeTheInterfacePrefix) {
+  ConverterList list;
+  Fill(list, {{"a/Foo"}, {"b/Foo", kPublicInterface}, {"c/Outer$Inner"}});
+  list[0].SetRenameDuplicateClassNameTo_NNN(true);
+  list[0].SetIsJavaInstanceJI(true);
+  MergedUnit(list);
+  EXPECT_EQ(list[0].LastJavaClassName(), "Foo");
+  EXPECT_EQ(list[1].LastJavaClassName(), "Foo_001");
+  EXPECT_EQ(list[2].LastJavaClassName(), "Outer_Inner");
+  EXPECT_EQ(list[2].LastClassName(), "c/Outer$Inner");
+  EXPECT_EQ(list[2].LastUintName(), "Androidapi.JNI.c.Outer_Inner");
+}
+
+TEST(ClassNaming, NestedClassKeepsItsDollarInSignatures) {
+  ConverterList list;
+  list.AddCompiled("fixtures/unitgen/Outer$Inner");
+  const std::vector<std::string> lines = MaskedLines(list.Write());
+  EXPECT_EQ(lines[11], "unit Androidapi.JNI.fixtures.unitgen.Outer_Inner;");
+  EXPECT_TRUE(HasLine(lines, "  JOuter_Inner = interface; //fixtures.unitgen.Outer$Inner"));
+  EXPECT_TRUE(HasLine(lines, "  [JavaSignature('fixtures/unitgen/Outer$Inner')]"));
+  EXPECT_TRUE(
+      HasLine(lines, "  TJOuter_Inner = class(TJavaGenericImport<JOuter_InnerClass, JOuter_Inner>) end;"));
+  EXPECT_TRUE(HasLine(lines, "    TypeInfo(Androidapi.JNI.fixtures.unitgen.Outer_Inner.JOuter_Inner));"));
+}
+
+TEST(ClassNaming, SuperClassInTheSameListIsNamedByItsFinalBaseName) {
+  struct Case {
+    const char* name;
+    std::vector<ClassSpec> classes;
+    bool rename;
+    std::string superName;  // as the headings of the class Sub name it
+  };
+  const std::vector<Case> cases = {
+      {"renamed super class", {{"a/Foo"}, {"b/Foo"}, {"c/Sub", kPublicClass, "b/Foo"}}, true, "Foo_001"},
+      {"without the option the simple name stands",
+       {{"a/Foo"}, {"b/Foo"}, {"c/Sub", kPublicClass, "b/Foo"}},
+       false,
+       "Foo"},
+      {"super class not in the list", {{"a/Foo"}, {"b/Foo"}, {"c/Sub", kPublicClass, "d/Foo"}}, true, "Foo"},
+      {"the first entry of that name",
+       {{"c/Sub", kPublicClass, "a/Foo"}, {"b/Foo"}, {"a/Foo"}, {"a/Foo"}},
+       true,
+       "Foo_002"},
+      {"matched with case", {{"b/Foo"}, {"a/foo"}, {"c/Sub", kPublicClass, "a/Foo"}}, true, "Foo"},
+      {"nested super class",
+       {{"a/Out$Foo"}, {"b/Out$Foo"}, {"c/Sub", kPublicClass, "b/Out$Foo"}},
+       true,
+       "Out_Foo_001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConverterList list;
+    Fill(list, c.classes);
+    list[0].SetRenameDuplicateClassNameTo_NNN(c.rename);
+    list[0].SetIsUsesSuperClass(true);
+    const std::vector<std::string> headings = Headings(MergedUnit(list), "Sub");
+    EXPECT_EQ(headings, (std::vector<std::string>{
+                            "  JSubClass = interface(J" + c.superName + "Class) // or JObjectClass",
+                            "  JSub = interface(J" + c.superName + ") // or JObject"}));
+  }
+}
+
+// A class with members of the given descriptors ("m" methods returning them, "f" fields).
+std::string ClassUsing(const std::string& name, const std::string& superName,
+                       const std::vector<std::string>& types) {
+  ClassFileBuilder b;
+  b.SetClass(name, superName, kPublicClass);
+  for (size_t i = 0; i < types.size(); ++i) b.AddMethod(0x0001, "m" + std::to_string(i), "()" + types[i]);
+  return b.Build();
+}
+
+TEST(ClassNameChangeList, RewritesMemberTypesAndSuperClassesByTheirOwnKeys) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string section;  // lines of [JavaClassNameChangeList]
+    std::string superName;
+    std::vector<std::string> memberTypes;
+    std::string expectedSuper;                 // in the class interface comment
+    std::vector<std::string> expectedResults;  // the methods' result types
+  };
+  const std::vector<Case> cases = {
+      {"member type key: a super class String stays",
+       "JString=JText\n",
+       "java/lang/String",
+       {"Ljava/lang/String;", "[Ljava/lang/String;"},
+       "String",
+       {"JText", "TJavaObjectArray<JText>"}},
+      {"bare super-class key: a member type Activity stays",
+       "Activity=BaseActivity\n",
+       "android/app/Activity",
+       {"Landroid/app/Activity;"},
+       "BaseActivity",
+       {"JActivity"}},
+      {"a longer name that starts with the key stays",
+       "JFoo=JBar\n",
+       "java/lang/Object",
+       {"Lq/FooBar;", "Lq/Foo;"},
+       "",
+       {"JFooBar", "JBar"}},
+      {"blanks around key and value are removed",
+       "  JFoo  =  JBar  \n",
+       "java/lang/Object",
+       {"Lq/Foo;"},
+       "",
+       {"JBar"}},
+      {"an entry with a blank side does nothing",
+       "JFoo=\n=JBar\nJFoo=   \n",
+       "java/lang/Object",
+       {"Lq/Foo;"},
+       "",
+       {"JFoo"}},
+      {"later entries see the result of earlier ones",
+       "JA=JB\nJB=JC\n",
+       "java/lang/Object",
+       {"Lq/A;", "Lq/B;"},
+       "",
+       {"JC", "JC"}},
+      {"entries apply in file order",
+       "JB=JC\nJA=JB\n",
+       "java/lang/Object",
+       {"Lq/A;", "Lq/B;"},
+       "",
+       {"JB", "JC"}},
+      {"keys match with case",
+       "jstring=JText\n",
+       "java/lang/Object",
+       {"Ljava/lang/String;"},
+       "",
+       {"JString"}},
+      {"nested class type and super class",
+       "JOuter_Inner=JInner\nOuter_Base=Base2\n",
+       "q/Outer$Base",
+       {"Lq/Outer$Inner;"},
+       "Base2",
+       {"JInner"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = dir.WriteFile("names.ini", "[JavaClassNameChangeList]\n" + c.section);
+    ConverterList list;
+    list.AddBytes(ClassUsing("p/Host", c.superName, c.memberTypes));
+    list[0].SetIniFileName(ini);
+    const std::vector<std::string> lines = MaskedLines(list.Write());
+    if (!c.expectedSuper.empty()) {
+      EXPECT_TRUE(HasLine(
+          lines, "  JHostClass = interface(JObjectClass) // SuperClass: J" + c.expectedSuper + "Class"));
+      EXPECT_TRUE(HasLine(lines, "  JHost = interface(JObject) // SuperClass: J" + c.expectedSuper));
+    }
+    for (size_t i = 0; i < c.expectedResults.size(); ++i) {
+      const std::string line =
+          "    function m" + std::to_string(i) + ": " + c.expectedResults[i] + "; cdecl;";
+      EXPECT_TRUE(HasLine(lines, line)) << line;
+    }
+  }
+}
+
+TEST(ClassNameChangeList, IsReloadedFromTheHoldersFileAtEveryCall) {
+  TempDir dir;
+  const std::string renaming = dir.WriteFile("renaming.ini", "[JavaClassNameChangeList]\nJString=JText\n");
+  const std::string other = dir.WriteFile("other.ini", "[JavaClassNameChangeList]\nJString=JWords\n");
+  const std::string kText = "    function m0: JText; cdecl;";
+  const std::string kPlain = "    function m0: JString; cdecl;";
+  const std::string kWords = "    function m0: JWords; cdecl;";
+
+  ConverterList list;
+  list.AddBytes(ClassUsing("p/Host", "java/lang/Object", {"Ljava/lang/String;"}));
+  list.AddBytes(ClassUsing("p/Guest", "java/lang/Object", {"Ljava/lang/String;"}));
+  list[0].SetIniFileName(renaming);
+  list[1].SetIniFileName(other);  // not the holder: never read
+  std::vector<std::string> lines = MergedUnit(list);
+  EXPECT_TRUE(HasLine(lines, kText));
+  EXPECT_FALSE(HasLine(lines, kWords));
+  EXPECT_FALSE(HasLine(lines, kPlain));
+
+  list[0].SetIniFileName(dir.Path() + "/missing.ini");
+  lines = MergedUnit(list);
+  EXPECT_TRUE(HasLine(lines, kPlain)) << "a missing file empties the list of the previous call";
+  EXPECT_FALSE(HasLine(lines, kText));
+
+  list[0].SetIniFileName(other);
+  EXPECT_TRUE(HasLine(MergedUnit(list), kWords));
+}
+
+TEST(ClassNameChangeList, SuperClassInTheListTakesItsBaseNameOverTheChangeList) {
+  TempDir dir;
+  const std::string ini = dir.WriteFile("names.ini", "[JavaClassNameChangeList]\nFoo=Renamed\n");
+  for (bool rename : {false, true}) {
+    SCOPED_TRACE(rename ? "duplicate option on" : "duplicate option off");
+    ConverterList list;
+    Fill(list, {{"a/Foo"}, {"c/Sub", kPublicClass, "a/Foo"}});
+    list[0].SetIniFileName(ini);
+    list[0].SetRenameDuplicateClassNameTo_NNN(rename);
+    const std::string superName = rename ? "Foo" : "Renamed";
+    EXPECT_EQ(Headings(MergedUnit(list), "Sub"),
+              (std::vector<std::string>{
+                  "  JSubClass = interface(JObjectClass) // SuperClass: J" + superName + "Class",
+                  "  JSub = interface(JObject) // SuperClass: J" + superName}));
+  }
+}
+
+TEST(BlockOrder, AncestorsInTheListComeFirstWhenInterfacesDeriveFromThem) {
+  struct Case {
+    const char* name;
+    std::vector<ClassSpec> classes;
+    bool usesSuperClass;
+    std::vector<std::string> blocks;  // base names in block order
+  };
+  const std::vector<Case> cases = {
+      {"subclass before its super class",
+       {{"p/Sub", kPublicClass, "p/Top"}, {"p/Top"}},
+       true,
+       {"Top", "Sub"}},
+      {"chain listed youngest first comes oldest first",
+       {{"p/C", kPublicClass, "p/B"}, {"p/B", kPublicClass, "p/A"}, {"p/A"}},
+       true,
+       {"A", "B", "C"}},
+      {"chain in mixed order",
+       {{"p/C", kPublicClass, "p/B"}, {"p/A"}, {"p/B", kPublicClass, "p/A"}},
+       true,
+       {"A", "B", "C"}},
+      {"unrelated entries keep their places",
+       {{"p/X"}, {"p/Sub", kPublicClass, "p/Top"}, {"p/Y"}, {"p/Top"}, {"p/Z"}},
+       true,
+       {"X", "Top", "Sub", "Y", "Z"}},
+      {"super class outside the list", {{"p/Sub", kPublicClass, "q/Top"}, {"p/Top"}}, true, {"Sub", "Top"}},
+      {"two-class cycle", {{"p/A", kPublicClass, "p/B"}, {"p/B", kPublicClass, "p/A"}}, true, {"B", "A"}},
+      {"three-class cycle",
+       {{"p/A", kPublicClass, "p/B"}, {"p/B", kPublicClass, "p/C"}, {"p/C", kPublicClass, "p/A"}},
+       true,
+       {"C", "B", "A"}},
+      {"a chain that runs into a cycle",
+       {{"p/D", kPublicClass, "p/A"}, {"p/A", kPublicClass, "p/B"}, {"p/B", kPublicClass, "p/A"}},
+       true,
+       {"B", "A", "D"}},
+      {"a class that is its own super class", {{"p/S", kPublicClass, "p/S"}, {"p/T"}}, true, {"S", "T"}},
+      {"null entries are skipped",
+       {{""}, {"p/Sub", kPublicClass, "p/Top"}, {""}, {"p/Top"}},
+       true,
+       {"Top", "Sub"}},
+      {"list order without the super-class option",
+       {{"p/C", kPublicClass, "p/B"}, {"p/B", kPublicClass, "p/A"}, {"p/A"}},
+       false,
+       {"C", "B", "A"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConverterList list;
+    Fill(list, c.classes);
+    list.ForEach([&](TJavaClassFile& e) { e.SetIsUsesSuperClass(c.usesSuperClass); });
+    const std::vector<std::string> lines = MergedUnit(list);
+    EXPECT_EQ(BlockNames(lines), c.blocks);
+
+    std::vector<std::string> listOrder;
+    for (const ClassSpec& spec : c.classes) {
+      if (!spec.name.empty()) listOrder.push_back(spec.name.substr(2));
+    }
+    EXPECT_EQ(ForwardNames(lines), listOrder);
+    EXPECT_EQ(RegisteredNames(lines), listOrder);
+  }
+}
+
+TEST(BlockOrder, DuplicateNumberingKeepsListOrderWhenBlocksMove) {
+  // Sub derives from a/Foo, which stands at index 2 and so is numbered after b/Foo, yet is written first.
+  ConverterList list;
+  Fill(list, {{"c/Sub", kPublicClass, "a/Foo"}, {"b/Foo"}, {"a/Foo"}});
+  list[0].SetRenameDuplicateClassNameTo_NNN(true);
+  list[0].SetIsUsesSuperClass(true);
+  const std::vector<std::string> lines = MergedUnit(list);
+  EXPECT_EQ(ForwardNames(lines), (std::vector<std::string>{"Sub", "Foo", "Foo_002"}));
+  EXPECT_EQ(BlockNames(lines), (std::vector<std::string>{"Foo_002", "Sub", "Foo"}));
+  EXPECT_EQ(Headings(lines, "Sub")[0], "  JSubClass = interface(JFoo_002Class) // or JObjectClass");
+}
+
+TEST(BlockOrder, RealClassChainComesOldestFirst) {
+  ConverterList list;
+  for (const char* name : {"fixtures/unitgen/Leaf", "fixtures/unitgen/Gadget", "fixtures/unitgen/Middle",
+                           "fixtures/unitgen/Listener", "fixtures/unitgen/Base"}) {
+    list.AddCompiled(name);
+  }
+  list[0].SetIsUsesSuperClass(true);
+  const std::vector<std::string> lines = MaskedLines(list.Write("chain.jar"));
+  EXPECT_EQ(BlockNames(lines), (std::vector<std::string>{"Base", "Middle", "Leaf", "Gadget", "Listener"}));
+  EXPECT_EQ(ForwardNames(lines), (std::vector<std::string>{"Leaf", "Gadget", "Middle", "Listener", "Base"}));
+  EXPECT_EQ(Headings(lines, "Leaf"),
+            (std::vector<std::string>{"  JLeafClass = interface(JMiddleClass) // or JObjectClass",
+                                      "  JLeaf = interface(JMiddle) // or JObject"}));
+  EXPECT_EQ(Headings(lines, "Base"), (std::vector<std::string>{"  JBaseClass = interface(JObjectClass)",
+                                                               "  JBase = interface(JObject)"}));
+}
+
+}  // namespace
+}  // namespace brastok

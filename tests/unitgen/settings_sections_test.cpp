@@ -1,0 +1,104 @@
+// Reading the hand-kept sections of the settings file: entries in file order, split at the first
+// "=", trimmed, with comments and lines without "=" skipped and same-named sections joined.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/UnitgenText.h"
+#include "unitgen/ChangeLists.h"
+
+namespace brastok {
+namespace {
+
+using testing::TempDir;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+Pairs AsPairs(const std::vector<IniEntry>& entries) {
+  Pairs pairs;
+  for (const IniEntry& e : entries) pairs.emplace_back(e.Key, e.Value);
+  return pairs;
+}
+
+TEST(SettingsSections, EntriesOfOneSection) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string content;
+    Pairs expected;  // of section "Wanted"
+  };
+  const std::vector<Case> cases = {
+      {"file order, not key order", "[Wanted]\nb=2\na=1\nc=3\n", {{"b", "2"}, {"a", "1"}, {"c", "3"}}},
+      {"comment lines, also indented", "[Wanted]\n;x=1\n#y=2\n  ; z=3\n\t# w=4\nk=v\n", {{"k", "v"}}},
+      {"lines without \"=\" are skipped", "[Wanted]\njust a key\nk=v\n   \n", {{"k", "v"}}},
+      {"section names ignore case", "[wANTED]\nk=v\n", {{"k", "v"}}},
+      {"a key twice gives two entries, spelling kept",
+       "[Wanted]\nk=1\nk=2\nK=3\n",
+       {{"k", "1"}, {"k", "2"}, {"K", "3"}}},
+      {"same-named sections joined in file order",
+       "[Wanted]\na=1\n[Other]\nx=9\n[wanted]\nb=2\n[Wanted]\nc=3\n",
+       {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
+      {"blanks around key and value removed, CR LF line ends",
+       "[Wanted]\r\n  key with blank  =  value with blank  \r\n\tk\t=\tv\t\r\n",
+       {{"key with blank", "value with blank"}, {"k", "v"}}},
+      {"split at the first \"=\"", "[Wanted]\nk=a=b\n", {{"k", "a=b"}}},
+      {"an empty value", "[Wanted]\nandroid.os.=\n", {{"android.os.", ""}}},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[Wanted]\nk=\xE5\x80\xBC\n", {{"k", "\xE5\x80\xBC"}}},
+      {"UTF-8 without a byte-order mark", "[Wanted]\n\xE9\x94\xAE=v\n", {{"\xE9\x94\xAE", "v"}}},
+      {"other sections stay out", "top=0\n[Other]\na=1\n[Wanted]\nb=2\n[Other]\nc=3\n", {{"b", "2"}}},
+      {"missing section", "[Other]\na=1\n", {}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.WriteFile("settings.ini", c.content);
+    EXPECT_EQ(AsPairs(ReadIniSection(path, "Wanted")), c.expected);
+  }
+}
+
+TEST(SettingsSections, MissingFileGivesNoEntries) {
+  TempDir dir;
+  EXPECT_TRUE(ReadIniSection(dir.Path() + "/absent.ini", "UsesChangeList").empty());
+  EXPECT_TRUE(ReadIniSection("", "UsesChangeList").empty());
+  const ChangeListSections sections = ReadChangeListSections(dir.Path() + "/absent.ini");
+  EXPECT_TRUE(sections.JavaClassNameChangeList.empty());
+  EXPECT_TRUE(sections.UsesChangeList.empty());
+}
+
+TEST(SettingsSections, BothChangeListsFromOneFile) {
+  TempDir dir;
+  const std::string path = dir.WriteFile("settings.ini",
+                                         "\xEF\xBB\xBF[Common]\r\nMultiMode=1\r\n"
+                                         "[UsesChangeList]\r\nandroid.os.=Androidapi.JNI.Os\r\n"
+                                         "[JavaClassNameChangeList]\r\nJString=JText\r\n"
+                                         "[usesCHANGElist]\r\n; a note\r\nandroid.=Androidapi.JNI.Base\r\n");
+  const ChangeListSections sections = ReadChangeListSections(path);
+  EXPECT_EQ(AsPairs(sections.UsesChangeList),
+            (Pairs{{"android.os.", "Androidapi.JNI.Os"}, {"android.", "Androidapi.JNI.Base"}}));
+  EXPECT_EQ(AsPairs(sections.JavaClassNameChangeList), (Pairs{{"JString", "JText"}}));
+  EXPECT_EQ(AsPairs(ReadIniSection(path, "UsesChangeList")), AsPairs(sections.UsesChangeList));
+}
+
+TEST(ReplaceClassName, RewritesNamesEqualToTheKeyAndKeyedPieces) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"JFoo", "JBar"},                                      // the whole name
+      {"JFooBar", "JFooBar"},                                // a longer name is left alone
+      {"TJavaObjectArray<JFoo>", "TJavaObjectArray<JBar>"},  // before ">"
+      {"(JFoo)", "(JBar)"},                                  // before ")"
+      {"JFoo; JFoo;", "JBar; JFoo;"},                        // the first occurrence only
+      {"JFoo JFoo;", "JBar JBar;"},                          // one each of ";" and " "
+      {"XJFoo", "XJFoo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ReplaceClassName(c.text, "JFoo", "JBar"), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace brastok

@@ -1,0 +1,252 @@
+// The uses clause: which units the types of the visible members bring in, through the built-in
+// entries for java.util, java.io and java.lang and the UsesChangeList section of the settings file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "support/UnitgenText.h"
+
+namespace brastok {
+namespace {
+
+using namespace std::string_literals;
+
+using testing::ClassFileBuilder;
+using testing::ConverterList;
+using testing::MaskedLines;
+using testing::TempDir;
+
+constexpr uint16_t kPublic = 0x0001;
+constexpr uint16_t kPrivate = 0x0002;
+constexpr uint16_t kProtected = 0x0004;
+constexpr uint16_t kStatic = 0x0008;
+
+struct MemberSpec {
+  bool isField;
+  uint16_t access;
+  std::string name;
+  std::string descriptor;
+};
+MemberSpec Field(const std::string& descriptor, uint16_t access = kPublic) {
+  return {true, access, "f", descriptor};
+}
+MemberSpec Method(const std::string& descriptor, uint16_t access = kPublic, const std::string& name = "m") {
+  return {false, access, name, descriptor};
+}
+
+struct ClassSpec {
+  std::string name;
+  std::vector<MemberSpec> members;
+  std::string superName = "java/lang/Object";
+  std::vector<std::string> interfaces = {};
+};
+
+std::string Build(const ClassSpec& spec) {
+  ClassFileBuilder b;
+  b.SetClass(spec.name, spec.superName, 0x0021);
+  for (const std::string& i : spec.interfaces) b.AddInterface(i);
+  int n = 0;
+  for (const MemberSpec& m : spec.members) {
+    const std::string name = m.name + std::to_string(n++);  // distinct names: no overload marks
+    if (m.isField) {
+      b.AddField(m.access, name, m.descriptor);
+    } else {
+      b.AddMethod(m.access, m.name == "<init>" ? m.name : name, m.descriptor);
+    }
+  }
+  return b.Build();
+}
+
+// The clause's lines, from the line after "uses" to the first line that ends with ";".
+std::vector<std::string> UsesLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> clause;
+  auto it = std::find(lines.begin(), lines.end(), "uses");
+  if (it == lines.end()) return clause;
+  for (++it; it != lines.end(); ++it) {
+    clause.push_back(*it);
+    if (!it->empty() && it->back() == ';') break;
+  }
+  return clause;
+}
+
+std::vector<std::string> ExpectedClause(const std::vector<std::string>& extraUnits) {
+  std::vector<std::string> units = {"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes"};
+  units.insert(units.end(), extraUnits.begin(), extraUnits.end());
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < units.size(); ++i)
+    lines.push_back("  " + units[i] + (i + 1 < units.size() ? ", " : ";"));
+  return lines;
+}
+
+TEST(UsesClause, UnitsOfTheTypesThatVisibleMembersUse) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string section;  // lines of [UsesChangeList]
+    std::vector<ClassSpec> classes;
+    std::vector<std::string> units;  // after the two built-in ones
+  };
+  const std::string bundle = "Landroid/os/Bundle;";
+  const std::vector<Case> cases = {
+      {"java.util, java.io, java.lang and their sub-packages stay out",
+       "",
+       {{"p/A",
+         {Method("()Ljava/util/List;"), Method("(Ljava/util/concurrent/Future;Ljava/io/File;)V"),
+          Field("Ljava/lang/String;"), Method("()Ljava/lang/reflect/Method;"),
+          Field("Ljava/io/ObjectInputStream$GetField;")}}},
+       {}},
+      {"other packages of java come in by their dotted names",
+       "",
+       {{"p/A", {Method("()Ljava/nio/file/Path;"), Method("(Ljava/net/URI;)V")}}},
+       {"Androidapi.JNI.java.nio.file.Path", "Androidapi.JNI.java.net.URI"}},
+      {"no section entry: the class's own unit",
+       "",
+       {{"p/A", {Field(bundle)}}},
+       {"Androidapi.JNI.android.os.Bundle"}},
+      {"a package entry: its unit once however many types",
+       "android.os.=Androidapi.JNI.Os\n",
+       {{"p/A",
+         {Field(bundle), Method("(Landroid/os/Parcel;Landroid/os/Bundle;)Landroid/os/Handler;"),
+          Method("()Landroid/os/Looper;", kPublic | kStatic)}}},
+       {"Androidapi.JNI.Os"}},
+      {"a shorter prefix first takes every type of the longer",
+       "android.=Androidapi.JNI.Base\nandroid.os.=Androidapi.JNI.Os\n",
+       {{"p/A", {Field(bundle), Method("()Landroid/app/Activity;")}}},
+       {"Androidapi.JNI.Base"}},
+      {"the longer prefix first keeps its types",
+       "android.os.=Androidapi.JNI.Os\nandroid.=Androidapi.JNI.Base\n",
+       {{"p/A", {Method("()Landroid/app/Activity;"), Field(bundle)}}},
+       {"Androidapi.JNI.Os", "Androidapi.JNI.Base"}},  // fields are looked at before methods
+      {"an entry below java.util never takes effect",
+       "java.util.concurrent.=Androidapi.JNI.Concurrent\n",
+       {{"p/A", {Method("()Ljava/util/concurrent/Future;")}}},
+       {}},
+      {"arrays of arrays bring in their element class",
+       "",
+       {{"p/A", {Method("()[[Landroid/os/Bundle;"), Method("([[[Landroid/graphics/Point;[[I[J)V")}}},
+       // A parameter keeps one "[" whatever its dimensions, so its class stays in place; the returned
+       // array of arrays leaves its class at the end of the walk.
+       {"Androidapi.JNI.android.graphics.Point", "Androidapi.JNI.android.os.Bundle"}},
+      {"nested class types",
+       "",
+       {{"p/A", {Method("()Landroid/app/Notification$Builder;")}}},
+       {"Androidapi.JNI.android.app.Notification_Builder"}},
+      {"invisible members, super class and interfaces bring in nothing",
+       "",
+       {{"p/A",
+         {Method("()Landroid/os/Bundle;", kPrivate), Field("Landroid/os/Parcel;", kProtected),
+          Field("Landroid/os/Looper;", 0), Method("()Landroid/os/Handler;", kStatic)},
+         "android/app/Activity",
+         {"android/os/Parcelable"}}},
+       {}},
+      {"constructor parameters count",
+       "",
+       {{"p/A", {Method("(Landroid/os/Bundle;)V", kPublic, "<init>")}}},
+       {"Androidapi.JNI.android.os.Bundle"}},
+      {"descriptors that differ only in case count once",
+       "",
+       {{"p/A",
+         {Field("Landroid/os/Bundle;"), Field("Landroid/os/BUNDLE;"), Method("()Landroid/OS/Bundle;")}}},
+       {"Androidapi.JNI.android.os.Bundle"}},
+      {"units that differ only in case count once",
+       "android.os.Bundle=Androidapi.JNI.OS\nandroid.os.=Androidapi.JNI.Os\n",
+       {{"p/A", {Field(bundle), Field("Landroid/os/Parcel;")}}},
+       {"Androidapi.JNI.OS"}},
+      {"a key may be part of a package name",
+       "android.o=Androidapi.JNI.O\n",
+       {{"p/A", {Field(bundle), Field("Landroid/opengl/GLES20;"), Field("Landroid/app/Activity;")}}},
+       {"Androidapi.JNI.O", "Androidapi.JNI.android.app.Activity"}},
+      {"a key may be a whole class name",
+       "android.os.Bundle=Androidapi.JNI.BundleUnit\n",
+       {{"p/A", {Field(bundle), Field("Landroid/os/Parcel;")}}},
+       {"Androidapi.JNI.BundleUnit", "Androidapi.JNI.android.os.Parcel"}},
+      {"keys match ignoring case",
+       "ANDROID.OS.=Androidapi.JNI.Os\n",
+       {{"p/A", {Field(bundle)}}},
+       {"Androidapi.JNI.Os"}},
+      {"an empty value maps to no unit",
+       "android.os.=\n",
+       {{"p/A", {Field(bundle), Field("Landroid/app/Activity;")}}},
+       {"Androidapi.JNI.android.app.Activity"}},
+      {"a single class does not use its own unit",
+       "",
+       {{"p/A", {Method("()Lp/A;"), Method("()Lp/B;")}}},
+       {"Androidapi.JNI.p.B"}},
+      {"merged: classes of the list bring in no unit",
+       "",
+       {{"p/A", {Method("()Lp/B;"), Method("()Lq/C;")}}, {"p/B", {Method("()Lp/A;"), Method("()Lq/D;")}}},
+       {"Androidapi.JNI.q.C", "Androidapi.JNI.q.D"}},
+      {"merged: a matching entry still brings in its unit",
+       "p.=Androidapi.JNI.P\n",
+       {{"p/A", {Method("()Lp/B;")}}, {"p/B", {Method("()Lp/A;")}}},
+       {"Androidapi.JNI.P"}},
+      {"merged: units in the order of first use over the list",
+       "",
+       {{"p/A", {Method("(Lq/Z;)Lq/Y;")}}, {"p/B", {Field("Lq/X;"), Method("(Lq/Z;Lq/W;)V")}}},
+       {"Androidapi.JNI.q.Y", "Androidapi.JNI.q.Z", "Androidapi.JNI.q.X", "Androidapi.JNI.q.W"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string ini = dir.WriteFile("uses.ini", "[UsesChangeList]\n" + c.section);
+    ConverterList list;
+    for (const ClassSpec& spec : c.classes) list.AddBytes(Build(spec));
+    list[0].SetIniFileName(ini);
+    const std::vector<std::string> lines = MaskedLines(list.Write("merged.jar"));
+    EXPECT_EQ(UsesLines(lines), ExpectedClause(c.units));
+  }
+}
+
+TEST(UsesClause, PackageAccessMembersCountWithTheirEntrysFilter) {
+  ClassSpec spec{"p/A", {Field("Landroid/os/Bundle;", 0), Method("()Landroid/os/Parcel;", 0)}};
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "filter lets package access through" : "public only");
+    ConverterList list;
+    list.AddBytes(Build(spec));
+    list[0].SetIsGetNoAccessForItem(on);
+    const std::vector<std::string> expected =
+        on ? ExpectedClause({"Androidapi.JNI.android.os.Bundle", "Androidapi.JNI.android.os.Parcel"})
+           : ExpectedClause({});
+    EXPECT_EQ(UsesLines(MaskedLines(list.Write())), expected);
+  }
+}
+
+TEST(UsesClause, MergedUnitOverManyClassesStaysFast) {
+  // Six thousand classes of one simple name, each using eight types of its own package: the
+  // duplicate test and the descriptor and unit lists grow with the list. Looked up by hash, this
+  // takes about a second; compared pairwise it takes a billion comparisons per list.
+  constexpr int kClasses = 6000;
+  constexpr int kTypes = 8;
+  ConverterList list;
+  for (int i = 0; i < kClasses; ++i) {
+    const std::string pkg = "L" + "pkg"s + std::to_string(i) + "/T";
+    ClassSpec spec{"pkg" + std::to_string(i) + "/Same", {}};
+    for (int t = 0; t < kTypes; t += 2) {
+      spec.members.push_back(
+          Method("(" + pkg + std::to_string(t) + ";)" + pkg + std::to_string(t + 1) + ";"));
+    }
+    list.AddBytes(Build(spec));
+  }
+  list[0].SetRenameDuplicateClassNameTo_NNN(true);
+
+  const auto start = std::chrono::steady_clock::now();
+  const std::string text = list.Write("many.jar");
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "[ timing   ] merged unit over " << kClasses << " classes using " << kClasses * kTypes
+            << " types: " << seconds << " s, " << text.size() << " bytes\n";
+
+  const std::vector<std::string> lines = MaskedLines(text);
+  const std::vector<std::string> clause = UsesLines(lines);
+  ASSERT_EQ(clause.size(), 2u + kTypes * kClasses);
+  EXPECT_EQ(clause[2], "  Androidapi.JNI.pkg0.T1, ");
+  EXPECT_EQ(clause[3], "  Androidapi.JNI.pkg0.T0, ");
+  EXPECT_EQ(clause.back(), "  Androidapi.JNI.pkg5999.T6;");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "  JSame_5999 = interface; //pkg5999.Same"), lines.end());
+  EXPECT_LT(seconds, 8.0);
+}
+
+}  // namespace
+}  // namespace brastok
