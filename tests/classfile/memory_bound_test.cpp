@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -21,8 +22,11 @@ std::atomic<size_t> g_peak{0};
 
 // Each block carries its size in front, so the unsized delete can account for it.
 constexpr size_t kHeader = alignof(std::max_align_t);
+// A parser that regresses fails its test with bad_alloc instead of exhausting the machine.
+constexpr size_t kLiveCap = size_t{1} << 30;
 
 void* CountedAlloc(size_t size) {
+  if (size > kLiveCap || g_live.load() > kLiveCap - size) return nullptr;
   void* block = std::malloc(size + kHeader);
   if (block == nullptr) return nullptr;
   *static_cast<size_t*>(block) = size;
@@ -77,8 +81,10 @@ void ParseMeasured(const std::string& data, Measured& m) {
   m.converter.SetMultiMode(true);  // parse only; no unit text
   const size_t before = g_live.load();
   g_peak.store(before);
-  m.converter.ConvertData(data, "Crafted.class", "");
+  EXPECT_NO_THROW(m.converter.ConvertData(data, "Crafted.class", ""));
   m.peak = g_peak.load() - before;
+  std::printf("  file %zu bytes, peak %zu bytes (%.1f per byte)\n", data.size(), m.peak,
+              static_cast<double>(m.peak) / static_cast<double>(data.size()));
 }
 
 // The bound the parse must stay in: a small multiple of the file plus a fixed allowance for the
@@ -143,8 +149,8 @@ TEST(MemoryBound, InnerTablesAreBoundedByTheirCodeAttribute) {
   const uint32_t count = 2400;
   c.out.U2(1).U2(0x0001).U2(c.name).U2(c.descriptor).U2(count);
   for (uint32_t i = 0; i < count; ++i) {
-    c.out.U2(c.code).U4(20);                      // 20 bytes of body
-    c.out.U2(1).U2(1).U4(0).U2(0).U2(1);          // no bytecode, no handlers, one inner attribute
+    c.out.U2(c.code).U4(20);              // 20 bytes of body
+    c.out.U2(1).U2(1).U4(0).U2(0).U2(1);  // no bytecode, no handlers, one inner attribute
     c.out.U2(i % 2 ? c.lvt : c.stackMap).U4(0x7FFFFFFF).U2(kMany);
   }
   c.out.U2(0);
@@ -159,7 +165,8 @@ TEST(MemoryBound, InnerTablesAreBoundedByTheirCodeAttribute) {
   for (const auto& a : method.Attributes) {
     ASSERT_EQ(a.code_attributes.size(), 1u);
     EXPECT_EQ(a.code_attributes[0].code_attribute_length, 0x7FFFFFFFu);
-    EXPECT_EQ(a.code_attributes[0].number_of_entries + a.code_attributes[0].Local_Variable_Table_Length, kMany);
+    EXPECT_EQ(a.code_attributes[0].number_of_entries + a.code_attributes[0].Local_Variable_Table_Length,
+              kMany);
   }
 }
 
@@ -216,22 +223,22 @@ TEST(MemoryBound, ManyEmptyRecordsCostAFixedAmountEach) {
 }
 
 TEST(MemoryBound, AnnotationTablesClaimingManyPairs) {
-  // Class attributes, each an annotation table claiming 65,535 annotations of 65,535 pairs, where
-  // the pairs hold string constants and run on into the next attribute's bytes.
+  // Class attributes, each a short annotation table claiming 65,535 annotations of 65,535 pairs,
+  // where the pairs hold string constants and run on into the next attribute's bytes. Sized by
+  // their counts, the tables would take megabytes each.
   Crafted c;
-  const uint32_t tables = 3;
+  const uint32_t tables = 20;
   c.out.U2(0).U2(tables);  // no methods
   for (uint32_t t = 0; t < tables; ++t) {
     Bytes body;
     body.U2(kMany);
-    for (int a = 0; a < 200; ++a) {
+    for (int a = 0; a < 3; ++a) {
       body.U2(c.name).U2(kMany);
-      for (int p = 0; p < 100; ++p) body.U2(c.name).U1('s').U2(c.name);
+      for (int p = 0; p < 10; ++p) body.U2(c.name).U1('s').U2(c.name);
     }
     c.out.U2(c.annotations).U4(static_cast<uint32_t>(body.size())).Raw(body.str());
   }
   const std::string data = c.out.str();
-  ASSERT_GT(data.size(), 250000u);
 
   Measured m;
   ParseMeasured(data, m);

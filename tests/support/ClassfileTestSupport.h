@@ -79,7 +79,8 @@ class ModelDump {
   static std::string Pool(const J::TClassFile& cf) {
     std::ostringstream out;
     out << "pool count=" << cf.ConstantPoolCount << " size=" << cf.ConstantPool.size() << "\n";
-    for (size_t i = 0; i < cf.ConstantPool.size(); ++i) out << "  #" << i << " " << Entry(cf.ConstantPool[i]) << "\n";
+    for (size_t i = 0; i < cf.ConstantPool.size(); ++i)
+      out << "  #" << i << " " << Entry(cf.ConstantPool[i]) << "\n";
     return out.str();
   }
 
@@ -103,8 +104,9 @@ class ModelDump {
   template <class Member>
   static std::string MemberText(const Member& m) {
     std::ostringstream out;
-    out << "member access=" << m.Access_Flags << " name=" << m.Name_Index << " descriptor=" << m.Descriptor_Index
-        << " attributes=" << m.Attributes_Count << "/" << m.Attributes.size() << "\n";
+    out << "member access=" << m.Access_Flags << " name=" << m.Name_Index
+        << " descriptor=" << m.Descriptor_Index << " attributes=" << m.Attributes_Count << "/"
+        << m.Attributes.size() << "\n";
     for (const J::TAttribute_Info& a : m.Attributes) out << Attribute(a);
     return out.str();
   }
@@ -113,17 +115,20 @@ class ModelDump {
     std::ostringstream out;
     out << "  attribute name=" << a.Attribute_Name_Index << " length=" << a.attribute_length
         << " slot=" << a.Constant_Values_Index << " stack=" << a.Max_Stack << " locals=" << a.Max_Locals
-        << " code=" << a.Code_Length << "/" << a.Code.size() << " exceptions=" << a.Exception_Table_Length << ":";
+        << " code=" << a.Code_Length << "/" << a.Code.size() << " exceptions=" << a.Exception_Table_Length
+        << ":";
     for (const auto& e : a.Exception_tables)
       out << " (" << e.start_pc << "," << e.end_pc << "," << e.handler_pc << "," << e.catch_type << ")";
     out << " throws=" << a.number_of_exceptions << ":";
     for (uint16_t e : a.exception_index_table) out << " " << e;
     out << " inner=" << a.number_of_classes << ":";
     for (const auto& c : a.classes)
-      out << " (" << c.inner_class_info_index << "," << c.outer_class_info_index << "," << c.inner_name_index << ","
-          << c.inner_class_access_flags << ")";
-    out << " enclosing=" << a.class_index << "," << a.method_index << " debug=" << Hex(a.debug_extension) << "\n";
-    out << Annotations("visible", a.RuntimeVisibleAnnotations) << Annotations("invisible", a.RuntimeInvisibleAnnotations)
+      out << " (" << c.inner_class_info_index << "," << c.outer_class_info_index << "," << c.inner_name_index
+          << "," << c.inner_class_access_flags << ")";
+    out << " enclosing=" << a.class_index << "," << a.method_index << " debug=" << Hex(a.debug_extension)
+        << "\n";
+    out << Annotations("visible", a.RuntimeVisibleAnnotations)
+        << Annotations("invisible", a.RuntimeInvisibleAnnotations)
         << Annotations("param-visible", a.RuntimeVisibleParameterAnnotations)
         << Annotations("param-invisible", a.RuntimeInvisibleParameterAnnotations)
         << Annotations("default", a.AnnotationDefaults);
@@ -136,8 +141,8 @@ class ModelDump {
       for (const auto& r : c.LineNumberTables) out << " (" << r.Start_PC << "," << r.Line_Number << ")";
       out << " locals:";
       for (const auto& r : c.LocalVariableTables)
-        out << " (" << r.Start_PC << "," << r.Length << "," << r.Name_Index << "," << r.Descriptor_Index << ","
-            << r.Index << ")";
+        out << " (" << r.Start_PC << "," << r.Length << "," << r.Name_Index << "," << r.Descriptor_Index
+            << "," << r.Index << ")";
       out << " types:";
       for (const auto& r : c.LocalVariableTypeTables)
         out << " (" << r.Start_PC << "," << r.Length << "," << r.Name_Index << "," << r.signature_index << ","
@@ -150,14 +155,15 @@ class ModelDump {
   static std::string Annotations(const char* label, const J::TAttribute_Info_Annotation& table) {
     if (table.num_annotations == 0 && table.annotations.empty()) return {};
     std::ostringstream out;
-    out << "    " << label << " annotations=" << table.num_annotations << "/" << table.annotations.size() << "\n";
+    out << "    " << label << " annotations=" << table.num_annotations << "/" << table.annotations.size()
+        << "\n";
     for (const auto& an : table.annotations) {
       out << "      type=" << an.type_index << " pairs=" << an.num_element_value_pairs << "/"
           << an.element_value_pairs.size() << ":";
       for (const auto& p : an.element_value_pairs)
         out << " (" << p.element_name_index << "," << int{p.tag} << "," << p.constant_value_index << ","
-            << p.type_name_index << "," << p.const_name_index << "," << p.class_info_index << "," << p.num_values
-            << "," << p.annotation.size() << "," << p.element_value.size() << ")";
+            << p.type_name_index << "," << p.const_name_index << "," << p.class_info_index << ","
+            << p.num_values << "," << p.annotation.size() << "," << p.element_value.size() << ")";
       out << "\n";
     }
     return out.str();

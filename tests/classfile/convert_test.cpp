@@ -1,0 +1,257 @@
+// The converter's one operation: loading a file, telling class files from other files, the class
+// access filter, merged mode, and the results it leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "classfile/JavaClassFile.h"
+#include "support/ClassFileBuilder.h"
+#include "support/ClassfileTestSupport.h"
+#include "support/Fixtures.h"
+
+namespace brastok {
+namespace {
+
+using testing::Bytes;
+using testing::ClassFileBuilder;
+using testing::CompiledClass;
+using testing::TempDir;
+
+const char kCounterUnit[] = "Androidapi.JNI.org.sample.Counter";
+
+void ExpectNoResults(const TJavaClassFile& converter) {
+  EXPECT_TRUE(converter.LastUintName().empty());
+  EXPECT_TRUE(converter.LastClassName().empty());
+  EXPECT_TRUE(converter.LastJavaClassName().empty());
+}
+
+TEST(Convert, FreshConverterDefaults) {
+  const TJavaClassFile converter;
+  EXPECT_TRUE(converter.IsGetNoAccessForClass());
+  EXPECT_TRUE(converter.IsAutoAddRegisterTypes());
+  EXPECT_FALSE(converter.IsGetNoAccessForItem());
+  EXPECT_FALSE(converter.IsAutoAddDefineANDROID());
+  EXPECT_FALSE(converter.IsJavaInstanceJI());
+  EXPECT_FALSE(converter.IsAutoAddTypeSignatures());
+  EXPECT_FALSE(converter.IsUsesSuperClass());
+  EXPECT_FALSE(converter.MultiMode());
+  EXPECT_FALSE(converter.RenameDuplicateClassNameTo_NNN());
+  EXPECT_TRUE(converter.IniFileName().empty());
+  EXPECT_FALSE(converter.IsLastNotAClass());
+  EXPECT_EQ(converter.ZeroConstantPoolCount(), 0);
+  ExpectNoResults(converter);
+  EXPECT_TRUE(converter.LastClassVersion().empty());
+  EXPECT_EQ(converter.ClassFile().Magic, 0u);
+}
+
+TEST(Convert, FilesThatAreNotClassFiles) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint32_t magic;  // what was read in place of the magic number
+  } cases[] = {
+      {"empty file", "", 0},
+      {"zip archive", std::string("PK\x03\x04\x14\x00\x00\x00", 8), 0x504B0304},
+      {"half a magic number", "\xCA\xFE", 0xCAFE0000},
+      {"magic one off", std::string("\xCA\xFE\xBA\xBF\x00\x00\x00\x34", 8), 0xCAFEBABF},
+      {"text", "public class A {}\n", 0x7075626C},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TJavaClassFile converter;
+    const std::string file = dir.File("input.class", c.bytes);
+    std::string result = "unset";
+    EXPECT_NO_THROW(result = converter.Convert(file, dir.path().string(), ""));
+    EXPECT_EQ(result, "");
+    EXPECT_TRUE(converter.IsLastNotAClass());
+    EXPECT_EQ(converter.ClassFile().Magic, c.magic);
+    EXPECT_TRUE(converter.LastClassVersion().empty());
+    EXPECT_TRUE(converter.ClassFile().ConstantPool.empty());
+    ExpectNoResults(converter);
+  }
+}
+
+TEST(Convert, FileThatCannotBeReadThrowsNamingItAndTheConverterStaysUsable) {
+  TempDir dir;
+  const std::string missing = (dir.path() / "no-such-dir" / "Missing.class").string();
+  const std::string directory = dir.path().string();
+  for (const std::string& path : {missing, directory}) {
+    SCOPED_TRACE(path);
+    TJavaClassFile converter;
+    converter.SetMultiMode(true);
+    ASSERT_EQ(converter.Convert(CompiledClass("classes-17", "org/sample/Counter"), "", ""), "MultiMode");
+    try {
+      converter.Convert(path, "", "");
+      ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
+    // The results of the earlier file are gone.
+    EXPECT_TRUE(converter.IsLastNotAClass());
+    ExpectNoResults(converter);
+    EXPECT_TRUE(converter.LastClassVersion().empty());
+    EXPECT_TRUE(converter.ClassFile().ConstantPool.empty());
+
+    converter.SetMultiMode(false);
+    const std::string unit = converter.Convert(CompiledClass("classes-17", "org/sample/Counter"), "", "");
+    EXPECT_NE(unit.find(kCounterUnit), std::string::npos);
+    EXPECT_FALSE(converter.IsLastNotAClass());
+    EXPECT_EQ(converter.LastUintName(), kCounterUnit);
+  }
+}
+
+TEST(Convert, ClassAccessFilter) {
+  struct Case {
+    const char* what;
+    uint16_t flags;
+    bool noAccessOption;  // IsGetNoAccessForClass
+    bool converted;
+  } cases[] = {
+      {"public", 0x0021, false, true},
+      {"public final enum", 0x4031, false, true},
+      {"public annotation interface", 0x2601, false, true},
+      {"static only", 0x0008, false, true},
+      {"package-private, option on", 0x0020, true, true},
+      {"package-private, option off", 0x0020, false, false},
+      {"package-private interface, option on", 0x0600, true, true},
+      {"package-private interface, option off", 0x0600, false, false},
+      {"private", 0x0002, true, false},
+      {"private and public", 0x0003, true, false},
+      {"protected", 0x0004, true, false},
+      {"protected and public", 0x0005, true, false},
+      {"protected and static", 0x000C, true, false},
+      {"module descriptor", 0x8000, true, false},
+      {"public with module flag", 0x8001, true, false},
+      {"synthetic public class", 0x1001, true, false},
+      {"package-info", 0x1600, true, false},
+  };
+  for (const Case& c : cases) {
+    for (bool multiMode : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (multiMode ? ", merged mode" : ", single mode"));
+      ClassFileBuilder b;
+      b.SetClass("com/example/Foo", "java/lang/Object", c.flags);
+      TJavaClassFile converter;
+      converter.SetIsGetNoAccessForClass(c.noAccessOption);
+      converter.SetMultiMode(multiMode);
+      const std::string result = converter.ConvertData(b.Build(), "com/example/Foo.class", "");
+      EXPECT_FALSE(converter.IsLastNotAClass());
+      EXPECT_EQ(converter.LastClassVersion(), "1.x.0");
+      EXPECT_EQ(converter.ClassFile().AccessFlags, c.flags);
+      EXPECT_EQ(converter.IsClassAccessible(c.flags), c.converted);
+      if (c.converted) {
+        if (multiMode)
+          EXPECT_EQ(result, "MultiMode");
+        else
+          EXPECT_NE(result.find("Androidapi.JNI.com.example.Foo"), std::string::npos);
+        EXPECT_EQ(converter.LastUintName(), "Androidapi.JNI.com.example.Foo");
+        EXPECT_EQ(converter.LastClassName(), "com/example/Foo");
+      } else {
+        EXPECT_EQ(result, "");
+        ExpectNoResults(converter);
+      }
+    }
+  }
+}
+
+TEST(Convert, MergedModeOnlyRecordsTheNames) {
+  const std::string counter = CompiledClass("classes-17", "org/sample/Counter");
+  TJavaClassFile merged;
+  merged.SetMultiMode(true);
+  EXPECT_EQ(merged.Convert(counter, "", ""), "MultiMode");
+  EXPECT_EQ(merged.LastUintName(), kCounterUnit);
+  EXPECT_EQ(merged.LastClassName(), "org/sample/Counter");
+  EXPECT_EQ(merged.LastJavaClassName(), "");
+
+  TJavaClassFile single;
+  const std::string unit = single.Convert(counter, "", "");
+  EXPECT_NE(unit.find(kCounterUnit), std::string::npos);
+  EXPECT_EQ(single.LastUintName(), kCounterUnit);
+  EXPECT_EQ(single.LastClassName(), "org/sample/Counter");
+  EXPECT_EQ(single.LastJavaClassName(), "Counter");
+}
+
+TEST(Convert, EachConvertStartsFromAnEmptyModel) {
+  // A class whose pool ends at an unknown tag, then a file that is no class file.
+  Bytes odd;
+  odd.U4(0xCAFEBABE).U2(0).U2(50).U2(4).U1(1).U2(1).Raw("A").U1(7).U2(1).U1(2);
+  odd.U1(0x21).U2(2).U2(0).U2(0).U2(0).U2(0).U2(0);
+  TJavaClassFile converter;
+  converter.SetMultiMode(true);
+  EXPECT_EQ(converter.ConvertData(odd.str(), "A.class", ""), "MultiMode");
+  EXPECT_EQ(converter.ZeroConstantPoolCount(), 1);
+  EXPECT_EQ(converter.LastClassVersion(), "1.6.0");
+  EXPECT_EQ(converter.LastClassName(), "A");
+
+  EXPECT_EQ(converter.ConvertData("plain text", "B.class", ""), "");
+  EXPECT_TRUE(converter.IsLastNotAClass());
+  EXPECT_EQ(converter.ZeroConstantPoolCount(), 0);
+  EXPECT_TRUE(converter.LastClassVersion().empty());
+  ExpectNoResults(converter);
+  const auto& cf = converter.ClassFile();
+  EXPECT_EQ(cf.ConstantPoolCount, 0);
+  EXPECT_TRUE(cf.ConstantPool.empty());
+  EXPECT_EQ(cf.AccessFlags, 0);
+  EXPECT_EQ(cf.Major, 0);
+}
+
+TEST(Convert, ModuleDescriptorIsNoClassToDeclare) {
+  TempDir dir;
+  const std::string file =
+      dir.File("module-info.class", testing::JarEntryBytes(testing::JavaBaseJar(), "module-info.class"));
+  for (bool multiMode : {false, true}) {
+    SCOPED_TRACE(multiMode ? "merged mode" : "single mode");
+    TJavaClassFile converter;
+    converter.SetMultiMode(multiMode);
+    EXPECT_EQ(converter.Convert(file, dir.path().string(), ""), "");
+    EXPECT_FALSE(converter.IsLastNotAClass());
+    EXPECT_EQ(converter.ZeroConstantPoolCount(), 0) << "module and package entries are read as such";
+    ExpectNoResults(converter);
+    const auto& cf = converter.ClassFile();
+    EXPECT_EQ(cf.AccessFlags & TJavaClassFile::ACC_MODULE, TJavaClassFile::ACC_MODULE);
+
+    bool moduleNamed = false, langPackage = false;
+    for (const auto& entry : cf.ConstantPool) {
+      if (entry.Tag != 19 && entry.Tag != 20) continue;
+      ASSERT_EQ(entry.Info.size(), 2u);
+      uint16_t name;
+      std::memcpy(&name, entry.Info.data(), 2);
+      const std::string text = converter.GetUtf8Text(name);
+      if (entry.Tag == 19 && text == "java.base") moduleNamed = true;
+      if (entry.Tag == 20 && text == "java/lang") langPackage = true;
+    }
+    EXPECT_TRUE(moduleNamed);
+    EXPECT_TRUE(langPackage);
+    // The pool was read whole, so the attributes behind it are named properly.
+    ASSERT_FALSE(cf.Attributes.empty());
+    for (const auto& a : cf.Attributes) EXPECT_FALSE(converter.GetUtf8Text(a.Attribute_Name_Index).empty());
+  }
+}
+
+TEST(Convert, PackageInfoIsNoClassToDeclare) {
+  for (const char* set : {"classes-8", "classes-17"}) {
+    for (bool multiMode : {false, true}) {
+      SCOPED_TRACE(std::string(set) + (multiMode ? ", merged mode" : ", single mode"));
+      TJavaClassFile converter;
+      converter.SetMultiMode(multiMode);
+      EXPECT_EQ(converter.Convert(CompiledClass(set, "fixtures/classfile/package-info"), "", ""), "");
+      EXPECT_FALSE(converter.IsLastNotAClass());
+      EXPECT_EQ(converter.ClassFile().AccessFlags, 0x1600);
+      EXPECT_EQ(converter.GetThisClassName(), "fixtures/classfile/package-info");
+      ExpectNoResults(converter);
+
+      // The package annotation is there in the model all the same.
+      bool annotated = false;
+      for (const auto& a : converter.ClassFile().Attributes)
+        for (const auto& an : a.RuntimeVisibleAnnotations.annotations)
+          annotated |= converter.GetUtf8Text(an.type_index) == "Lfixtures/classfile/PackageMark;";
+      EXPECT_TRUE(annotated);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brastok
