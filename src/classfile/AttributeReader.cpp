@@ -19,7 +19,7 @@ void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
       attribute.Constant_Values_Index = FReader.ReadWord();
     } else if (Utf8EntryIs(name, "InnerClasses")) {
       attribute.number_of_classes = FReader.ReadWord();
-      ReadRows(attribute.classes, attribute.number_of_classes, limit,
+      ReadRows(attribute.classes, attribute.number_of_classes, 8, limit,
                [this](TJavaClassFile::TAttribute_Info_InnerClass& row) {
                  row.inner_class_info_index = FReader.ReadWord();
                  row.outer_class_info_index = FReader.ReadWord();
@@ -42,7 +42,7 @@ void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
       ReadCodeAttribute(attribute, limit);
     } else if (Utf8EntryIs(name, "Exceptions")) {
       attribute.number_of_exceptions = FReader.ReadWord();
-      ReadRows(attribute.exception_index_table, attribute.number_of_exceptions, limit,
+      ReadRows(attribute.exception_index_table, attribute.number_of_exceptions, 2, limit,
                [this](uint16_t& row) { row = FReader.ReadWord(); });
     }
     // Parameter annotations and AnnotationDefault are laid out differently from an annotation table
@@ -59,7 +59,7 @@ void ClassFileParser::ReadCodeAttribute(TAttribute_Info& attribute, int64_t limi
   FReader.Seek(attribute.Code_Length);  // the bytecode is skipped
 
   attribute.Exception_Table_Length = FReader.ReadWord();
-  ReadRows(attribute.Exception_tables, attribute.Exception_Table_Length, limit,
+  ReadRows(attribute.Exception_tables, attribute.Exception_Table_Length, 8, limit,
            [this](TJavaClassFile::TMethod_Attribute_Info_Exception_table& row) {
              row.start_pc = FReader.ReadWord();
              row.end_pc = FReader.ReadWord();
@@ -68,7 +68,7 @@ void ClassFileParser::ReadCodeAttribute(TAttribute_Info& attribute, int64_t limi
            });
 
   attribute.code_attributes_count = FReader.ReadWord();
-  ReadRows(attribute.code_attributes, attribute.code_attributes_count, limit,
+  ReadRows(attribute.code_attributes, attribute.code_attributes_count, 6, limit,
            [this, limit](TCodeAttribute& inner) { ReadCodeSubAttribute(inner, limit); });
 }
 
@@ -94,14 +94,14 @@ void ClassFileParser::ReadCodeSubAttribute(TCodeAttribute& inner, int64_t outerL
       }
     } else if (Utf8EntryIs(name, "LineNumberTable")) {
       inner.line_number_table_length = FReader.ReadWord();
-      ReadRows(inner.LineNumberTables, inner.line_number_table_length, limit,
+      ReadRows(inner.LineNumberTables, inner.line_number_table_length, 4, limit,
                [this](TJavaClassFile::TAttribute_Info_LineNumberTable& row) {
                  row.Start_PC = FReader.ReadWord();
                  row.Line_Number = FReader.ReadWord();
                });
     } else if (Utf8EntryIs(name, "LocalVariableTable")) {
       inner.Local_Variable_Table_Length = FReader.ReadWord();
-      ReadRows(inner.LocalVariableTables, inner.Local_Variable_Table_Length, limit,
+      ReadRows(inner.LocalVariableTables, inner.Local_Variable_Table_Length, 10, limit,
                [this](TJavaClassFile::TAttribute_Info_LocalVariableTable& row) {
                  row.Start_PC = FReader.ReadWord();
                  row.Length = FReader.ReadWord();
@@ -111,7 +111,7 @@ void ClassFileParser::ReadCodeSubAttribute(TCodeAttribute& inner, int64_t outerL
                });
     } else if (Utf8EntryIs(name, "LocalVariableTypeTable")) {
       inner.local_variable_type_table_length = FReader.ReadWord();
-      ReadRows(inner.LocalVariableTypeTables, inner.local_variable_type_table_length, limit,
+      ReadRows(inner.LocalVariableTypeTables, inner.local_variable_type_table_length, 10, limit,
                [this](TJavaClassFile::TAttribute_Info_LocalVariableTypeTable& row) {
                  row.Start_PC = FReader.ReadWord();
                  row.Length = FReader.ReadWord();

@@ -20,13 +20,13 @@ void ClassFileParser::ParseAfterMagic() {
 
   const int64_t dataEnd = FReader.Size();
   cf.InterfacesCount = FReader.ReadWord();
-  ReadRows(cf.Interfaces, cf.InterfacesCount, dataEnd, [this](uint16_t& entry) { entry = FReader.ReadWord(); });
+  ReadRows(cf.Interfaces, cf.InterfacesCount, 2, dataEnd, [this](uint16_t& entry) { entry = FReader.ReadWord(); });
 
   cf.FieldsCount = FReader.ReadWord();
-  ReadRows(cf.Fields, cf.FieldsCount, dataEnd, [this](TJavaClassFile::TField_Info& f) { ReadMemberInfo(f); });
+  ReadRows(cf.Fields, cf.FieldsCount, 8, dataEnd, [this](TJavaClassFile::TField_Info& f) { ReadMemberInfo(f); });
 
   cf.MethodsCount = FReader.ReadWord();
-  ReadRows(cf.Methods, cf.MethodsCount, dataEnd, [this](TJavaClassFile::TMethod_Info& m) { ReadMemberInfo(m); });
+  ReadRows(cf.Methods, cf.MethodsCount, 8, dataEnd, [this](TJavaClassFile::TMethod_Info& m) { ReadMemberInfo(m); });
 
   cf.AttributesCount = FReader.ReadWord();
   ReadAttributeTable(cf.Attributes, cf.AttributesCount, dataEnd);
@@ -143,25 +143,7 @@ void ClassFileParser::ReadMemberInfo(Member& member) {
 
 void ClassFileParser::ReadAttributeTable(std::vector<TAttribute_Info>& attributes, uint32_t count,
                                          int64_t limit) {
-  ReadRows(attributes, count, limit, [this](TAttribute_Info& a) { ReadAttributeInfo(a); });
-}
-
-bool ClassFileParser::Utf8EntryIs(uint16_t index, const char* name) const {
-  const TCp_Info& entry = FConverter.PoolEntry(index);
-  if (entry.Tag != 1 || entry.Info.size() < 2) return false;
-  uint16_t length;
-  std::memcpy(&length, entry.Info.data(), 2);
-  if (length != std::strlen(name) || entry.Info.size() < 2 + size_t{length}) return false;
-  // Decoding first would change nothing: the names compared with are ASCII, and a byte outside
-  // ASCII decodes to a character that matches none of them.
-  for (size_t i = 0; i < length; ++i) {
-    unsigned char c = entry.Info[2 + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
-    unsigned char n = static_cast<unsigned char>(name[i]);
-    if (n >= 'a' && n <= 'z') n = static_cast<unsigned char>(n - 'a' + 'A');
-    if (c != n) return false;
-  }
-  return true;
+  ReadRows(attributes, count, 6, limit, [this](TAttribute_Info& a) { ReadAttributeInfo(a); });
 }
 
 }  // namespace brastok

@@ -2,7 +2,10 @@
 // behind the magic number. Internal to the class-file room.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "classfile/JavaClassFile.h"
 #include "classfile/ReadConvert.h"
@@ -32,12 +35,12 @@ class ClassFileParser {
   void ReadAnnotations(TAttribute_Info_Annotation& table, int64_t limit);
   void ReadAttributeTable(std::vector<TAttribute_Info>& attributes, uint32_t count, int64_t limit);
 
-  // Reads up to `count` rows with `readRow`, storing only the rows that begin before `limit`.
+  // Reads up to `count` rows with `readRow`, storing only the rows that begin before `limit`; rows
+  // take at least `minRowSize` bytes, which bounds the room reserved up front.
   template <class Row, class ReadRow>
-  void ReadRows(std::vector<Row>& rows, uint32_t count, int64_t limit, ReadRow readRow);
+  void ReadRows(std::vector<Row>& rows, uint32_t count, int64_t minRowSize, int64_t limit, ReadRow readRow);
 
-  // True when the Utf8 entry at `index` spells `name` (ASCII letters compared without case).
-  bool Utf8EntryIs(uint16_t index, const char* name) const;
+  bool Utf8EntryIs(uint16_t index, std::string_view name) const { return FConverter.IsUtf8EntryNamed(index, name); }
   // The end of an extent that starts at the current position, clipped to the end of the data.
   int64_t ClippedEnd(int64_t end) const;
 
@@ -46,8 +49,11 @@ class ClassFileParser {
 };
 
 template <class Row, class ReadRow>
-void ClassFileParser::ReadRows(std::vector<Row>& rows, uint32_t count, int64_t limit, ReadRow readRow) {
+void ClassFileParser::ReadRows(std::vector<Row>& rows, uint32_t count, int64_t minRowSize, int64_t limit,
+                               ReadRow readRow) {
   rows.clear();
+  const int64_t room = limit > FReader.Position() ? limit - FReader.Position() : 0;
+  rows.reserve(static_cast<size_t>(std::min<int64_t>(count, (room + minRowSize - 1) / minRowSize)));
   for (uint32_t k = 0; k < count && FReader.Position() < limit; ++k) {
     rows.emplace_back();
     readRow(rows.back());

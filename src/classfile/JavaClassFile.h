@@ -231,6 +231,9 @@ class TJavaClassFile {
   // ---- Constant-pool lookups and identifier rules -----------------------------------------------------
   static std::string DecodeUtf8Entry(const TCp_Info& entry);
   std::string GetUtf8Text(uint32_t index) const;
+  // True when the Utf8 entry at `index` spells the ASCII text `name`, ASCII letters compared
+  // without case; the same answer as comparing GetUtf8Text, without decoding.
+  bool IsUtf8EntryNamed(uint32_t index, std::string_view name) const;
   std::string GetConstantName(uint32_t index) const;
   std::string GetClassNameAt(uint32_t index) const;
   std::string GetThisClassName() const;

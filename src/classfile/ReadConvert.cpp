@@ -12,7 +12,7 @@ void TReadConvert::ReadRaw(uint8_t* out, size_t count) {
   if (delivered > 0) FPosition += static_cast<int64_t>(delivered);
 }
 
-uint64_t TReadConvert::ReadBigEndian(size_t width) {
+uint64_t TReadConvert::ReadBigEndianAtEnd(size_t width) {
   uint8_t bytes[8];
   ReadRaw(bytes, width);
   uint64_t value = 0;
@@ -20,11 +20,8 @@ uint64_t TReadConvert::ReadBigEndian(size_t width) {
   return value;
 }
 
-uint8_t TReadConvert::ReadByte() { return static_cast<uint8_t>(ReadBigEndian(1)); }
 int8_t TReadConvert::ReadShortInt() { return static_cast<int8_t>(ReadByte()); }
-uint16_t TReadConvert::ReadWord() { return static_cast<uint16_t>(ReadBigEndian(2)); }
 int16_t TReadConvert::ReadSmallInt() { return static_cast<int16_t>(ReadWord()); }
-uint32_t TReadConvert::ReadCardinal() { return static_cast<uint32_t>(ReadBigEndian(4)); }
 int32_t TReadConvert::ReadInteger() { return static_cast<int32_t>(ReadCardinal()); }
 uint64_t TReadConvert::ReadUInt64() { return ReadBigEndian(8); }
 int64_t TReadConvert::ReadInt64() { return static_cast<int64_t>(ReadUInt64()); }

@@ -19,11 +19,11 @@ class TReadConvert {
   // Starts at the first byte of `data`, which must outlive the reader.
   explicit TReadConvert(std::string_view data) : FData(data) {}
 
-  uint8_t ReadByte();
+  uint8_t ReadByte() { return static_cast<uint8_t>(ReadBigEndian(1)); }
   int8_t ReadShortInt();
-  uint16_t ReadWord();
+  uint16_t ReadWord() { return static_cast<uint16_t>(ReadBigEndian(2)); }
   int16_t ReadSmallInt();
-  uint32_t ReadCardinal();
+  uint32_t ReadCardinal() { return static_cast<uint32_t>(ReadBigEndian(4)); }
   int32_t ReadInteger();
   uint64_t ReadUInt64();
   int64_t ReadInt64();
@@ -43,7 +43,18 @@ class TReadConvert {
  private:
   // Copies up to `count` bytes into `out`, zero-filling what the data does not hold.
   void ReadRaw(uint8_t* out, size_t count);
-  uint64_t ReadBigEndian(size_t width);
+  // A big-endian number of `width` bytes (1 to 8); the usual case, all bytes present, is inline.
+  uint64_t ReadBigEndian(size_t width) {
+    if (FPosition >= 0 && static_cast<uint64_t>(FPosition) + width <= FData.size()) {
+      const unsigned char* p = reinterpret_cast<const unsigned char*>(FData.data()) + FPosition;
+      uint64_t value = 0;
+      for (size_t i = 0; i < width; ++i) value = (value << 8) | p[i];
+      FPosition += static_cast<int64_t>(width);
+      return value;
+    }
+    return ReadBigEndianAtEnd(width);
+  }
+  uint64_t ReadBigEndianAtEnd(size_t width);
 
   std::string_view FData;
   int64_t FPosition = 0;

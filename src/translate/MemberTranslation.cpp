@@ -66,7 +66,7 @@ bool TJavaClassFile::IsInstanceItemVisible(uint16_t accessFlags) const {
 
 bool TJavaClassFile::IsDeprecated(const TMethod_Info& method) const {
   for (const TAttribute_Info& attribute : method.Attributes) {
-    if (SameTextAscii(GetUtf8Text(attribute.Attribute_Name_Index), "Deprecated")) return true;
+    if (IsUtf8EntryNamed(attribute.Attribute_Name_Index, "Deprecated")) return true;
   }
   return false;
 }
@@ -93,7 +93,7 @@ std::vector<std::vector<const LocalRow*>> LocalRowsBySlot(const TJavaClassFile& 
   int table = 0;
   for (const TJavaClassFile::TAttribute_Info& attribute : method.Attributes) {
     for (const auto& inner : attribute.code_attributes) {
-      if (!SameTextAscii(converter.GetUtf8Text(inner.code_attribute_name_index), "LocalVariableTable")) continue;
+      if (!converter.IsUtf8EntryNamed(inner.code_attribute_name_index, "LocalVariableTable")) continue;
       if (bySlot.empty()) {
         bySlot.resize(slotLimit);
         tableOfLastRow.assign(slotLimit, -1);

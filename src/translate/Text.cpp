@@ -68,9 +68,12 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";
 }  // namespace
 
 std::string DecodeUtf8(const uint8_t* bytes, size_t length) {
-  std::string out;
-  out.reserve(length);
+  // Most names are ASCII: copy the run before the first other byte in one go.
   size_t i = 0;
+  while (i < length && bytes[i] < 0x80) ++i;
+  std::string out(reinterpret_cast<const char*>(bytes), i);
+  if (i == length) return out;
+  out.reserve(length + 8);
   while (i < length) {
     const uint8_t lead = bytes[i];
     if (lead < 0x80) {
