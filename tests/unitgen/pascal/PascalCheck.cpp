@@ -1,0 +1,597 @@
+#include "PascalCheck.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "support/Fixtures.h"
+
+namespace brastok::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Free Pascal tells identifiers apart by their first 127 characters only, and fails internally on
+// generic specializations over names of about 120 characters; Delphi reads 255.
+constexpr size_t kLongestIdentifier = 100;
+constexpr size_t kShortenedPrefix = 90;
+constexpr size_t kExamplesPerKind = 5;
+const char* const kBridgeUnit = "Androidapi.JNIBridge";
+const char* const kJavaTypesUnit = "Androidapi.JNI.JavaTypes";
+
+std::string Upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool IsIdentChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Calls `visit(begin, length)` for every run of ASCII identifier characters that does not start
+// with a digit.
+template <class Visit>
+void ForEachIdentifier(const std::string& text, Visit visit) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (!IsIdentChar(text[i])) {
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && IsIdentChar(text[end])) ++end;
+    if (!(text[i] >= '0' && text[i] <= '9')) visit(i, end - i);
+    i = end;
+  }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string UnitNameOf(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (StartsWith(line, "unit ") && EndsWith(line, ";")) return line.substr(5, line.size() - 6);
+  }
+  throw std::runtime_error("no unit heading in a generated unit");
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+// "J" + the simple name of every class of java.lang, java.util and java.io in the java.base jar:
+// the names the real Androidapi.JNI.JavaTypes unit is there to provide.
+const std::unordered_set<std::string>& JavaTypesNames() {
+  static const std::unordered_set<std::string> names = [] {
+    std::string listing;
+    if (RunCommand("unzip -Z1 " + ShellQuoted(JavaBaseJar()), listing) != 0) {
+      throw std::runtime_error("cannot list " + JavaBaseJar() + ": " + listing);
+    }
+    static const std::regex entry(R"(^java/(lang|util|io)/([A-Za-z0-9_$]+)\.class$)");
+    std::unordered_set<std::string> result;
+    std::istringstream in(listing);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+      if (std::regex_match(line, m, entry)) {
+        std::string name = m[2];
+        std::replace(name.begin(), name.end(), '$', '_');
+        result.insert("J" + name);
+      }
+    }
+    return result;
+  }();
+  return names;
+}
+
+std::string JNameOfInternal(const std::string& internalName) {
+  std::string simple = internalName.substr(internalName.rfind('/') + 1);
+  std::replace(simple.begin(), simple.end(), '$', '_');
+  return "J" + simple;
+}
+
+bool InStandInPackage(const std::string& internalName) {
+  static const std::regex package(R"(^java/(lang|util|io)/[^/]+$)");
+  return std::regex_match(internalName, package);
+}
+
+// J-names (and their "Class" forms) of the classes that members and super classes refer to but
+// that no entry of the list declares, outside the packages the JavaTypes stand-in covers.
+std::unordered_set<std::string> OtherPackageNames(const TJavaClassFileList& classes) {
+  std::unordered_set<std::string> declared;
+  for (const TJavaClassFile* c : classes) {
+    if (c != nullptr) declared.insert(c->GetThisClassName());
+  }
+  std::unordered_set<std::string> referenced;
+  auto addDescriptor = [&referenced](const std::string& d) {
+    for (size_t i = 0; i < d.size();) {
+      if (d[i] != 'L') {
+        ++i;
+        continue;
+      }
+      const size_t end = d.find(';', i);
+      if (end == std::string::npos) break;
+      referenced.insert(d.substr(i + 1, end - i - 1));
+      i = end + 1;
+    }
+  };
+  for (const TJavaClassFile* c : classes) {
+    if (c == nullptr) continue;
+    referenced.insert(c->GetSuperClassName());
+    for (const auto& f : c->ClassFile().Fields) addDescriptor(f.Descriptor);
+    for (const auto& m : c->ClassFile().Methods) addDescriptor(m.Descriptor);
+  }
+  std::unordered_set<std::string> names;
+  for (const std::string& r : referenced) {
+    if (r.empty() || declared.count(r) > 0 || InStandInPackage(r)) continue;
+    names.insert(JNameOfInternal(r));
+    names.insert(JNameOfInternal(r) + "Class");
+  }
+  return names;
+}
+
+std::string FpcCommand(const std::string& mainFile, const std::string& standIns, const std::string& units,
+                       const std::string& output) {
+  // -s: no assembling or linking, the check is about what the compiler reads; -Se: go on past the
+  // first errors so that one compile lists them all.
+  return "fpc -Mdelphi -vq -Se100000 -s -FU" + ShellQuoted(output) + " -Fu" + ShellQuoted(standIns) + " -Fu" +
+         ShellQuoted(units) + " " + ShellQuoted(mainFile) + " 2>&1";
+}
+
+struct FpcMessage {
+  std::string file;
+  int line = 0;
+  int code = 0;
+  std::string text;
+  std::string raw;
+};
+
+std::vector<FpcMessage> ParseMessages(const std::string& output, std::vector<std::string>& unpositioned) {
+  static const std::regex positioned(R"(^(.*)\((\d+),(\d+)\) (Error|Fatal): \((\d+)\) (.*)$)");
+  static const std::regex loose(R"(^(Error|Fatal): (.*)$)");
+  std::vector<FpcMessage> messages;
+  std::istringstream in(output);
+  std::smatch m;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (std::regex_match(line, m, positioned)) {
+      messages.push_back(
+          {fs::path(m[1].str()).filename().string(), std::stoi(m[2]), std::stoi(m[5]), m[6], line});
+    } else if (std::regex_match(line, m, loose)) {
+      unpositioned.push_back(line);
+    }
+  }
+  return messages;
+}
+
+std::string QuotedName(const std::string& message) {
+  const size_t open = message.find('"');
+  const size_t close = message.find('"', open + 1);
+  if (open == std::string::npos || close == std::string::npos) return {};
+  return message.substr(open + 1, close - open - 1);
+}
+
+// For a duplicate reported at `lineIndex`: the listed kind when the clash is one of Java names that
+// Pascal does not tell apart within the interface that holds the line, else empty.
+std::string DuplicateKind(const std::vector<std::string>& lines, size_t lineIndex, const std::string& name) {
+  size_t begin = lineIndex;
+  while (begin > 0 &&
+         !(StartsWith(lines[begin], "  J") && lines[begin].find(" = interface(") != std::string::npos)) {
+    if (lines[begin] == "  end;" && begin != lineIndex) return {};
+    --begin;
+  }
+  size_t end = lineIndex;
+  while (end < lines.size() && lines[end] != "  end;") ++end;
+
+  std::set<std::string> spellings;
+  bool asProperty = false, asMethod = false;
+  for (size_t i = begin + 1; i < end && i < lines.size(); ++i) {
+    std::string t = lines[i];
+    const size_t first = t.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    t = t.substr(first);
+    if (StartsWith(t, "{class} ")) t = t.substr(8);
+    bool property = false;
+    if (StartsWith(t, "function ")) {
+      t = t.substr(9);
+    } else if (StartsWith(t, "procedure ")) {
+      t = t.substr(10);
+    } else if (StartsWith(t, "property ")) {
+      t = t.substr(9);
+      property = true;
+    } else {
+      continue;
+    }
+    if (StartsWith(t, "&")) t = t.substr(1);
+    const std::string declared = t.substr(0, t.find_first_of("(:; "));
+    if (!SameText(declared, name)) continue;
+    spellings.insert(declared);
+    (property ? asProperty : asMethod) = true;
+  }
+  if (spellings.size() >= 2) return kCaseOnlyNames;
+  if (spellings.size() == 1 && asProperty && asMethod) return kFieldAndMethodName;
+  return {};
+}
+
+// Makes a line with listed errors harmless for a further compile: a member line is blanked, and a
+// heading whose ancestor is missing gets the default base that its comment names.
+bool TakeOut(std::string& line) {
+  if (StartsWith(line, "    ")) {
+    line.clear();
+    return true;
+  }
+  const size_t open = line.find(" = interface(");
+  const size_t orBase = line.find(" // or ");
+  if (!StartsWith(line, "  J") || open == std::string::npos || orBase == std::string::npos) return false;
+  const size_t baseStart = orBase + 7;
+  const std::string base = line.substr(baseStart, line.find(' ', baseStart) - baseStart);
+  line = line.substr(0, open) + " = interface(" + base + ")";
+  return true;
+}
+
+struct PreparedUnit {
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TempDir::TempDir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/brastok-pascal-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  // For a look at what the compiler was given.
+  if (std::getenv("BRASTOK_KEEP_PASCAL_CHECK") != nullptr) return;
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+int RunCommand(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[8192];
+  size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ShellQuoted(const std::string& text) {
+  if (text.find('\'') != std::string::npos) throw std::runtime_error("path with a quote: " + text);
+  return "'" + text + "'";
+}
+
+std::string PascalCheckReport::Summary() const {
+  std::ostringstream out;
+  out << "compiler errors: " << errors
+      << "; lines with listed errors taken out for a further compile: " << linesTakenOut
+      << "; the rest then compiled: " << (wholeTextCompiled ? "yes" : "no") << "\n";
+  for (const auto& [kind, count] : listed) {
+    out << "  listed, " << kind << ": " << count << "\n";
+    for (const std::string& e : examples.at(kind)) out << "      e.g. " << e << "\n";
+  }
+  out << "  unexpected: " << unexpected.size() << "\n";
+  for (size_t i = 0; i < unexpected.size() && i < 40; ++i) out << "    " << unexpected[i] << "\n";
+  return out.str();
+}
+
+PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
+                                      const TJavaClassFileList& classes) {
+  PascalCheckReport report;
+  auto list = [&report](const std::string& kind, const std::string& example) {
+    ++report.listed[kind];
+    auto& examples = report.examples[kind];
+    if (examples.size() < kExamplesPerKind) examples.push_back(example);
+  };
+
+  std::vector<PreparedUnit> units;
+  std::unordered_set<std::string> unitNames;  // upper-cased
+  for (const std::string& text : unitTexts) {
+    PreparedUnit unit;
+    unit.lines = SplitLines(text);
+    unit.name = UnitNameOf(unit.lines);
+    unitNames.insert(Upper(unit.name));
+    units.push_back(std::move(unit));
+  }
+
+  // The attribute lines, and the uses entries that no unit of this check provides.
+  std::vector<std::string> removedEntries;
+  for (PreparedUnit& unit : units) {
+    std::vector<std::string>& lines = unit.lines;
+    for (std::string& line : lines) {
+      if (StartsWith(line, "  [JavaSignature('") && EndsWith(line, "')]")) line.clear();
+    }
+    const auto uses = std::find(lines.begin(), lines.end(), "uses");
+    if (uses == lines.end()) throw std::runtime_error("no uses clause in " + unit.name);
+    size_t first = static_cast<size_t>(uses - lines.begin()) + 1;
+    size_t last = first;
+    while (last < lines.size() && !EndsWith(lines[last], ";")) ++last;
+    std::vector<std::string> kept;
+    for (size_t i = first; i <= last && i < lines.size(); ++i) {
+      std::string entry = lines[i];
+      entry.erase(0, entry.find_first_not_of(' '));
+      while (!entry.empty() && (entry.back() == ' ' || entry.back() == ',' || entry.back() == ';')) {
+        entry.pop_back();
+      }
+      const std::string upper = Upper(entry);
+      if (upper == Upper(kBridgeUnit) || upper == Upper(kJavaTypesUnit) || unitNames.count(upper) > 0) {
+        kept.push_back(entry);
+      } else {
+        removedEntries.push_back(entry);
+      }
+      lines[i].clear();
+    }
+    for (size_t k = 0; k < kept.size(); ++k) {
+      lines[first + k] = "  " + kept[k] + (k + 1 < kept.size() ? "," : ";");
+    }
+  }
+
+  // Identifiers too long for this compiler.
+  std::map<std::string, std::string> shortened;
+  for (const PreparedUnit& unit : units) {
+    for (const std::string& line : unit.lines) {
+      ForEachIdentifier(line, [&](size_t begin, size_t length) {
+        if (length > kLongestIdentifier) shortened.emplace(line.substr(begin, length), std::string());
+      });
+    }
+  }
+  size_t ordinal = 0;
+  for (auto& [longName, shortName] : shortened) {
+    shortName = longName.substr(0, kShortenedPrefix) + "_L" + std::to_string(ordinal++);
+    list(kLongIdentifier, longName);
+  }
+
+  std::unordered_set<std::string> declared;  // upper-cased J-names the units declare
+  std::set<std::string> used;                // J-names the units mention
+  for (PreparedUnit& unit : units) {
+    for (std::string& line : unit.lines) {
+      std::string rewritten;
+      size_t copied = 0;
+      ForEachIdentifier(line, [&](size_t begin, size_t length) {
+        std::string token = line.substr(begin, length);
+        const auto found = shortened.find(token);
+        if (found != shortened.end()) {
+          rewritten.append(line, copied, begin - copied);
+          rewritten += found->second;
+          copied = begin + length;
+          token = found->second;
+        }
+        if (token[0] == 'J') used.insert(token);
+      });
+      if (copied > 0) line = rewritten + line.substr(copied);
+      if (StartsWith(line, "  J")) {
+        const size_t end = line.find(" = interface");
+        if (end != std::string::npos) declared.insert(Upper(line.substr(2, end - 2)));
+      }
+    }
+  }
+
+  // The JavaTypes stand-in: used, not declared, and the name of a java.lang/util/io class.
+  const auto& javaTypes = JavaTypesNames();
+  std::vector<std::string> standInLines = {"unit Androidapi.JNI.JavaTypes;", "", "interface", "", "uses",
+                                           "  Androidapi.JNIBridge;",        ""};
+  for (const std::string& name : used) {
+    if (declared.count(Upper(name)) > 0 || name == "JObject" || name == "JObjectClass") continue;
+    if (javaTypes.count(name) > 0) {
+      report.standInTypes.push_back(name);
+      standInLines.push_back("  " + name + " = interface(JObject) end;");
+    } else if (EndsWith(name, "Class") && javaTypes.count(name.substr(0, name.size() - 5)) > 0) {
+      report.standInTypes.push_back(name);
+      standInLines.push_back("  " + name + " = interface(JObjectClass) end;");
+    }
+  }
+  if (!report.standInTypes.empty()) standInLines.insert(standInLines.begin() + 7, "type");
+  for (const char* tail : {"", "implementation", "", "end."}) standInLines.push_back(tail);
+
+  TempDir dir;
+  const std::string standIns = dir.path() + "/stand-ins";
+  const std::string unitDir = dir.path() + "/units";
+  const std::string output = dir.path() + "/out";
+  for (const std::string& d : {standIns, unitDir, output}) fs::create_directories(d);
+  fs::copy_file(std::string(BRASTOK_PASCAL_STANDINS) + "/Androidapi.JNIBridge.pas",
+                standIns + "/Androidapi.JNIBridge.pas");
+  WriteFile(standIns + "/Androidapi.JNI.JavaTypes.pas", JoinLines(standInLines));
+
+  std::unordered_map<std::string, PreparedUnit*> byFile;
+  std::string program = "program BrastokUnitCheck;\r\n\r\nuses\r\n";
+  for (size_t i = 0; i < units.size(); ++i) {
+    byFile[units[i].name + ".pas"] = &units[i];
+    program += "  " + units[i].name + (i + 1 < units.size() ? ",\r\n" : ";\r\n");
+  }
+  program += "\r\nbegin\r\nend.\r\n";
+  WriteFile(dir.path() + "/BrastokUnitCheck.pas", program);
+
+  // Each removed uses entry on its own, so that a fatal error in one does not hide the others.
+  struct Probe {
+    std::string kind;  // empty when the compiler said something else
+    std::string output;
+  };
+  static std::map<std::string, Probe> probed;
+  for (const std::string& entry : removedEntries) {
+    auto found = probed.find(entry);
+    if (found == probed.end()) {
+      WriteFile(dir.path() + "/UsesProbe.pas",
+                "unit UsesProbe;\r\ninterface\r\nuses\r\n  " + entry + ";\r\nimplementation\r\nend.\r\n");
+      Probe probe;
+      RunCommand(FpcCommand(dir.path() + "/UsesProbe.pas", standIns, unitDir, output), probe.output);
+      // Not found as a whole, or stopped at one of its own dotted parts, which the compiler names
+      // in capitals when it is a reserved word.
+      static const std::regex reserved(
+          R"re(\(2003\) Syntax error, "identifier" expected but "([A-Z]+)" found)re");
+      std::smatch word;
+      if (probe.output.find("(10022) Can't find unit " + entry + " used by") != std::string::npos) {
+        probe.kind = kUnitNotFound;
+      } else if (std::regex_search(probe.output, word, reserved) &&
+                 Upper("." + entry + ".").find("." + word[1].str() + ".") != std::string::npos) {
+        probe.kind = kUsesReservedWord;
+      }
+      found = probed.emplace(entry, std::move(probe)).first;
+    }
+    if (found->second.kind.empty()) {
+      report.unexpected.push_back("uses entry " + entry + ": " + found->second.output);
+    } else {
+      list(found->second.kind, entry);
+    }
+  }
+
+  auto sourceLine = [&byFile](const FpcMessage& m) -> const std::string* {
+    const auto unit = byFile.find(m.file);
+    if (unit == byFile.end() || m.line < 1 || static_cast<size_t>(m.line) > unit->second->lines.size()) {
+      return nullptr;
+    }
+    return &unit->second->lines[static_cast<size_t>(m.line) - 1];
+  };
+  auto describe = [&sourceLine](const FpcMessage& m) {
+    const std::string* line = sourceLine(m);
+    return m.raw + (line != nullptr ? "  |" + *line : std::string());
+  };
+  const std::unordered_set<std::string> otherPackages = OtherPackageNames(classes);
+
+  // One compile: its errors go into the report; returns the lines that hold only listed errors.
+  auto compileOnce = [&](int& status) {
+    for (const PreparedUnit& unit : units) {
+      WriteFile(unitDir + "/" + unit.name + ".pas", "\xEF\xBB\xBF" + JoinLines(unit.lines));
+    }
+    std::string compilerOutput;
+    status = RunCommand(FpcCommand(dir.path() + "/BrastokUnitCheck.pas", standIns, unitDir, output),
+                        compilerOutput);
+    report.compilerOutput += compilerOutput;
+    std::vector<std::string> unpositioned;
+    const std::vector<FpcMessage> messages = ParseMessages(compilerOutput, unpositioned);
+    const size_t unexpectedBefore = report.unexpected.size();
+
+    // Lines where a type is missing; errors that follow from it on the same line (its generic
+    // argument, the ancestor it names, overloads it makes look alike) are not new.
+    std::set<std::pair<std::string, int>> listedLines;
+    std::vector<const FpcMessage*> rest;
+    for (const FpcMessage& m : messages) {
+      if (m.code == 10026 || m.code == 1018) continue;  // "there were n errors", "compilation aborted"
+      ++report.errors;
+      const std::string name =
+          m.code == 5000 && byFile.count(m.file) > 0 ? QuotedName(m.text) : std::string();
+      const char* kind = nullptr;
+      if (!name.empty() && otherPackages.count(name) > 0) {
+        kind = kUndeclaredType;
+      } else if (!name.empty() && name[0] == 'J' && declared.count(Upper("JI" + name.substr(1))) > 0) {
+        // With the JI option a Java interface is declared as "JI" + name, while member signatures
+        // keep naming it "J" + name.
+        kind = kJiPrefixedType;
+      }
+      if (kind != nullptr) {
+        list(kind, describe(m));
+        listedLines.insert({m.file, m.line});
+      } else {
+        rest.push_back(&m);
+      }
+    }
+    const std::set<std::pair<std::string, int>> undeclaredTypeLines = listedLines;
+    for (const FpcMessage* m : rest) {
+      const auto unit = byFile.find(m->file);
+      if (unit == byFile.end() || sourceLine(*m) == nullptr) {
+        report.unexpected.push_back(describe(*m));
+        continue;
+      }
+      const bool followOnCode = m->code == 4003 || m->code == 4009 || m->code == 3030 ||
+                                (m->code == 3120 && m->text.find("<erroneous type>") != std::string::npos);
+      if (followOnCode && undeclaredTypeLines.count({m->file, m->line}) > 0) {
+        list(kUndeclaredTypeFollowOn, describe(*m));
+        continue;
+      }
+      std::string kind;
+      if (m->code == 5002 || m->code == 3120) {
+        std::string name = QuotedName(m->text);
+        name = name.substr(0, name.find_first_of("(:;"));
+        kind = DuplicateKind(unit->second->lines, static_cast<size_t>(m->line) - 1, name);
+      }
+      if (kind.empty()) {
+        report.unexpected.push_back(describe(*m));
+      } else {
+        list(kind, describe(*m));
+        listedLines.insert({m->file, m->line});
+      }
+    }
+    for (const std::string& line : unpositioned) {
+      if (line.find("(1018) Compilation aborted") != std::string::npos ||
+          line.find("returned an error exitcode") != std::string::npos) {
+        continue;
+      }
+      report.unexpected.push_back(line);
+    }
+    if (status != 0 && messages.empty() && report.unexpected.size() == unexpectedBefore) {
+      report.unexpected.push_back("the compiler failed without an error message: " + compilerOutput);
+    }
+    return listedLines;
+  };
+
+  // The compiler stops after the interface part of a unit with errors. So the lines with listed
+  // errors are taken out (a member line) or given the default base (a heading), and the units are
+  // compiled again, until they compile or something unexpected shows: then the rest of the text,
+  // the implementation part included, has been read too.
+  constexpr int kMaxCompiles = 4;
+  for (int compile = 1;; ++compile) {
+    int status = 0;
+    const std::set<std::pair<std::string, int>> listedLines = compileOnce(status);
+    if (status == 0) {
+      report.wholeTextCompiled = report.unexpected.empty();
+      break;
+    }
+    if (!report.unexpected.empty() || listedLines.empty() || compile == kMaxCompiles) break;
+    bool allTakenOut = true;
+    for (const auto& [file, line] : listedLines) {
+      allTakenOut = TakeOut(byFile.at(file)->lines[static_cast<size_t>(line) - 1]) && allTakenOut;
+    }
+    if (!allTakenOut) break;
+    report.linesTakenOut += static_cast<int>(listedLines.size());
+  }
+  return report;
+}
+
+}  // namespace brastok::testing

@@ -1,0 +1,314 @@
+// Java and Kotlin names that are no Pascal identifiers: members named like Kotlin's "box-impl" are
+// not written, parameter names from local-variable tables lose their "$" or fall back to the
+// default name, and a setter whose parameter "a" + name is a reserved word escapes it with "&".
+// Each shape is shown with its exact lines in a single-class unit and in a merged unit, and both
+// kinds of unit compile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PascalCheck.h"
+#include "support/ClassFileBuilder.h"
+#include "support/Fixtures.h"
+
+namespace brastok {
+namespace {
+
+using testing::CheckWithFreePascal;
+using testing::ClassFileBuilder;
+using testing::CompiledClass;
+using testing::PascalCheckReport;
+using testing::ReadFileBytes;
+
+constexpr uint16_t kPublic = 0x0001;
+constexpr uint16_t kStatic = 0x0008;
+constexpr uint16_t kFinal = 0x0010;
+constexpr uint16_t kPublicClass = 0x0021;  // public, super
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+// The lines of one class's block, from its class interface heading to its import class, with the
+// GUID lines masked.
+std::vector<std::string> ClassBlock(const std::string& unit, const std::string& name) {
+  const std::vector<std::string> lines = Lines(unit);
+  std::vector<std::string> block;
+  bool inside = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("  J" + name + "Class = interface(", 0) == 0) inside = true;
+    if (!inside) continue;
+    block.push_back(line.rfind("  ['{", 0) == 0 ? "  ['{GUID}']" : line);
+    if (line.rfind("  TJ" + name + " = class(", 0) == 0) break;
+  }
+  return block;
+}
+
+// A class file shaped like Kotlin output: inline-class helpers named "...-impl", a suspend
+// function's continuation, an extension receiver and a property setter, all with Java types so that
+// the unit needs no other Kotlin class.
+std::string KotlinShapedClass() {
+  ClassFileBuilder b;
+  b.SetClass("fixtures/names/KotlinShapes", "java/lang/Object", kPublicClass | kFinal);
+  b.AddField(kPublic | kStatic | kFinal, "$$delegatedProperties", "[Ljava/lang/Object;");
+  b.AddField(kPublic, "value-impl", "I");
+  b.AddMethod(kPublic, "<init>", "()V");
+  b.AddMethod(kPublic | kStatic, "constructor-impl", "(Ljava/lang/Object;)Ljava/lang/Object;");
+  b.AddMethod(kPublic | kStatic | kFinal, "isSuccess-impl", "(Ljava/lang/Object;)Z");
+  b.AddMethod(kPublic | kStatic | kFinal, "box-impl", "(Ljava/lang/Object;)Lfixtures/names/KotlinShapes;");
+  b.AddMethod(kPublic | kFinal, "unbox-impl", "()Ljava/lang/Object;");
+  b.AddMethod(kPublic | kFinal, "isSuccess", "()Z");
+  auto& await = b.AddMethod(kPublic | kFinal, "await", "(ILjava/lang/Object;)Ljava/lang/Object;");
+  await.attributes.push_back(b.CodeWithLocals({{"this", "Lfixtures/names/KotlinShapes;", 0},
+                                               {"timeout", "I", 1},
+                                               {"$completion", "Ljava/lang/Object;", 2}}));
+  auto& configure = b.AddMethod(kPublic | kStatic | kFinal, "configure", "(Ljava/lang/StringBuilder;)V");
+  configure.attributes.push_back(b.CodeWithLocals({{"$this$apply", "Ljava/lang/StringBuilder;", 0}}));
+  auto& setName = b.AddMethod(kPublic | kFinal, "setName", "(Ljava/lang/String;)V");
+  setName.attributes.push_back(
+      b.CodeWithLocals({{"this", "Lfixtures/names/KotlinShapes;", 0}, {"<set-?>", "Ljava/lang/String;", 1}}));
+  return b.Build();
+}
+
+const std::vector<std::string> kKotlinShapesBlock = {
+    "  JKotlinShapesClass = interface(JObjectClass)",
+    "  ['{GUID}']",
+    "    { static Property Methods }",
+    "    {class} function _Get__delegatedProperties: TJavaObjectArray<JObject>;",
+    "",
+    "    { static Methods }",
+    "    {class} function init: JKotlinShapes; cdecl;",
+    "    {class} procedure configure(_this_apply: JStringBuilder); cdecl;",
+    "",
+    "    { static Property }",
+    "    {class} property __delegatedProperties: TJavaObjectArray<JObject> read _Get__delegatedProperties;",
+    "  end;",
+    "",
+    "  [JavaSignature('fixtures/names/KotlinShapes')]",
+    "  JKotlinShapes = interface(JObject)",
+    "  ['{GUID}']",
+    "    { Property Methods }",
+    "",
+    "    { methods }",
+    "    function isSuccess: Boolean; cdecl;",
+    "    function await(timeout: Integer; _completion: JObject): JObject; cdecl;",
+    "    procedure setName(P1: JString); cdecl;",
+    "",
+    "    { Property }",
+    "  end;",
+    "",
+    "  TJKotlinShapes = class(TJavaGenericImport<JKotlinShapesClass, JKotlinShapes>) end;",
+};
+
+const std::vector<std::string> kInnerBlock = {
+    "  JOuter_InnerClass = interface(JObjectClass)",
+    "  ['{GUID}']",
+    "    { static Property Methods }",
+    "",
+    "    { static Methods }",
+    "    {class} function init(this_0: JOuter; count: Integer): JOuter_Inner; cdecl;",
+    "",
+    "    { static Property }",
+    "  end;",
+    "",
+    "  [JavaSignature('fixtures/names/Outer$Inner')]",
+    "  JOuter_Inner = interface(JObject)",
+    "  ['{GUID}']",
+    "    { Property Methods }",
+    "",
+    "    { methods }",
+    "",
+    "    { Property }",
+    "  end;",
+    "",
+    "  TJOuter_Inner = class(TJavaGenericImport<JOuter_InnerClass, JOuter_Inner>) end;",
+};
+
+const std::vector<std::string> kShrunkFieldsBlock = {
+    "  JShrunkFieldsClass = interface(JObjectClass)",
+    "  ['{GUID}']",
+    "    { static Property Methods }",
+    "",
+    "    { static Methods }",
+    "    {class} function init: JShrunkFields; cdecl;",
+    "",
+    "    { static Property }",
+    "  end;",
+    "",
+    "  [JavaSignature('fixtures/names/ShrunkFields')]",
+    "  JShrunkFields = interface(JObject)",
+    "  ['{GUID}']",
+    "    { Property Methods }",
+    "    function _Gets: Word;",
+    "    procedure _Sets(&as: Word);",
+    "    function _Getnd: Integer;",
+    "    procedure _Setnd(&and: Integer);",
+    "    function _Getsm: JObject;",
+    "    procedure _Setsm(&asm: JObject);",
+    "    function _Getrray: TJavaArray<Integer>;",
+    "    procedure _Setrray(&array: TJavaArray<Integer>);",
+    "",
+    "    { methods }",
+    "",
+    "    { Property }",
+    "    property s: Word read _Gets write _Sets;",
+    "    property nd: Integer read _Getnd write _Setnd;",
+    "    property sm: JObject read _Getsm write _Setsm;",
+    "    property rray: TJavaArray<Integer> read _Getrray write _Setrray;",
+    "  end;",
+    "",
+    "  TJShrunkFields = class(TJavaGenericImport<JShrunkFieldsClass, JShrunkFields>) end;",
+};
+
+struct NameFixture {
+  const char* className;  // the Pascal base name
+  std::string fileName;
+  std::string bytes;
+  const std::vector<std::string>* block;
+};
+
+std::vector<NameFixture> NameFixtures(const std::string& set) {
+  auto compiled = [&set](const std::string& internalName) {
+    return ReadFileBytes(CompiledClass(set, internalName));
+  };
+  return {
+      {"KotlinShapes", "fixtures/names/KotlinShapes.class", KotlinShapedClass(), &kKotlinShapesBlock},
+      {"Outer", "fixtures/names/Outer.class", compiled("fixtures/names/Outer"), nullptr},
+      {"Outer_Inner", "fixtures/names/Outer$Inner.class", compiled("fixtures/names/Outer$Inner"),
+       &kInnerBlock},
+      {"ShrunkFields", "fixtures/names/ShrunkFields.class", compiled("fixtures/names/ShrunkFields"),
+       &kShrunkFieldsBlock},
+  };
+}
+
+TEST(PascalNames, SingleClassUnitsWriteTheRewrittenNamesAndCompile) {
+  for (const char* set : {"classes-8", "classes-17"}) {
+    std::vector<std::unique_ptr<TJavaClassFile>> owners;
+    TJavaClassFileList list;
+    std::vector<std::string> units;
+    for (const NameFixture& f : NameFixtures(set)) {
+      SCOPED_TRACE(std::string(set) + " " + f.fileName);
+      ASSERT_FALSE(f.bytes.empty());
+      auto converter = std::make_unique<TJavaClassFile>();
+      const std::string unit = converter->ConvertData(f.bytes, f.fileName, "");
+      ASSERT_NE(unit.find("unit Androidapi.JNI.fixtures.names." + std::string(f.className) + ";"),
+                std::string::npos)
+          << unit;
+      if (f.block != nullptr) {
+        EXPECT_EQ(ClassBlock(unit, f.className), *f.block);
+      }
+      EXPECT_EQ(unit.find("-impl"), std::string::npos);
+      units.push_back(unit);
+      list.push_back(converter.get());
+      owners.push_back(std::move(converter));
+    }
+    // The inner class's unit uses the outer class's unit: all four compile together.
+    const PascalCheckReport report = CheckWithFreePascal(units, list);
+    EXPECT_TRUE(report.CompiledCleanly()) << set << "\n" << report.Summary() << report.compilerOutput;
+  }
+}
+
+TEST(PascalNames, MergedUnitWritesTheSameLinesAndCompiles) {
+  std::vector<std::unique_ptr<TJavaClassFile>> owners;
+  TJavaClassFileList list;
+  const std::vector<NameFixture> fixtures = NameFixtures("classes-17");
+  for (const NameFixture& f : fixtures) {
+    auto converter = std::make_unique<TJavaClassFile>();
+    converter->SetMultiMode(true);
+    ASSERT_EQ(converter->ConvertData(f.bytes, f.fileName, ""), "MultiMode") << f.fileName;
+    list.push_back(converter.get());
+    owners.push_back(std::move(converter));
+  }
+  std::string jarName = "names-fixtures.jar";
+  const std::string unit = TJavaClassFile::ConvertToDelphiUnits(list, jarName);
+  ASSERT_NE(unit.find("unit Androidapi.JNI.names_fixtures;"), std::string::npos);
+  for (const NameFixture& f : fixtures) {
+    SCOPED_TRACE(f.fileName);
+    if (f.block != nullptr) {
+      EXPECT_EQ(ClassBlock(unit, f.className), *f.block);
+    }
+  }
+  EXPECT_EQ(unit.find("-impl"), std::string::npos);
+
+  const PascalCheckReport report = CheckWithFreePascal({unit}, list);
+  EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << report.compilerOutput;
+}
+
+// The setter line keeps its descriptor comment after the escaped parameter.
+TEST(PascalNames, EscapedSetterParameterKeepsTheTypeSignature) {
+  TJavaClassFile converter;
+  converter.SetIsAutoAddTypeSignatures(true);
+  const std::string unit =
+      converter.Convert(CompiledClass("classes-17", "fixtures/names/ShrunkFields"), "", "");
+  const std::vector<std::string> lines = Lines(unit);
+  for (const char* expected :
+       {"    procedure _Sets(&as: Word); //(S)V", "    procedure _Setnd(&and: Integer); //(I)V",
+        "    procedure _Setsm(&asm: JObject); //(Ljava/lang/Object;)V",
+        "    procedure _Setrray(&array: TJavaArray<Integer>); //([I)V"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << unit;
+  }
+}
+
+// One static method (I)V per local-variable name; the table says what the parameter is called.
+TEST(PascalNames, ParameterNamesFromLocalTables) {
+  const struct {
+    const char* local;
+    const char* written;
+    const char* why;
+  } cases[] = {
+      {"$completion", "_completion", "Kotlin's continuation"},
+      {"$this$apply", "_this_apply", "Kotlin's extension receiver"},
+      {"this$0", "this_0", "javac's outer instance"},
+      {"$", "_", "a lone dollar sign is an identifier once replaced"},
+      {"<set-?>", "P1", "Kotlin's setter parameter: angle brackets, hyphen and question mark"},
+      {"9lives", "P1", "starts with a digit"},
+      {"$0", "_0", "the digit no longer comes first"},
+      {"a-b", "P1", "a hyphen"},
+      {"my name", "P1", "a blank inside"},
+      {"", "P1", "empty"},
+      {"gr\xC3\xB6\xC3\x9F"
+       "e",
+       "gr\xC3\xB6\xC3\x9F"
+       "e",
+       "letters outside ASCII are letters"},
+      {"end", "aend", "a reserved word still gets its prefix"},
+  };
+  ClassFileBuilder b;
+  b.SetClass("fixtures/names/LocalNames", "java/lang/Object", kPublicClass);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    auto& m = b.AddMethod(kPublic | kStatic, "m" + std::to_string(i), "(I)V");
+    m.attributes.push_back(b.CodeWithLocals({{cases[i].local, "I", 0}}));
+  }
+  // The duplicate test sees the rewritten names: "$x" and "_x" are the same parameter name.
+  auto& twice = b.AddMethod(kPublic | kStatic, "twice", "(II)V");
+  twice.attributes.push_back(b.CodeWithLocals({{"$x", "I", 0}, {"_x", "I", 1}}));
+
+  TJavaClassFile converter;
+  const std::vector<std::string> lines =
+      Lines(converter.ConvertData(b.Build(), "fixtures/names/LocalNames.class", ""));
+  auto has = [&lines](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].why);
+    EXPECT_TRUE(
+        has("    {class} procedure m" + std::to_string(i) + "(" + cases[i].written + ": Integer); cdecl;"));
+  }
+  EXPECT_TRUE(has("    {class} procedure twice(_x: Integer; P2: Integer); cdecl;"));
+}
+
+}  // namespace
+}  // namespace brastok
