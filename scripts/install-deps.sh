@@ -5,12 +5,15 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev googletest
+  libgtest-dev googletest libbenchmark-dev
   libsimpleini-dev
   libzip-dev zlib1g-dev unzip zip
   openjdk-17-jdk-headless
   fp-compiler
+  libcommons-lang3-java libguava-java libkotlinx-coroutines-java kotlin
   python3
+  qt6-base-dev fonts-noto-cjk fonts-wine
+  xvfb xauth imagemagick
 )
 
 missing=()

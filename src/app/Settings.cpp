@@ -110,6 +110,8 @@ void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& se
   }
 }
 
-std::string DefaultSettingsFileName() { return ExecutableDirectory() + "brastokpas.ini"; }
+std::string SettingsFileNameIn(const std::string& directory) { return directory + "brastokpas.ini"; }
+
+std::string DefaultSettingsFileName() { return SettingsFileNameIn(ExecutableDirectory()); }
 
 }  // namespace brastok

@@ -54,5 +54,8 @@ void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& se
 
 // The settings file beside the executable: <executable's directory>/brastokpas.ini.
 std::string DefaultSettingsFileName();
+// The settings file in `directory` (given with a trailing "/"); DefaultSettingsFileName() is this for
+// the executable's directory.
+std::string SettingsFileNameIn(const std::string& directory);
 
 }  // namespace brastok

@@ -1,0 +1,898 @@
+// The main window driven as a user would: created over a folder of its own (settings file, Temp,
+// default output), clicked, resized and closed on Qt's offscreen platform. The dialogs and message
+// boxes are replaced by recorders, so nothing blocks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+#include "support/Fixtures.h"
+
+namespace fs = std::filesystem;
+
+// Readable Qt strings in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace brastok {
+namespace {
+
+// One QApplication for the whole program, on the offscreen platform whatever the environment says.
+void EnsureApplication() {
+  if (QApplication::instance() != nullptr) return;
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "app_window_test";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+struct ShownBox {
+  MessageBoxRequest request;
+  QString focus;  // object name of the window's focus widget when the box came up
+  bool windowVisible;
+};
+
+// The window with the user's side played by the test.
+class TestForm : public TFormMain {
+ public:
+  using TFormMain::TFormMain;
+
+  std::vector<ShownBox> boxes;
+  std::optional<QString> inputChoice;   // what the file dialog returns; empty = cancelled
+  std::optional<QString> folderChoice;  // what the folder picker returns; empty = cancelled
+  std::vector<QString> folderStarts;    // the starting directory of every folder picker shown
+  std::function<void()> beforeInputChoice;
+  int convertDepth = 0;
+  int deepestConvert = 0;
+  int convertClicks = 0;
+  std::vector<size_t> memoLinesAtClick;
+
+  void ButtonConvertClick() override {
+    ++convertClicks;
+    memoLinesAtClick.push_back(MemoLineCount());
+    deepestConvert = std::max(deepestConvert, ++convertDepth);
+    TFormMain::ButtonConvertClick();
+    --convertDepth;
+  }
+
+ protected:
+  std::optional<QString> ChooseInputFile() override {
+    if (beforeInputChoice) beforeInputChoice();
+    return inputChoice;
+  }
+  std::optional<QString> ChooseOutputDirectory(const QString& startDirectory) override {
+    folderStarts.push_back(startDirectory);
+    return folderChoice;
+  }
+  void ShowMessageBox(const MessageBoxRequest& request) override {
+    boxes.push_back(
+        {request, focusWidget() != nullptr ? focusWidget()->objectName() : QString(), isVisible()});
+  }
+
+ private:
+  size_t MemoLineCount() const {
+    return static_cast<size_t>(findChild<QPlainTextEdit*>(QStringLiteral("MemoInfo"))->blockCount());
+  }
+};
+
+template <typename W>
+W* Find(const QWidget& form, const char* name) {
+  W* widget = form.findChild<W*>(QString::fromLatin1(name));
+  if (widget == nullptr) throw std::runtime_error(std::string("the window has no ") + name);
+  return widget;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+std::vector<std::string> MemoLines(const QWidget& form) {
+  std::vector<std::string> lines;
+  for (const QString& line : Find<QPlainTextEdit>(form, "MemoInfo")->toPlainText().split(QLatin1Char('\n'))) {
+    lines.push_back(line.toStdString());
+  }
+  return lines;
+}
+
+// The lines the memo gained after the 25 startup notes.
+std::vector<std::string> RunLines(const QWidget& form) {
+  std::vector<std::string> lines = MemoLines(form);
+  return std::vector<std::string>(lines.begin() + std::min<size_t>(25, lines.size()), lines.end());
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The lines of a section after its header, up to the next header, blank lines left out.
+std::vector<std::string> SectionLines(const std::vector<std::string>& file, const std::string& section) {
+  std::vector<std::string> lines;
+  bool inside = false;
+  for (const std::string& line : file) {
+    if (!line.empty() && line[0] == '[') {
+      if (inside) break;
+      inside = line == "[" + section + "]";
+      continue;
+    }
+    if (inside && !line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 200 && !condition(); ++i) QTest::qWait(10);
+  return condition();
+}
+
+// The nine check boxes with their keys and design-time states.
+struct OptionBox {
+  const char* box;
+  const char* key;
+  bool designChecked;
+};
+const OptionBox kOptionBoxes[] = {
+    {"CheckBoxGetNoAccessForClass", "IsGetNoAccessForClass", true},
+    {"CheckBoxGetNoAccessForItem", "IsGetNoAccess", false},
+    {"CheckBoxAutoDefineANDROID", "IsAutoDefineANDROID", false},
+    {"CheckBoxJavaInstanceJI", "IsJavaInstanceJI", false},
+    {"CheckBoxIsAutoAddRegisterTypes", "IsAutoAddRegisterTypes", true},
+    {"CheckBoxMultiMode", "MultiMode", true},
+    {"CheckBoxIsAutoAddTypeSignatures", "IsAutoAddTypeSignatures", false},
+    {"CheckBoxIsUsesSuperClass", "IsUsesSuperClass", true},
+    {"CheckBoxRenameDuplicateClassNameTo_NNN", "RenameDuplicateClassNameTo_NNN", true},
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    ASSERT_TRUE(dir_.isValid());
+    base_ = dir_.path().toStdString() + "/";
+  }
+
+  // A window over `base` (the test's folder by default).
+  std::unique_ptr<TestForm> MakeForm(const std::string& base = {}) {
+    return std::make_unique<TestForm>(base.empty() ? base_ : base);
+  }
+  std::unique_ptr<TestForm> MakeShownForm(const std::string& base = {}) {
+    auto form = MakeForm(base);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return form;
+  }
+  std::string Ini(const std::string& base = {}) const {
+    return (base.empty() ? base_ : base) + "brastokpas.ini";
+  }
+  // A fresh folder inside the test's folder, with a trailing "/".
+  std::string NewBase(const std::string& name) {
+    const std::string base = base_ + name + "/";
+    fs::create_directories(base);
+    return base;
+  }
+
+  QTemporaryDir dir_;
+  std::string base_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Creation and the settings file
+
+TEST_F(WindowTest, FirstStartWithoutSettingsFileShowsTheDefaults) {
+  auto form = MakeForm();
+  EXPECT_EQ(Find<QLineEdit>(*form, "LabeledEditOutputDir")->text().toStdString(), base_ + "Output");
+  EXPECT_TRUE(Find<QLineEdit>(*form, "LabeledEditFileName")->text().isEmpty());
+  for (const OptionBox& option : kOptionBoxes) {
+    SCOPED_TRACE(option.box);
+    EXPECT_EQ(Find<QCheckBox>(*form, option.box)->isChecked(), option.designChecked);
+  }
+  // Creation reads; it neither writes the settings nor makes the output folder.
+  EXPECT_FALSE(fs::exists(Ini()));
+  EXPECT_FALSE(fs::exists(base_ + "Output"));
+  EXPECT_EQ(form->IniFileName(), Ini());
+}
+
+TEST_F(WindowTest, EachOptionIsReadFromItsOwnKey) {
+  // Every key set against its box's design state flips exactly that box; the key named like the
+  // converter's property ("IsGetNoAccessForItem") is not one of the file's keys.
+  struct Case {
+    std::string line;
+    const char* flipped;  // nullptr: nothing changes
+  };
+  std::vector<Case> cases;
+  for (const OptionBox& option : kOptionBoxes) {
+    cases.push_back({std::string(option.key) + "=" + (option.designChecked ? "0" : "1"), option.box});
+  }
+  cases.push_back({"IsGetNoAccessForItem=1", nullptr});
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.line);
+    const std::string base = NewBase("case" + std::to_string(i));
+    WriteFile(Ini(base), std::string("[Common]\n") + c.line + "\n");
+    auto form = MakeForm(base);
+    for (const OptionBox& option : kOptionBoxes) {
+      SCOPED_TRACE(option.box);
+      const bool flipped = c.flipped != nullptr && std::string(c.flipped) == option.box;
+      EXPECT_EQ(Find<QCheckBox>(*form, option.box)->isChecked(), option.designChecked != flipped);
+    }
+  }
+}
+
+TEST_F(WindowTest, FlagValuesAreIntegersAndAnythingElseKeepsTheDesignState) {
+  struct Case {
+    const char* key;
+    const char* box;
+    const char* value;
+    bool checked;
+  };
+  const Case cases[] = {
+      {"IsAutoDefineANDROID", "CheckBoxAutoDefineANDROID", "2", true},     // any non-zero number
+      {"IsAutoDefineANDROID", "CheckBoxAutoDefineANDROID", "0x1", true},   // hexadecimal, C form
+      {"IsAutoDefineANDROID", "CheckBoxAutoDefineANDROID", "$1", true},    // hexadecimal, Pascal form
+      {"IsAutoDefineANDROID", "CheckBoxAutoDefineANDROID", "yes", false},  // no number: design state
+      {"IsAutoDefineANDROID", "CheckBoxAutoDefineANDROID", "", false},     // empty: design state
+      {"MultiMode", "CheckBoxMultiMode", "0", false},                      // zero unchecks
+      {"MultiMode", "CheckBoxMultiMode", "yes", true},                     // design state is checked
+      {"MultiMode", "CheckBoxMultiMode", "", true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    const std::string base = NewBase("case" + std::to_string(index++));
+    WriteFile(Ini(base), std::string("[Common]\n") + c.key + "=" + c.value + "\n");
+    auto form = MakeForm(base);
+    EXPECT_EQ(Find<QCheckBox>(*form, c.box)->isChecked(), c.checked);
+  }
+}
+
+TEST_F(WindowTest, OutputDirKeyReplacesTheDefaultEvenWhenEmpty) {
+  WriteFile(Ini(), "[Common]\nOutputDir=\n");
+  EXPECT_TRUE(Find<QLineEdit>(*MakeForm(), "LabeledEditOutputDir")->text().isEmpty());
+
+  WriteFile(Ini(), "[Common]\nOutputDir=/srv/units\n");
+  EXPECT_EQ(Find<QLineEdit>(*MakeForm(), "LabeledEditOutputDir")->text(), QStringLiteral("/srv/units"));
+}
+
+TEST_F(WindowTest, ClosingWritesSectionCommonWithItsTenKeysInOrder) {
+  auto form = MakeShownForm();
+  // The output box is saved as typed, blanks included.
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(QStringLiteral(" /srv/units "));
+  Find<QCheckBox>(*form, "CheckBoxGetNoAccessForClass")->setChecked(false);
+  Find<QCheckBox>(*form, "CheckBoxGetNoAccessForItem")->setChecked(true);
+  Find<QCheckBox>(*form, "CheckBoxJavaInstanceJI")->setChecked(true);
+  Find<QCheckBox>(*form, "CheckBoxMultiMode")->setChecked(false);
+  EXPECT_TRUE(form->close());
+
+  const std::vector<std::string> expected = {
+      "OutputDir= /srv/units ",
+      "IsGetNoAccessForClass=0",
+      "IsGetNoAccess=1",
+      "IsAutoDefineANDROID=0",
+      "IsJavaInstanceJI=1",
+      "IsAutoAddRegisterTypes=1",
+      "MultiMode=0",
+      "IsAutoAddTypeSignatures=0",
+      "IsUsesSuperClass=1",
+      "RenameDuplicateClassNameTo_NNN=1",
+  };
+  EXPECT_EQ(SectionLines(ReadLines(Ini()), "Common"), expected);
+  EXPECT_TRUE(form->boxes.empty());
+
+  // What was written is what the next start reads.
+  auto next = MakeForm();
+  EXPECT_EQ(Find<QLineEdit>(*next, "LabeledEditOutputDir")->text().trimmed(), QStringLiteral("/srv/units"));
+  EXPECT_FALSE(Find<QCheckBox>(*next, "CheckBoxGetNoAccessForClass")->isChecked());
+  EXPECT_TRUE(Find<QCheckBox>(*next, "CheckBoxGetNoAccessForItem")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(*next, "CheckBoxMultiMode")->isChecked());
+}
+
+TEST_F(WindowTest, ClosingLeavesTheHandKeptSectionsAsTheyWere) {
+  const std::vector<std::string> uses = {
+      "; Java package = Pascal unit",
+      "android.app=Androidapi.JNI.App",
+      "android=Androidapi.JNI.Android",
+      "; a repeated package keeps both entries",
+      "android=Androidapi.JNI.GraphicsContentViewText",
+      "java.lang=Androidapi.JNI.JavaTypes",
+  };
+  const std::vector<std::string> names = {
+      "; generated name = replacement",
+      "JString=JString2",
+      "JView_1=JViewOne",
+  };
+  std::string text = "[UsesChangeList]\n";
+  for (const std::string& line : uses) text += line + "\n";
+  text += "\n[Common]\nMultiMode=0\nOutputDir=/old\n\n[JavaClassNameChangeList]\n";
+  for (const std::string& line : names) text += line + "\n";
+  WriteFile(Ini(), text);
+
+  auto form = MakeShownForm();
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(QStringLiteral("/new"));
+  Find<QCheckBox>(*form, "CheckBoxMultiMode")->setChecked(true);
+  EXPECT_TRUE(form->close());
+
+  const std::vector<std::string> written = ReadLines(Ini());
+  EXPECT_EQ(SectionLines(written, "UsesChangeList"), uses);
+  EXPECT_EQ(SectionLines(written, "JavaClassNameChangeList"), names);
+  // The two keys already there are updated in place; the others are added, each key once.
+  std::map<std::string, std::string> common;
+  for (const std::string& line : SectionLines(written, "Common")) {
+    const size_t equals = line.find('=');
+    ASSERT_NE(equals, std::string::npos) << line;
+    EXPECT_TRUE(common.emplace(line.substr(0, equals), line.substr(equals + 1)).second)
+        << "repeated: " << line;
+  }
+  EXPECT_EQ(common.size(), 10u);
+  EXPECT_EQ(common["OutputDir"], "/new");
+  EXPECT_EQ(common["MultiMode"], "1");
+  EXPECT_EQ(common["IsGetNoAccess"], "0");
+}
+
+TEST_F(WindowTest, ClosingClosesEvenWhenTheSettingsCannotBeWritten) {
+  fs::create_directories(Ini());  // a folder where the settings file should be
+  auto form = MakeShownForm();
+  EXPECT_TRUE(form->close());
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_EQ(form->boxes.size(), 1u);
+  const ShownBox& box = form->boxes[0];
+  EXPECT_TRUE(box.windowVisible) << "the error is shown before the window goes";
+  EXPECT_NE(box.request.caption, QStringLiteral("停止"));
+  EXPECT_EQ(box.request.icon, QMessageBox::Critical);
+  EXPECT_TRUE(box.request.text.contains(Q(Ini()))) << box.request.text.toStdString();
+}
+
+TEST_F(WindowTest, WritesTheStartupNotes) {
+  auto form = MakeForm();
+  const std::vector<std::string> lines = MemoLines(*form);
+  ASSERT_EQ(lines.size(), 25u);
+  // Lines 1, 9 and 10 are the program's own; the others are fixed.
+  const std::map<int, std::string> notes = {
+      {2, "我用 AnalyzerAttributePool 读取所有的属性。字段的函数的还有属性本身的。代码统一了。"},
+      {3, ""},
+      {4, "个别会输出失败，目前无解。"},
+      {5, "个别参数和函数返回可能会类型错误，请自行修改。函数名如果带 $ 会处理成 _ 不过应该还是无法使用的"},
+      {6, "个别参数的名称是无法获取到，如果您有该 JAVA 文件的 源代码，才能正确的知道参数名。"},
+      {7,
+       "个别接口的名称开头是 JI 不是 J，这是为了区分 JAVA对象 和 JAVA接口，但是函数参数类型中，没有使用 "
+       "JI，请自行修改。"},
+      {8, ""},
+      {11, "累死我了，CLASS 文件的格式太深奥了。"},
+      {12, ""},
+      {13, "uses 列表很难做到完整，您可以自己修改 本程序的 ini 文件的 [UsesChangeList] 节点。"},
+      {14, ""},
+      {15,
+       "在 ini 文件的 [UsesChangeList] 里头，左边是JAVA 的包的名称 . 分割，右边是 PAS 文件的名称，也是 . "
+       "分割。"},
+      {16, "JAVA 包名称可以右边不完整，PAS 文件的名称必须完整。"},
+      {17, "JAVA 包名称左边相同的，长的排前头，否则无效。"},
+      {18, "名称中的 $ 一律替换成 _。"},
+      {19, ""},
+      {20, "如果发现 USES 循环引用，只能把多个 PAS 合并在一起，其实 EMB 官方也是这样做的。"},
+      {21, "虽然生成很多接口文件，但一般我们只用其中几个而已，不需要都去修改的，用哪个改哪个。"},
+      {22, "当然如果您不嫌输出太多垃圾内容，可以选中【自动合并输出为一个 pas 文件】。"},
+      {23, ""},
+      {24, "有些接口没有权限信息，不选择下面的【获取没有权限(权限值为 0 )信息的接口】复选框会无法转出内容。"},
+      {25, ""},
+  };
+  for (const auto& [number, text] : notes) {
+    SCOPED_TRACE("line " + std::to_string(number));
+    EXPECT_EQ(lines[number - 1], text);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The conversion run from the button
+
+TEST_F(WindowTest, RefusesBadInputWithAStopBoxAndFocusesTheBoxToMend) {
+  const std::string classFile = testing::CompiledClass("classes-17", "org/sample/Counter");
+  struct Case {
+    const char* name;
+    std::string input;  // "@" stands for the case's own folder
+    bool outputExists;
+    const char* text;
+    const char* focus;
+    bool settingsSaved;  // the format check comes after the settings are saved
+  };
+  const Case cases[] = {
+      {"blank input", "   ", true, "请输入正确的文件名！", "LabeledEditFileName", false},
+      {"input is a folder", "@", true, "请输入正确的文件名！", "LabeledEditFileName", false},
+      {"input missing", "@missing.jar", true, "请输入正确的文件名！", "LabeledEditFileName", false},
+      {"output folder missing", classFile, false, "输出路径不存在！", "LabeledEditOutputDir", false},
+      {"jar that is no zip", "@lib.jar", true, "不支持的文件格式！", "LabeledEditFileName", true},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = NewBase("case" + std::to_string(index++));
+    WriteFile(base + "lib.jar", "this is plain text, not an archive");
+    std::string input = c.input;
+    if (!input.empty() && input[0] == '@') input = base + input.substr(1);
+    auto form = MakeShownForm(base);
+    Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(input));
+    Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(c.outputExists ? base : base + "nowhere"));
+    Find<QCheckBox>(*form, "CheckBoxMultiMode")->setFocus();
+
+    Click(Find<QPushButton>(*form, "ButtonConvert"));
+
+    ASSERT_EQ(form->boxes.size(), 1u);
+    const ShownBox& box = form->boxes[0];
+    EXPECT_EQ(box.request.caption, QStringLiteral("停止"));
+    EXPECT_EQ(box.request.text, QString::fromUtf8(c.text));
+    EXPECT_EQ(box.request.icon, QMessageBox::Critical);
+    EXPECT_TRUE(box.request.stayOnTop);
+    EXPECT_EQ(box.focus, QString::fromLatin1(c.focus)) << "focus when the box came up";
+    ASSERT_NE(form->focusWidget(), nullptr);
+    EXPECT_EQ(form->focusWidget()->objectName(), QString::fromLatin1(c.focus));
+    EXPECT_TRUE(RunLines(*form).empty()) << "nothing is logged for refused input";
+    EXPECT_EQ(fs::exists(Ini(base)), c.settingsSaved);
+  }
+}
+
+TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
+  const std::string output = NewBase("out");
+  // Leftovers of an earlier run in the window's temporary folder go with it.
+  fs::create_directories(base_ + "Temp/old");
+  WriteFile(base_ + "Temp/old/Leftover.class", "not a class");
+  auto form = MakeShownForm();
+  Find<QLineEdit>(*form, "LabeledEditFileName")
+      ->setText(Q(" " + testing::CompiledClass("classes-17", "org/sample/Counter") + " "));
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+
+  Click(Find<QPushButton>(*form, "ButtonConvert"));
+
+  const std::vector<std::string> expected = {
+      "",
+      "加载文件，请稍等...",
+      "开始转换，请稍等...",
+      "开始转换，请稍等... Counter.class",
+      "保存文件 Androidapi.JNI.org.sample.Counter.pas",
+      "转换完毕，个别文件需要自己加 USES。",
+  };
+  EXPECT_EQ(RunLines(*form), expected);
+  EXPECT_TRUE(form->boxes.empty());
+  EXPECT_TRUE(fs::is_regular_file(output + "Androidapi.JNI.org.sample.Counter.pas"));
+  EXPECT_FALSE(fs::exists(base_ + "Temp")) << "the run's temporary folder is removed at its end";
+  // Every run saves the settings.
+  const std::vector<std::string> common = SectionLines(ReadLines(Ini()), "Common");
+  ASSERT_EQ(common.size(), 10u);
+  EXPECT_EQ(common[0], "OutputDir=" + output);
+
+  // The last line is in view and the caret at the very end.
+  auto* memo = Find<QPlainTextEdit>(*form, "MemoInfo");
+  EXPECT_TRUE(memo->textCursor().atEnd());
+  EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
+  EXPECT_EQ(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+}
+
+TEST_F(WindowTest, ConvertButtonRunsTheSampleJarInMergedMode) {
+  const std::string output = NewBase("out");
+  auto form = MakeShownForm();
+  Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar"));
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+  ASSERT_TRUE(Find<QCheckBox>(*form, "CheckBoxMultiMode")->isChecked());
+
+  Click(Find<QPushButton>(*form, "ButtonConvert"));
+
+  std::vector<std::string> expected = {"", "加载文件，请稍等...", "开始转换，请稍等..."};
+  for (const char* name :
+       {"Canvas", "Circle", "Polygon$Builder", "Polygon$Colour", "Polygon", "Shape", "Square"}) {
+    const std::string relative = std::string("com/example/shapes/") + name + ".class";
+    expected.push_back("开始分析  " + relative);
+    expected.push_back(relative + " 分析完毕");
+  }
+  expected.insert(expected.end(),
+                  {"开始转换，请稍等... ", "开始保存文件", "保存文件 Androidapi.JNI.shapes.pas",
+                   "转换完毕，个别文件需要自己加 USES。"});
+  EXPECT_EQ(RunLines(*form), expected);
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(output))
+    written.push_back(entry.path().filename().string());
+  EXPECT_EQ(written, std::vector<std::string>{"Androidapi.JNI.shapes.pas"});
+}
+
+TEST_F(WindowTest, PressDuringARunDoesNotStartASecondRun) {
+  const std::string output = NewBase("out");
+  auto form = MakeShownForm();
+  Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar"));
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+  auto* button = Find<QPushButton>(*form, "ButtonConvert");
+
+  // A press and release waiting in the queue reach the button while the run lets events through.
+  const QPointF centre = QRectF(button->rect()).center();
+  const QPointF global = button->mapToGlobal(centre);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    QCoreApplication::postEvent(button,
+                                new QMouseEvent(type, centre, global, Qt::LeftButton, held, Qt::NoModifier));
+  }
+  Click(button);
+
+  EXPECT_EQ(form->convertClicks, 2);
+  EXPECT_EQ(form->deepestConvert, 2) << "the second press came during the first run";
+  // Logging lets events through: the waiting press arrived as soon as the run's first line was in.
+  EXPECT_EQ(form->memoLinesAtClick, (std::vector<size_t>{25, 26}));
+  const std::vector<std::string> lines = RunLines(*form);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "加载文件，请稍等..."), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "转换完毕，个别文件需要自己加 USES。"), 1);
+  EXPECT_EQ(lines.back(), "转换完毕，个别文件需要自己加 USES。");
+  EXPECT_TRUE(form->boxes.empty());
+
+  // Once the run is over, the button starts runs again.
+  Click(button);
+  const std::vector<std::string> after = RunLines(*form);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "转换完毕，个别文件需要自己加 USES。"), 2);
+}
+
+TEST_F(WindowTest, ErrorEndingARunIsShownAndTheWindowStaysUsable) {
+  fs::create_directories(Ini());  // the settings cannot be saved, which ends the run
+  const std::string output = NewBase("out");
+  auto form = MakeShownForm();
+  Find<QLineEdit>(*form, "LabeledEditFileName")
+      ->setText(Q(testing::CompiledClass("classes-17", "org/sample/Counter")));
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+  auto* button = Find<QPushButton>(*form, "ButtonConvert");
+
+  Click(button);
+  ASSERT_EQ(form->boxes.size(), 1u);
+  EXPECT_NE(form->boxes[0].request.caption, QStringLiteral("停止"));
+  EXPECT_EQ(form->boxes[0].request.icon, QMessageBox::Critical);
+  EXPECT_TRUE(form->boxes[0].request.text.contains(Q(Ini()))) << form->boxes[0].request.text.toStdString();
+  EXPECT_TRUE(RunLines(*form).empty());
+
+  fs::remove(Ini());
+  Click(button);
+  EXPECT_EQ(form->boxes.size(), 1u);
+  ASSERT_FALSE(RunLines(*form).empty());
+  EXPECT_EQ(RunLines(*form).back(), "转换完毕，个别文件需要自己加 USES。");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The browse buttons
+
+TEST_F(WindowTest, ChoosingAnInputFileSuggestsAFolderBesideItOnlyWhenTheOutputBoxNamesNone) {
+  const std::string inputDir = NewBase("in");
+  const std::string existing = NewBase("existing");
+  const QString jar = Q(inputDir + "lib.jar");
+  WriteFile(inputDir + "lib.jar", "");
+  struct Case {
+    const char* name;
+    std::optional<QString> chosen;
+    QString outputBefore;
+    QString fileAfter;
+    QString outputAfter;
+  };
+  const Case cases[] = {
+      {"box names no folder", jar, Q(base_ + "nowhere"), jar, Q(inputDir + "JNI")},
+      {"box is empty", jar, QString(), jar, Q(inputDir + "JNI")},
+      {"box names a folder", jar, Q(existing), jar, Q(existing)},
+      {"folder named with blanks around", jar, Q("  " + existing + "  "), jar, Q("  " + existing + "  ")},
+      {"dialog cancelled", std::nullopt, Q(base_ + "nowhere"), QStringLiteral("kept"), Q(base_ + "nowhere")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto form = MakeShownForm();
+    form->inputChoice = c.chosen;
+    Find<QLineEdit>(*form, "LabeledEditFileName")->setText(QStringLiteral("kept"));
+    Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(c.outputBefore);
+
+    Click(Find<QPushButton>(*form, "ButtonSelectJarFile"));
+
+    EXPECT_EQ(Find<QLineEdit>(*form, "LabeledEditFileName")->text(), c.fileAfter);
+    EXPECT_EQ(Find<QLineEdit>(*form, "LabeledEditOutputDir")->text(), c.outputAfter);
+    EXPECT_FALSE(fs::exists(inputDir + "JNI")) << "the suggested folder is not made";
+    EXPECT_TRUE(form->boxes.empty());
+  }
+}
+
+TEST_F(WindowTest, SuggestedFolderIsRefusedUntilItExists) {
+  const std::string inputDir = NewBase("in");
+  const std::string classFile = inputDir + "Counter.class";
+  fs::copy_file(testing::CompiledClass("classes-17", "org/sample/Counter"), classFile);
+  auto form = MakeShownForm();
+  form->inputChoice = Q(classFile);
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(QString());
+  Click(Find<QPushButton>(*form, "ButtonSelectJarFile"));
+  Click(Find<QPushButton>(*form, "ButtonConvert"));
+  ASSERT_EQ(form->boxes.size(), 1u);
+  EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("输出路径不存在！"));
+
+  fs::create_directories(inputDir + "JNI");
+  Click(Find<QPushButton>(*form, "ButtonConvert"));
+  EXPECT_EQ(form->boxes.size(), 1u);
+  EXPECT_TRUE(fs::is_regular_file(inputDir + "JNI/Androidapi.JNI.org.sample.Counter.pas"));
+}
+
+TEST_F(WindowTest, FolderPickerStartsAtTheTrimmedBoxAndReplacesItOnOk) {
+  const std::string chosen = NewBase("chosen");
+  auto form = MakeShownForm();
+  auto* output = Find<QLineEdit>(*form, "LabeledEditOutputDir");
+  auto* button = Find<QPushButton>(*form, "ButtonSelectOutputDir");
+  output->setText(Q("  " + base_ + "  "));
+
+  Click(button);  // cancelled
+  EXPECT_EQ(output->text(), Q("  " + base_ + "  "));
+
+  form->folderChoice = Q(chosen);  // as the picker may give it, with a trailing "/"
+  Click(button);
+  EXPECT_EQ(output->text(), Q(base_ + "chosen"));
+
+  ASSERT_EQ(form->folderStarts.size(), 2u);
+  EXPECT_EQ(form->folderStarts[0], Q(base_));
+}
+
+TEST_F(WindowTest, ErrorEscapingAHandlerIsShownAndTheWindowStaysUsable) {
+  auto form = MakeShownForm();
+  form->beforeInputChoice = [] { throw std::runtime_error("the dialog broke"); };
+  Find<QLineEdit>(*form, "LabeledEditFileName")->setText(QStringLiteral("kept"));
+  Click(Find<QPushButton>(*form, "ButtonSelectJarFile"));
+  ASSERT_EQ(form->boxes.size(), 1u);
+  EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("the dialog broke"));
+  EXPECT_EQ(Find<QLineEdit>(*form, "LabeledEditFileName")->text(), QStringLiteral("kept"));
+
+  // Still answering: the next press of the convert button is handled as usual.
+  Find<QLineEdit>(*form, "LabeledEditFileName")->clear();
+  Click(Find<QPushButton>(*form, "ButtonConvert"));
+  ASSERT_EQ(form->boxes.size(), 2u);
+  EXPECT_EQ(form->boxes[1].request.text, QStringLiteral("请输入正确的文件名！"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs and message boxes as they are built for the user
+
+TEST_F(WindowTest, InputFileDialogHasItsTitleFiltersAndRules) {
+  auto form = MakeForm();
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(form.get());
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择 JAR 或 CLASS 文件"));
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("jar"));
+  EXPECT_EQ(dialog->directory().absolutePath(), QDir::currentPath());
+  EXPECT_TRUE(dialog->isSizeGripEnabled());
+  EXPECT_EQ(dialog->parentWidget(), form.get());
+
+  // What the user reads in the filter list, in order, the first one chosen.
+  auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  ASSERT_NE(filters, nullptr);
+  EXPECT_EQ(filters->currentIndex(), 0);
+  QStringList shown;
+  for (int i = 0; i < filters->count(); ++i) shown << filters->itemText(i).trimmed();
+  EXPECT_EQ(shown, QStringList({QStringLiteral("支持的文件(*.jar;*.class)"), QStringLiteral("Jar 文件"),
+                                QStringLiteral("已编译的 class 文件"), QStringLiteral("所有文件(*.*)")}));
+}
+
+TEST_F(WindowTest, InputFileDialogFiltersMatchTheirFiles) {
+  // The patterns the dialog itself takes from each filter, applied to a folder of sample names.
+  const std::string folder = NewBase("files");
+  for (const char* name : {"a.jar", "b.class", "c.txt", "d"}) WriteFile(folder + name, "");
+  auto form = MakeForm();
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(form.get());
+  auto* model = dialog->findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
+  ASSERT_NE(model, nullptr);
+  const QStringList filters = dialog->nameFilters();
+  const QStringList expected[] = {
+      {"a.jar", "b.class"}, {"a.jar"}, {"b.class"}, {"a.jar", "b.class", "c.txt", "d"}};
+  ASSERT_EQ(filters.size(), 4);
+  for (int i = 0; i < filters.size(); ++i) {
+    SCOPED_TRACE(filters[i].toStdString());
+    dialog->selectNameFilter(filters[i]);
+    EXPECT_EQ(QDir(Q(folder)).entryList(model->nameFilters(), QDir::Files, QDir::Name), expected[i]);
+  }
+}
+
+TEST_F(WindowTest, FolderPickerOffersANewFolderButtonAndATypedPath) {
+  auto form = MakeForm();
+  const std::unique_ptr<QFileDialog> dialog = MakeOutputDirDialog(form.get(), Q(base_));
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选择输出路径："));
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+  EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+  EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(Q(base_)).absolutePath());
+  auto* newFolder = dialog->findChild<QToolButton*>(QStringLiteral("newFolderButton"));
+  ASSERT_NE(newFolder, nullptr);
+  EXPECT_FALSE(newFolder->isHidden());
+  auto* typed = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(typed, nullptr);
+  EXPECT_FALSE(typed->isHidden());
+}
+
+TEST_F(WindowTest, RefusalBoxIsAStopSignOnTopOwnedByTheWindow) {
+  auto form = MakeForm();
+  const MessageBoxRequest request{QStringLiteral("停止"), QStringLiteral("输出路径不存在！"),
+                                  QMessageBox::Critical, true};
+  const std::unique_ptr<QMessageBox> box = MakeMessageBox(request, form.get());
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("停止"));
+  EXPECT_EQ(box->text(), QStringLiteral("输出路径不存在！"));
+  EXPECT_EQ(box->icon(), QMessageBox::Critical);
+  EXPECT_EQ(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(box->buttons().size(), 1);
+  EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_EQ(box->parentWidget(), form.get());
+  EXPECT_EQ(box->textFormat(), Qt::PlainText) << "error texts such as <init> are shown as they are";
+
+  const std::unique_ptr<QMessageBox> error = MakeMessageBox(
+      {QStringLiteral("Brastok Pas"), QStringLiteral("x"), QMessageBox::Critical, false}, form.get());
+  EXPECT_FALSE(error->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Look: captions, places, tab order
+
+TEST_F(WindowTest, ShowsItsCaptions) {
+  auto form = MakeForm();
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Brastok Pas V1.0.2016.12.19 By Tamerin"));
+  const std::pair<const char*, const char*> captions[] = {
+      {"LabelFileName", "请选择 JAR 或 CLASS 文件："},
+      {"LabelOutputDir", "请选择 PAS 文件的输出路径："},
+      {"ButtonConvert", "开始转换"},
+      {"ButtonSelectJarFile", "..."},
+      {"ButtonSelectOutputDir", "..."},
+      {"CheckBoxGetNoAccessForClass", "获取没有权限(权限值为 0 )信息的接口"},
+      {"CheckBoxGetNoAccessForItem", "获取没有权限(权限值为 0 )信息的方法和属性"},
+      {"CheckBoxAutoDefineANDROID", "自动添加 {$IFDEF ANDROID}"},
+      {"CheckBoxJavaInstanceJI", "JAVA 接口翻译成 JI 开头"},
+      {"CheckBoxIsAutoAddRegisterTypes", "自动添加 RegisterTypes"},
+      {"CheckBoxIsUsesSuperClass", "使用 SuperClass (不保证正确性)"},
+      {"CheckBoxMultiMode", "自动合并输出为一个 pas 文件"},
+      {"CheckBoxIsAutoAddTypeSignatures", "自动添加 Type Signatures"},
+      {"CheckBoxRenameDuplicateClassNameTo_NNN", "RenameDuplicateClassNameTo_NNN"},
+  };
+  for (const auto& [name, caption] : captions) {
+    SCOPED_TRACE(name);
+    QWidget* widget = Find<QWidget>(*form, name);
+    const QString text = qobject_cast<QLabel*>(widget) != nullptr
+                             ? qobject_cast<QLabel*>(widget)->text()
+                             : qobject_cast<QAbstractButton*>(widget)->text();
+    EXPECT_EQ(text, QString::fromUtf8(caption));
+  }
+  EXPECT_EQ(Find<QLabel>(*form, "LabelFileName")->buddy(), Find<QLineEdit>(*form, "LabeledEditFileName"));
+  EXPECT_EQ(Find<QLabel>(*form, "LabelOutputDir")->buddy(), Find<QLineEdit>(*form, "LabeledEditOutputDir"));
+
+  auto* memo = Find<QPlainTextEdit>(*form, "MemoInfo");
+  EXPECT_TRUE(memo->isReadOnly());
+  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+// Places relative to the panel at the design size, and how they change when the window is resized.
+struct Place {
+  const char* name;
+  QRect rect;
+  bool stretches;     // grows with the width
+  bool followsRight;  // moves with the right edge
+};
+const Place kPlaces[] = {
+    {"LabeledEditFileName", {175, 8, 531, 21}, true, false},
+    {"LabeledEditOutputDir", {175, 39, 531, 21}, true, false},
+    {"CheckBoxGetNoAccessForClass", {16, 68, 321, 17}, false, false},
+    {"CheckBoxGetNoAccessForItem", {360, 68, 373, 17}, false, false},
+    {"CheckBoxAutoDefineANDROID", {16, 91, 178, 17}, false, false},
+    {"CheckBoxJavaInstanceJI", {200, 91, 186, 17}, false, false},
+    {"CheckBoxIsAutoAddRegisterTypes", {384, 91, 154, 17}, false, false},
+    {"CheckBoxIsUsesSuperClass", {544, 91, 189, 17}, false, false},
+    {"ButtonConvert", {16, 114, 145, 25}, false, false},
+    {"ButtonSelectJarFile", {705, 6, 33, 25}, false, true},
+    {"ButtonSelectOutputDir", {705, 37, 33, 25}, false, true},
+    {"CheckBoxMultiMode", {176, 114, 202, 17}, false, false},
+    {"CheckBoxIsAutoAddTypeSignatures", {384, 114, 161, 17}, false, false},
+    {"CheckBoxRenameDuplicateClassNameTo_NNN", {551, 114, 192, 17}, false, false},
+};
+
+void ExpectLayout(const QWidget& form, int width, int height) {
+  const int grow = width - 754;
+  EXPECT_EQ(form.size(), QSize(width, height));
+  EXPECT_EQ(Find<QWidget>(form, "MemoInfo")->geometry(), QRect(0, 0, width, height - 151));
+  auto* panel = Find<QWidget>(form, "pnl1");
+  EXPECT_EQ(panel->geometry(), QRect(0, height - 151, width, 151));
+  for (const Place& place : kPlaces) {
+    SCOPED_TRACE(place.name);
+    QWidget* widget = Find<QWidget>(form, place.name);
+    EXPECT_EQ(widget->parentWidget(), panel);
+    QRect expected = place.rect;
+    if (place.stretches) expected.setWidth(expected.width() + grow);
+    if (place.followsRight) expected.translate(grow, 0);
+    EXPECT_EQ(widget->geometry(), expected);
+  }
+  // Each label ends just before its box, centred on it, and fits inside the panel.
+  for (const auto& [label, edit] : {std::pair{"LabelFileName", "LabeledEditFileName"},
+                                    std::pair{"LabelOutputDir", "LabeledEditOutputDir"}}) {
+    SCOPED_TRACE(label);
+    const QRect labelRect = Find<QWidget>(form, label)->geometry();
+    const QRect editRect = Find<QWidget>(form, edit)->geometry();
+    EXPECT_EQ(labelRect.right() + 1 + 3, editRect.left());
+    EXPECT_LE(std::abs(labelRect.center().y() - editRect.center().y()), 1);
+    EXPECT_GE(labelRect.left(), 0);
+  }
+}
+
+TEST_F(WindowTest, ControlsSitAtTheirDesignPlaces) {
+  auto form = MakeForm();
+  ExpectLayout(*form, 754, 511);
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  ExpectLayout(*form, 754, 511);
+}
+
+TEST_F(WindowTest, ResizingStretchesThePathBoxesAndMovesTheBrowseButtons) {
+  auto form = MakeShownForm();
+  for (const QSize size : {QSize(900, 600), QSize(700, 400), QSize(754, 511)}) {
+    SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+    form->resize(size);
+    ASSERT_TRUE(WaitFor([&] { return form->size() == size; }));
+    ExpectLayout(*form, size.width(), size.height());
+  }
+}
+
+TEST_F(WindowTest, OpensInTheMiddleOfTheScreen) {
+  auto form = MakeShownForm();
+  const QPoint screenCentre = form->screen()->availableGeometry().center();
+  const QPoint windowCentre = form->frameGeometry().center();
+  EXPECT_LE(std::abs(screenCentre.x() - windowCentre.x()), 1);
+  EXPECT_LE(std::abs(screenCentre.y() - windowCentre.y()), 1);
+}
+
+TEST_F(WindowTest, TabGoesThroughThePanelFirstAndTheMemoLast) {
+  auto form = MakeForm();
+  QStringList order;
+  for (QWidget* widget = form->nextInFocusChain(); widget != form.get();
+       widget = widget->nextInFocusChain()) {
+    if ((widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->isHidden()) {
+      order << widget->objectName();
+    }
+  }
+  EXPECT_EQ(order, QStringList({
+                       "LabeledEditFileName",
+                       "LabeledEditOutputDir",
+                       "CheckBoxGetNoAccessForClass",
+                       "CheckBoxGetNoAccessForItem",
+                       "CheckBoxAutoDefineANDROID",
+                       "CheckBoxJavaInstanceJI",
+                       "CheckBoxIsAutoAddRegisterTypes",
+                       "CheckBoxIsUsesSuperClass",
+                       "ButtonConvert",
+                       "ButtonSelectJarFile",
+                       "ButtonSelectOutputDir",
+                       "CheckBoxMultiMode",
+                       "CheckBoxIsAutoAddTypeSignatures",
+                       "CheckBoxRenameDuplicateClassNameTo_NNN",
+                       "MemoInfo",
+                   }));
+}
+
+}  // namespace
+}  // namespace brastok
