@@ -1,0 +1,572 @@
+// End-to-end tests of brastokpas-cli: the executable is started on real files and archives, and its
+// standard output (the log), standard error, exit status and written units are checked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CliRunner.h"
+
+namespace brastok::testing {
+namespace {
+
+using namespace logtext;
+
+class CommandLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(out_);
+    fs::create_directories(tmp_);
+    fs::create_directories(capture_);
+  }
+  void TearDown() override {
+    // Each run of the command line removes its own temporary folder, also after an error.
+    EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}) << "temporary folders left behind";
+  }
+
+  CliResult Cli(const std::vector<std::string>& args) { return RunCli(args, tmp_, capture_); }
+
+  // A run with this test's settings file (absent unless the test writes it); `options` go before
+  // the input and the output folder.
+  CliResult Convert(const std::string& input, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args{"--settings", settings_};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(input);
+    args.push_back(out_);
+    return Cli(args);
+  }
+
+  std::string Input(const std::string& name, const std::string& bytes) {
+    const std::string path = (fs::path(inputs_) / name).string();
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+  std::string Jar(const std::string& name, const std::vector<ZipEntry>& entries) {
+    return Input(name, BuildZip(entries));
+  }
+
+  std::string Unit(const std::string& fileName) { return ReadFileBytes(out_ + "/" + fileName); }
+
+  // The output folder holds exactly these files, each saved as a unit must be.
+  void ExpectUnitFiles(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(FolderEntries(out_), names);
+    for (const std::string& name : names) EXPECT_EQ(UnitFileProblem(Unit(name)), "") << name;
+  }
+
+  ScratchDir root_;
+  const std::string out_ = root_ / "out";
+  const std::string tmp_ = root_ / "tmp";
+  const std::string capture_ = root_ / "capture";
+  const std::string inputs_ = root_ / "in";
+  const std::string settings_ = root_ / "settings.ini";
+};
+
+// Two public classes and a resource, the way a small library jar looks.
+std::vector<ZipEntry> LibraryEntries() {
+  return {
+      {"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n\r\n", kDeflated},
+      {"com/example/Alpha.class", ClassBytes("com/example/Alpha", "alphaMarker")},
+      {"com/example/Beta.class", ClassBytes("com/example/Beta", "betaMarker"), kDeflated},
+  };
+}
+
+TEST_F(CommandLineTest, LooseClassFileGivesItsOwnUnitAndSixLogLines) {
+  const std::string input =
+      Input("Counter.class", ReadFileBytes(CompiledClass("classes-17", "org/sample/Counter")));
+  const CliResult r = Convert(input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), RunLog({Saved("Counter.class", "Androidapi.JNI.org.sample.Counter")}));
+  ExpectUnitFiles({"Androidapi.JNI.org.sample.Counter.pas"});
+  EXPECT_TRUE(
+      UnitHasLine(Unit("Androidapi.JNI.org.sample.Counter.pas"), "unit Androidapi.JNI.org.sample.Counter;"));
+}
+
+TEST_F(CommandLineTest, LooseInputNamedClassIsNotInspectedForItsFormat) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Foo.CLASS", "This is a text file, not a compiled class at all.",
+       "extension in capitals, text content"},
+      {"Tiny.class", "\xCA\xFE", "shorter than 16 bytes: no format check for a .class name"},
+      {"Empty.class", "", "empty file"},
+      {"Zip.class", BuildZip(LibraryEntries()), "a zip archive named .class is still a loose class file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const CliResult r = Convert(Input(c.name, c.bytes));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), RunLog({SingleOutcome(c.name, kNotAClass)}));
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CommandLineTest, JarInSingleModeWritesOneUnitPerClass) {
+  const std::string input = Jar("lib.jar", LibraryEntries());
+  const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), RunLog({Saved("com/example/Alpha.class", "Androidapi.JNI.com.example.Alpha"),
+                               Saved("com/example/Beta.class", "Androidapi.JNI.com.example.Beta")}));
+  ExpectUnitFiles({"Androidapi.JNI.com.example.Alpha.pas", "Androidapi.JNI.com.example.Beta.pas"});
+  const std::string beta = Unit("Androidapi.JNI.com.example.Beta.pas");
+  EXPECT_TRUE(UnitHasLine(beta, "unit Androidapi.JNI.com.example.Beta;"));
+  EXPECT_NE(beta.find("betaMarker"), std::string::npos) << "the deflated entry was not read in full";
+  EXPECT_EQ(beta.find("alphaMarker"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, JarInMergedModeWritesOneUnitNamedAfterTheArchive) {
+  const std::string input = Jar("lib.jar", LibraryEntries());
+  const CliResult r = Convert(input);  // no settings file: merged mode is the default
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), RunLog({Analysed("com/example/Alpha.class"), Analysed("com/example/Beta.class"),
+                               MergedSaved("Androidapi.JNI.lib.pas")}));
+  ExpectUnitFiles({"Androidapi.JNI.lib.pas"});
+  const std::string unit = Unit("Androidapi.JNI.lib.pas");
+  EXPECT_TRUE(UnitHasLine(unit, "unit Androidapi.JNI.lib;"));
+  EXPECT_NE(unit.find("alphaMarker"), std::string::npos);
+  EXPECT_NE(unit.find("betaMarker"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, ArchiveWithOneClassRunsInSingleModeWhateverMultiModeSays) {
+  const std::string input = Jar("one.jar", {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"},
+                                            {"org/one/Only.class", ClassBytes("org/one/Only")}});
+  const CliResult r = Convert(input, {"--set", "MultiMode=1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines(), RunLog({Saved("org/one/Only.class", "Androidapi.JNI.org.one.Only")}));
+  ExpectUnitFiles({"Androidapi.JNI.org.one.Only.pas"});
+}
+
+TEST_F(CommandLineTest, ZipArchiveIsRecognisedByContentWhateverItsName) {
+  // An apk is a zip; the merged unit's name is made a valid unit name ("-" is not allowed in one).
+  const std::string input = Jar("app-release.apk", LibraryEntries());
+  const CliResult r = Convert(input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines(), RunLog({Analysed("com/example/Alpha.class"), Analysed("com/example/Beta.class"),
+                               MergedSaved("Androidapi.JNI.app_release.pas")}));
+  ExpectUnitFiles({"Androidapi.JNI.app_release.pas"});
+  EXPECT_TRUE(UnitHasLine(Unit("Androidapi.JNI.app_release.pas"), "unit Androidapi.JNI.app_release;"));
+}
+
+TEST_F(CommandLineTest, BadInputIsRefusedBeforeAnythingIsLogged) {
+  const std::string zip = Jar("good.jar", LibraryEntries());
+  const std::string existingFile = Input("plain.txt", "not a folder, but a file");
+  struct Case {
+    const char* why;
+    std::string input;
+    std::string output;
+    std::string message;
+  };
+  const std::string missing = root_ / "missing";
+  const Case cases[] = {
+      {"jar name, text content", Input("text.jar", "Just some text that is longer than sixteen bytes."), out_,
+       kRefuseFormat},
+      {"jar name, RAR content", Input("rar.jar", std::string("Rar!\x1A\x07\x00", 7) + std::string(40, 'x')),
+       out_, kRefuseFormat},
+      {"7z content", Input("seven.jar", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(40, '\0')), out_,
+       kRefuseFormat},
+      {"gzip named .gz", Input("lib.gz", std::string("\x1F\x8B\x08\x00", 4) + std::string(40, '\x01')), out_,
+       kRefuseFormat},
+      {"missing input", missing + ".jar", out_, kRefuseFileName},
+      {"folder as input", out_, out_, kRefuseFileName},
+      {"missing output folder", zip, missing, kRefuseOutputDir},
+      {"file as output folder", zip, existingFile, kRefuseOutputDir},
+      {"both missing: the input is checked first", missing + ".jar", missing, kRefuseFileName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CliResult r = Cli({"--settings", settings_, c.input, c.output});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.message + "\n");
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists(missing));
+  }
+  EXPECT_FALSE(fs::exists(settings_)) << "the command line must never write the settings file";
+}
+
+TEST_F(CommandLineTest, InputShorterThanSixteenBytesEndsTheRunWithAnError) {
+  for (const char* name : {"short.jar", "short.bin"}) {
+    SCOPED_TRACE(name);
+    const CliResult r = Convert(Input(name, std::string("PK\x03\x04\x14\x00", 6)));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CommandLineTest, ArchiveWithoutClassFilesLogsOnlyTheFrame) {
+  struct Case {
+    const char* why;
+    std::vector<ZipEntry> entries;
+  };
+  const Case cases[] = {
+      {"resources only",
+       {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"},
+        {"res/a.txt", "class", kDeflated},
+        {"classes/", ""},
+        {"Foo.class.txt", "x"}}},
+      {"no entries at all", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CliResult r = Convert(Jar("empty.jar", c.entries));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), RunLog({}));
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CommandLineTest, RepeatedEntryNamesAreWrittenUnderFreeNamesAndConverted) {
+  const std::string input = Jar(
+      "dups.jar", {
+                      {"p/Foo.class", ClassBytes("p/First")},
+                      {"p/Foo.class", ClassBytes("p/Second")},
+                      {"p/Foo_2.class", ClassBytes("p/Third")},  // its own name is taken by now
+                      {"p/foo.class", ClassBytes("p/Lower")},  // differs in case only: a name of its own here
+                      {"q/a.b.class", ClassBytes("q/DotsOne")},
+                      {"q/a.b.class", ClassBytes("q/DotsTwo")},  // the number goes before the last "."
+                      {"r/d.class/e.class", ClassBytes("r/InFolder")},
+                      {"r/d.class", ClassBytes("r/NextToFolder")},  // a folder of that name exists
+                      {"s/X.CLASS", ClassBytes("s/Upper")},
+                      {"s/X.CLASS", ClassBytes("s/UpperTwo")},
+                  });
+  const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), RunLog({
+                           Saved("p/Foo.class", "Androidapi.JNI.p.First"),
+                           Saved("p/Foo_2.class", "Androidapi.JNI.p.Second"),
+                           Saved("p/Foo_2_2.class", "Androidapi.JNI.p.Third"),
+                           Saved("p/foo.class", "Androidapi.JNI.p.Lower"),
+                           Saved("q/a.b.class", "Androidapi.JNI.q.DotsOne"),
+                           Saved("q/a.b_2.class", "Androidapi.JNI.q.DotsTwo"),
+                           Saved("r/d.class/e.class", "Androidapi.JNI.r.InFolder"),
+                           Saved("r/d_2.class", "Androidapi.JNI.r.NextToFolder"),
+                           Saved("s/X.CLASS", "Androidapi.JNI.s.Upper"),
+                           Saved("s/X_2.CLASS", "Androidapi.JNI.s.UpperTwo"),
+                       }));
+  EXPECT_EQ(FolderEntries(out_).size(), 10u);
+}
+
+TEST_F(CommandLineTest, FileThatBlocksAFolderOfALaterEntryEndsTheRun) {
+  const std::string input =
+      Jar("blocked.jar", {{"a/x.class", ClassBytes("a/X")}, {"a/x.class/y.class", ClassBytes("a/Y")}});
+  const CliResult r = Convert(input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.lines(), (LogLines{"", kLoading}));
+  EXPECT_NE(r.err, "");
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
+TEST_F(CommandLineTest, EntriesThatLeaveTheTemporaryFolderAreSkipped) {
+  const std::string absolute = "/brastok-app-test-" + std::to_string(::getpid()) + ".class";
+  const std::string input =
+      Jar("escape.jar",
+          {
+              {"../x.class", ClassBytes("e/Parent")},
+              {"../../x.class", ClassBytes("e/GrandParent")},
+              {"../../../x.class", ClassBytes("e/Further")},
+              {"a/../../x.class", ClassBytes("e/Climb")},
+              {"a/b/../../../../x.class", ClassBytes("e/DeepClimb")},
+              {absolute, ClassBytes("e/Absolute")},
+              {"a/../ok.class", ClassBytes("e/Ok")},     // stays inside: becomes ok.class
+              {"./b//./c.class", ClassBytes("e/Tidy")},  // empty and "." parts dropped: b/c.class
+              // Link attributes are ignored: the entry becomes a plain file holding the link's text.
+              {"link.class", "ok.class", kStored, false, 0120777},
+          });
+  const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(),
+            RunLog({Saved("b/c.class", "Androidapi.JNI.e.Tidy"), SingleOutcome("link.class", kNotAClass),
+                    Saved("ok.class", "Androidapi.JNI.e.Ok")}));
+  ExpectUnitFiles({"Androidapi.JNI.e.Tidy.pas", "Androidapi.JNI.e.Ok.pas"});
+  EXPECT_FALSE(fs::exists(absolute));
+  EXPECT_EQ(FolderEntries(root_.path()), (std::vector<std::string>{"capture", "in", "out", "tmp"}));
+}
+
+TEST_F(CommandLineTest, ClassEntryCompressedOtherwiseThanStoredOrDeflatedEndsTheRun) {
+  struct Case {
+    const char* why;
+    ZipMethod method;
+  };
+  const Case cases[] = {{"bzip2", kBzip2}, {"deflate64", kDeflate64}, {"lzma", kLzma}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string input = Jar("methods.jar", {{"a/Good.class", ClassBytes("a/Good"), kDeflated},
+                                                  {"b/Bad.class", ClassBytes("b/Bad"), c.method}});
+    const CliResult r = Convert(input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.lines(), (LogLines{"", kLoading}));
+    EXPECT_NE(r.err.find("b/Bad.class"), std::string::npos) << r.err;
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CommandLineTest, ResourceEntryCompressedOtherwiseIsIgnored) {
+  for (ZipMethod method : {kBzip2, kDeflate64, kLzma}) {
+    SCOPED_TRACE(method);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const std::string input = Jar("resources.jar", {{"res/data.bin", std::string(3000, 'r'), method},
+                                                    {"a/Good.class", ClassBytes("a/Good")},
+                                                    {"res/b.classes", "x", method}});
+    const CliResult r = Convert(input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), RunLog({Saved("a/Good.class", "Androidapi.JNI.a.Good")}));
+    ExpectUnitFiles({"Androidapi.JNI.a.Good.pas"});
+  }
+}
+
+TEST_F(CommandLineTest, ClassWhoseUnitCannotBeSavedGetsAnErrorLineAndTheRunGoesOn) {
+  // The unit's file name is longer than any file name can be.
+  const std::string longName = "b/" + std::string(300, 'L');
+  const std::string input = Jar("long.jar", {{"a/First.class", ClassBytes("a/First")},
+                                             {"b/Long.class", ClassBytes(longName)},
+                                             {"c/Last.class", ClassBytes("c/Last")}});
+  const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const LogLines lines = r.lines();
+  ASSERT_EQ(lines.size(), 10u) << r.out;
+  EXPECT_EQ(lines[5], kConvertingFile + "b/Long.class");
+  const std::string errorPrefix = "b/Long.class" + kFileError;
+  EXPECT_EQ(lines[6].compare(0, errorPrefix.size(), errorPrefix), 0) << lines[6];
+  EXPECT_GT(lines[6].size(), errorPrefix.size()) << "the error's own message follows";
+  EXPECT_TRUE(IsAscii(lines[6].substr(errorPrefix.size()))) << lines[6];
+  LogLines expected = RunLog({Saved("a/First.class", "Androidapi.JNI.a.First"),
+                              {lines[5], lines[6]},
+                              Saved("c/Last.class", "Androidapi.JNI.c.Last")});
+  EXPECT_EQ(lines, expected);
+  ExpectUnitFiles({"Androidapi.JNI.a.First.pas", "Androidapi.JNI.c.Last.pas"});
+}
+
+TEST_F(CommandLineTest, FilesThatYieldNothingKeepTheirPlaceInTheMergedUnit) {
+  // Each file that is no class, or whose class is filtered out, still takes its index among the
+  // classes, so the repeated simple name "Dup" is numbered by its place in the run.
+  const std::string input = Jar("places.jar", {
+                                                  {"a/Dup.class", ClassBytes("a/Dup")},
+                                                  {"b/Bad.class", "\xCA\xFE\xBA\xBF this is no class file"},
+                                                  {"c/Dup.class", ClassBytes("c/Dup")},
+                                                  {"d/Synth.class", ClassBytes("d/Synth", "run", 0x1001)},
+                                                  {"e/Dup.class", ClassBytes("e/Dup")},
+                                              });
+  const CliResult r = Convert(input, {"--set", "RenameDuplicateClassNameTo_NNN=1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), RunLog({Analysed("a/Dup.class"), Analysed("b/Bad.class", kNotAClass),
+                               Analysed("c/Dup.class"), Analysed("d/Synth.class", kNoInterface),
+                               Analysed("e/Dup.class"), MergedSaved("Androidapi.JNI.places.pas")}));
+  ExpectUnitFiles({"Androidapi.JNI.places.pas"});
+  const std::string unit = Unit("Androidapi.JNI.places.pas");
+  EXPECT_EQ(UnitLinesContaining(unit, " = interface; //"),
+            (std::vector<std::string>{"  JDup = interface; //a.Dup", "  JDup_002 = interface; //c.Dup",
+                                      "  JDup_004 = interface; //e.Dup"}));
+  EXPECT_EQ(unit.find("Synth"), std::string::npos);
+  EXPECT_EQ(unit.find("Bad"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, ClassFilesComeInByteOrderWithFoldersAtTheirNamesPlace) {
+  // Stored in the archive in another order; the run walks folders in byte order of the names:
+  // "A.class" < "a" (folder) < "a.class" < "a_" (folder) < "b.class" < "z" (folder).
+  const std::string input = Jar("order.jar", {
+                                                 {"z/Zed.class", ClassBytes("o/Zed")},
+                                                 {"b.class", ClassBytes("o/Bee")},
+                                                 {"a_/c.class", ClassBytes("o/UnderC")},
+                                                 {"a/y.class", ClassBytes("o/InA")},
+                                                 {"a.class", ClassBytes("o/Ay")},
+                                                 {"A.class", ClassBytes("o/BigA")},
+                                             });
+  const CliResult r = Convert(input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines(),
+            RunLog({Analysed("A.class"), Analysed("a/y.class"), Analysed("a.class"), Analysed("a_/c.class"),
+                    Analysed("b.class"), Analysed("z/Zed.class"), MergedSaved("Androidapi.JNI.order.pas")}));
+  EXPECT_EQ(UnitLinesContaining(Unit("Androidapi.JNI.order.pas"), " = interface; //"),
+            (std::vector<std::string>{"  JBigA = interface; //o.BigA", "  JInA = interface; //o.InA",
+                                      "  JAy = interface; //o.Ay", "  JUnderC = interface; //o.UnderC",
+                                      "  JBee = interface; //o.Bee", "  JZed = interface; //o.Zed"}));
+}
+
+TEST_F(CommandLineTest, EntryNamesAreDecodedAsUtf8OrCp437) {
+  const std::string input = Jar("names.jar", {
+                                                 {"\x81"
+                                                  "ber.class",
+                                                  ClassBytes("n/Cp437")},  // no UTF-8 flag, no valid UTF-8
+                                                 {"日本.class", ClassBytes("n/Flagged"), kStored, true},
+                                                 {"café.class", ClassBytes("n/Unflagged")},  // valid UTF-8
+                                             });
+  const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines(), RunLog({Saved("café.class", "Androidapi.JNI.n.Unflagged"),
+                               Saved("über.class", "Androidapi.JNI.n.Cp437"),
+                               Saved("日本.class", "Androidapi.JNI.n.Flagged")}));
+}
+
+TEST_F(CommandLineTest, SecondClassWithTheSameUnitNameReplacesTheFirstInSingleMode) {
+  const std::string input =
+      Jar("same.jar", {{"x/One.class", ClassBytes("com/example/Same", "firstMarker")},
+                       {"y/One.class", ClassBytes("com/example/Same", "secondMarker")}});
+  const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines(), RunLog({Saved("x/One.class", "Androidapi.JNI.com.example.Same"),
+                               Saved("y/One.class", "Androidapi.JNI.com.example.Same")}));
+  ExpectUnitFiles({"Androidapi.JNI.com.example.Same.pas"});
+  const std::string unit = Unit("Androidapi.JNI.com.example.Same.pas");
+  EXPECT_NE(unit.find("secondMarker"), std::string::npos);
+  EXPECT_EQ(unit.find("firstMarker"), std::string::npos);
+}
+
+// A class whose method takes a type of another package, so that the uses clause names a unit.
+std::string ClassUsingOtherPackage(const std::string& internalName) {
+  ClassFileBuilder b;
+  b.SetClass(internalName, "java/lang/Object", 0x0021);
+  b.AddMethod(0x0001, "take", "(Lcom/other/Thing;)V");
+  return b.Build();
+}
+
+TEST_F(CommandLineTest, OptionsAndChangeListsComeFromTheSettingsFileWhichIsNeverWritten) {
+  const std::string input = Jar(
+      "two.jar", {{"s/One.class", ClassUsingOtherPackage("s/One")}, {"s/Two.class", ClassBytes("s/Two")}});
+  const std::string settings =
+      "[Common]\r\nMultiMode=0\r\nIsAutoDefineANDROID=1\r\n"
+      "[UsesChangeList]\r\ncom.other=My.Other.Unit\r\n";
+  WriteFileBytes(settings_, settings);
+
+  CliResult r = Convert(input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines(), RunLog({Saved("s/One.class", "Androidapi.JNI.s.One"),
+                               Saved("s/Two.class", "Androidapi.JNI.s.Two")}));
+  std::string one = Unit("Androidapi.JNI.s.One.pas");
+  EXPECT_TRUE(UnitHasLine(one, "{$IFDEF ANDROID}"));
+  EXPECT_NE(one.find("My.Other.Unit"), std::string::npos) << "the uses change list was not read";
+
+  // --set overrides the file for this run only.
+  fs::remove_all(out_);
+  fs::create_directories(out_);
+  r = Convert(input, {"--set", "MultiMode=1", "--set", "IsAutoDefineANDROID=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines(), RunLog({Analysed("s/One.class"), Analysed("s/Two.class"),
+                               MergedSaved("Androidapi.JNI.two.pas")}));
+  const std::string merged = Unit("Androidapi.JNI.two.pas");
+  EXPECT_FALSE(UnitHasLine(merged, "{$IFDEF ANDROID}"));
+  EXPECT_NE(merged.find("My.Other.Unit"), std::string::npos);
+
+  EXPECT_EQ(ReadFileBytes(settings_), settings) << "the command line must never write the settings file";
+}
+
+TEST_F(CommandLineTest, MissingKeysOfTheSettingsFileTakeTheWindowsDefaults) {
+  const std::string input =
+      Jar("two.jar", {{"s/One.class", ClassBytes("s/One")}, {"s/Two.class", ClassBytes("s/Two")}});
+  // Only one key present; an unreadable value keeps the default too.
+  WriteFileBytes(settings_, "[Common]\nIsAutoDefineANDROID=1\nMultiMode=yes\n");
+  const CliResult r = Convert(input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.lines(), RunLog({Analysed("s/One.class"), Analysed("s/Two.class"),
+                               MergedSaved("Androidapi.JNI.two.pas")}));
+  EXPECT_TRUE(UnitHasLine(Unit("Androidapi.JNI.two.pas"), "{$IFDEF ANDROID}"));
+}
+
+TEST_F(CommandLineTest, QuietRunPrintsNoLogButStillWritesAndRefuses) {
+  const std::string input = Jar("lib.jar", LibraryEntries());
+  CliResult r = Convert(input, {"--quiet"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  ExpectUnitFiles({"Androidapi.JNI.lib.pas"});
+
+  r = Cli({"--quiet", "--settings", settings_, input, root_ / "missing"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kRefuseOutputDir + "\n");
+}
+
+TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
+  CliResult r = Cli({"--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--quiet] INPUT OUTPUT_DIR"),
+            std::string::npos)
+      << r.out;
+
+  r = Cli({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  ASSERT_EQ(r.lines().size(), 1u) << r.out;
+  EXPECT_EQ(r.lines()[0].rfind("brastokpas-cli ", 0), 0u) << r.out;
+
+  // Help wins over anything else on the line, and nothing is converted.
+  r = Cli({"--settings", settings_, Jar("lib.jar", LibraryEntries()), out_, "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
+TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndConvertNothing) {
+  const std::string input = Jar("lib.jar", LibraryEntries());
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"no arguments", {}},
+      {"output folder missing", {input}},
+      {"one path too many", {input, out_, out_}},
+      {"--set without its value", {input, out_, "--set"}},
+      {"--set without =", {"--set", "MultiMode", input, out_}},
+      {"value other than 0 or 1", {"--set", "MultiMode=2", input, out_}},
+      {"empty value", {"--set", "MultiMode=", input, out_}},
+      {"OutputDir cannot be set", {"--set", "OutputDir=/tmp", input, out_}},
+      {"property name instead of the key", {"--set", "IsGetNoAccessForItem=1", input, out_}},
+      {"unknown key", {"--set", "Colour=1", input, out_}},
+      {"unknown option", {"--frobnicate", input, out_}},
+      {"--settings without its value", {input, out_, "--settings"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CliResult r = Cli(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+}
+
+TEST_F(CommandLineTest, EveryKeyOfTheCommonSectionButOutputDirCanBeSet) {
+  const std::string input = Jar("lib.jar", LibraryEntries());
+  for (const char* key : {"IsGetNoAccessForClass", "IsGetNoAccess", "IsAutoDefineANDROID", "IsJavaInstanceJI",
+                          "IsAutoAddRegisterTypes", "MultiMode", "IsAutoAddTypeSignatures",
+                          "IsUsesSuperClass", "RenameDuplicateClassNameTo_NNN"}) {
+    SCOPED_TRACE(key);
+    for (const char* value : {"0", "1"}) {
+      fs::remove_all(out_);
+      fs::create_directories(out_);
+      const CliResult r = Convert(input, {"--quiet", "--set", std::string(key) + "=" + value});
+      EXPECT_EQ(r.status, 0) << r.err;
+    }
+  }
+}
+
+TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableIsNotCreated) {
+  const fs::path beside = fs::path(BRASTOK_CLI).parent_path() / "brastokpas.ini";
+  if (fs::exists(beside)) GTEST_SKIP() << beside << " exists already";
+  const CliResult r = Cli({"--quiet", Jar("lib.jar", LibraryEntries()), out_});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(fs::exists(beside));
+}
+
+}  // namespace
+}  // namespace brastok::testing

@@ -1,0 +1,422 @@
+// The conversion run driven directly through a scripted RunHost: refusals, settings saving, errors
+// that end the run, re-entry, the temporary folder's life, and what the host may change mid-run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/ArchiveType.h"
+#include "app/ConversionRun.h"
+#include "app/FileSystem.h"
+
+namespace brastok::testing {
+namespace {
+
+using namespace logtext;
+
+// Records every call in order as text, and lets a test act inside AddInfo and ProcessEvents.
+class ScriptedHost : public RunHost {
+ public:
+  void AddInfo(const std::string& line) override {
+    log.push_back(line);
+    calls.push_back("info " + line);
+    if (onAddInfo) onAddInfo(line);
+  }
+  void Refuse(const std::string& text, RunField field) override {
+    calls.push_back("refuse " + text + (field == RunField::kInputFile ? " @input" : " @output"));
+  }
+  void ProcessEvents() override {
+    if (onProcessEvents) onProcessEvents();
+  }
+  void SaveSettings() override {
+    calls.push_back("save");
+    if (saveError) throw std::runtime_error("settings file is read-only");
+  }
+  ConversionOptions CurrentOptions() override { return options; }
+  void ReportError(const std::string& message) override { calls.push_back("error " + message); }
+
+  ConversionOptions options;
+  bool saveError = false;
+  std::function<void(const std::string&)> onAddInfo;
+  std::function<void()> onProcessEvents;
+  std::vector<std::string> log;
+  std::vector<std::string> calls;
+};
+
+class ConversionRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::create_directories(out_); }
+
+  RunRequest Request(const std::string& input) const { return {input, out_, settings_, temp_}; }
+  RunOutcome Run(const std::string& input) { return RunConversion(Request(input), host_); }
+
+  std::string Input(const std::string& name, const std::string& bytes) {
+    const std::string path = (fs::path(inputs_) / name).string();
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+  std::string Jar(const std::string& name, const std::vector<ZipEntry>& entries) {
+    return Input(name, BuildZip(entries));
+  }
+  std::string Unit(const std::string& fileName) const { return ReadFileBytes(out_ + "/" + fileName); }
+
+  ScratchDir root_;
+  const std::string out_ = root_ / "out";
+  const std::string inputs_ = root_ / "in";
+  const std::string settings_ = root_ / "settings.ini";
+  const std::string temp_ = root_ / "work/Temp";  // its parent folder does not exist at first
+  ScriptedHost host_;
+};
+
+std::vector<ZipEntry> ThreeClasses() {
+  return {{"a/One.class", ClassBytes("a/One", "oneMarker")},
+          {"b/Two.class", ClassBytes("b/Two", "twoMarker")},
+          {"c/Three.class", ClassBytes("c/Three", "threeMarker")}};
+}
+
+TEST_F(ConversionRunTest, RefusalsComeBeforeAnythingIsLoggedAndOnlyTheFormatRefusalFollowsASave) {
+  const std::string zip = Jar("good.jar", ThreeClasses());
+  const std::string text = Input("text.jar", "This is not an archive of any kind at all.");
+  const std::string missing = root_ / "missing";
+  struct Case {
+    const char* why;
+    std::string input;
+    std::string output;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"blank input", "   ", out_, {"refuse " + kRefuseFileName + " @input"}},
+      {"folder as input", out_, out_, {"refuse " + kRefuseFileName + " @input"}},
+      {"missing input and output: the input comes first",
+       missing,
+       missing,
+       {"refuse " + kRefuseFileName + " @input"}},
+      {"missing output", zip, missing, {"refuse " + kRefuseOutputDir + " @output"}},
+      {"file as output", zip, text, {"refuse " + kRefuseOutputDir + " @output"}},
+      {"blank output", zip, " ", {"refuse " + kRefuseOutputDir + " @output"}},
+      {"not a zip: refused after the settings were saved",
+       text,
+       out_,
+       {"save", "refuse " + kRefuseFormat + " @input"}},
+      {"not a zip, paths with blanks around",
+       " \t" + text + " ",
+       " " + out_ + "\t",
+       {"save", "refuse " + kRefuseFormat + " @input"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScriptedHost host;
+    EXPECT_EQ(RunConversion({c.input, c.output, settings_, temp_}, host), RunOutcome::kRefused);
+    EXPECT_EQ(host.calls, c.calls);
+    EXPECT_FALSE(fs::exists(temp_));
+    EXPECT_FALSE(fs::exists(missing));
+  }
+}
+
+TEST_F(ConversionRunTest, ErrorBeforeLoadingEndsTheRunWithNothingLogged) {
+  struct Case {
+    const char* why;
+    bool saveError;
+    std::string input;
+    std::vector<std::string> callsBeforeError;
+  };
+  const Case cases[] = {
+      {"settings cannot be saved", true, Jar("good.jar", ThreeClasses()), {"save"}},
+      {"input shorter than 16 bytes", false, Input("short.jar", "PK\x03\x04"), {"save"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScriptedHost host;
+    host.saveError = c.saveError;
+    EXPECT_EQ(RunConversion(Request(c.input), host), RunOutcome::kFailed);
+    EXPECT_EQ(host.log, std::vector<std::string>{});
+    ASSERT_EQ(host.calls.size(), c.callsBeforeError.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(host.calls.begin(), host.calls.end() - 1), c.callsBeforeError);
+    EXPECT_EQ(host.calls.back().rfind("error ", 0), 0u) << host.calls.back();
+    if (c.saveError) {
+      EXPECT_EQ(host.calls.back(), "error settings file is read-only");
+    }
+    EXPECT_FALSE(fs::exists(temp_));
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+  // A failed run does not keep later runs out.
+  EXPECT_EQ(Run(Jar("good.jar", ThreeClasses())), RunOutcome::kCompleted);
+}
+
+TEST_F(ConversionRunTest, RunStartedDuringARunIsRefusedAsBusyAndLeavesTheFirstAlone) {
+  // The window lets events run while it logs and after every class file; a second press of the
+  // button can arrive from either place.
+  const std::string other = Input("Other.class", ClassBytes("x/Other"));
+  ScriptedHost nestedHost;
+  std::vector<RunOutcome> fromAddInfo, fromEvents;
+  host_.onAddInfo = [&](const std::string& line) {
+    if (line == kAnalysing + "b/Two.class") fromAddInfo.push_back(RunConversion(Request(other), nestedHost));
+  };
+  host_.onProcessEvents = [&] { fromEvents.push_back(RunConversion(Request(other), nestedHost)); };
+
+  EXPECT_EQ(Run(Jar("lib.jar", ThreeClasses())), RunOutcome::kCompleted);
+  EXPECT_EQ(host_.log, RunLog({Analysed("a/One.class"), Analysed("b/Two.class"), Analysed("c/Three.class"),
+                               MergedSaved("Androidapi.JNI.lib.pas")}));
+  EXPECT_EQ(fromAddInfo, std::vector<RunOutcome>{RunOutcome::kBusy});
+  ASSERT_FALSE(fromEvents.empty()) << "events are let run after every class file";
+  EXPECT_EQ(fromEvents, std::vector<RunOutcome>(fromEvents.size(), RunOutcome::kBusy));
+  EXPECT_EQ(nestedHost.calls, std::vector<std::string>{}) << "a busy run must not report anything";
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.lib.pas"});
+
+  // Once the run is over, the next one starts.
+  host_.onAddInfo = nullptr;
+  host_.onProcessEvents = nullptr;
+  EXPECT_EQ(RunConversion(Request(other), nestedHost), RunOutcome::kCompleted);
+}
+
+TEST_F(ConversionRunTest, LeftoversOfAnAbortedRunAreRemovedAndNeverConverted) {
+  // The second entry cannot be extracted: the run ends with the first already laid out.
+  const std::string aborting = Jar(
+      "abort.jar", {{"a/Left.class", ClassBytes("a/Left")}, {"b/Bad.class", ClassBytes("b/Bad"), kBzip2}});
+  EXPECT_EQ(Run(aborting), RunOutcome::kFailed);
+  EXPECT_EQ(host_.log, (std::vector<std::string>{"", kLoading}));
+  EXPECT_TRUE(fs::exists(fs::path(temp_) / "a/Left.class")) << "an aborted run leaves its folder as it is";
+  WriteFileBytes(fs::path(temp_) / "deep/er/Old.class", ClassBytes("old/Old"));
+  WriteFileBytes(fs::path(temp_) / "Stale.class", ClassBytes("old/Stale"));
+
+  host_.log.clear();
+  EXPECT_EQ(Run(Input("Fresh.class", ClassBytes("n/Fresh"))), RunOutcome::kCompleted);
+  EXPECT_EQ(host_.log, RunLog({Saved("Fresh.class", "Androidapi.JNI.n.Fresh")}));
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.n.Fresh.pas"});
+  EXPECT_FALSE(fs::exists(temp_)) << "a finished run removes its temporary folder";
+  EXPECT_TRUE(fs::is_directory(fs::path(temp_).parent_path()));
+}
+
+TEST_F(ConversionRunTest, TemporaryFolderHoldsTheClassFilesDuringTheRunOnly) {
+  std::vector<std::string> seen;
+  host_.onAddInfo = [&](const std::string& line) {
+    if (line == kConverting) {
+      for (const fs::directory_entry& e : fs::recursive_directory_iterator(temp_)) {
+        if (e.is_regular_file()) seen.push_back(fs::relative(e.path(), temp_).generic_string());
+      }
+      std::sort(seen.begin(), seen.end());
+    }
+  };
+  std::vector<ZipEntry> entries = ThreeClasses();
+  entries.push_back({"res/big.bin", std::string(100000, 'r'), kDeflated});
+  entries.push_back({"res/Readme.txt", "text"});
+  EXPECT_EQ(Run(Jar("lib.jar", entries)), RunOutcome::kCompleted);
+  // Only the class entries are laid out; nothing else of the archive is written.
+  EXPECT_EQ(seen, (std::vector<std::string>{"a/One.class", "b/Two.class", "c/Three.class"}));
+  EXPECT_FALSE(fs::exists(temp_));
+}
+
+TEST_F(ConversionRunTest, EntriesClimbingOutOfTheTemporaryFolderWriteNothingOutside) {
+  const std::string input = Jar("escape.jar", {{"../x.class", ClassBytes("e/One")},
+                                               {"../../x.class", ClassBytes("e/Two")},
+                                               {"a/../../Temp2/x.class", ClassBytes("e/Three")},
+                                               {"in/side.class", ClassBytes("e/Inside")}});
+  host_.options.MultiMode = false;
+  EXPECT_EQ(Run(input), RunOutcome::kCompleted);
+  EXPECT_EQ(host_.log, RunLog({Saved("in/side.class", "Androidapi.JNI.e.Inside")}));
+  EXPECT_EQ(FolderEntries(root_.path()), (std::vector<std::string>{"in", "out", "work"}));
+  EXPECT_EQ(FolderEntries(root_ / "work"), std::vector<std::string>{});
+}
+
+TEST_F(ConversionRunTest, OutputFolderRemovedDuringTheRunIsCreatedAgain) {
+  struct Case {
+    const char* why;
+    bool merged;
+    std::string removeAfter;  // the log line after which the output folder is deleted
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"single mode",
+       false,
+       kSaving + "Androidapi.JNI.a.One.pas",
+       {"Androidapi.JNI.b.Two.pas", "Androidapi.JNI.c.Three.pas"}},
+      {"merged mode", true, "a/One.class" + kAnalysed, {"Androidapi.JNI.lib.pas"}},
+  };
+  const std::string input = Jar("lib.jar", ThreeClasses());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    ScriptedHost host;
+    host.options.MultiMode = c.merged;
+    host.onAddInfo = [&](const std::string& line) {
+      if (line == c.removeAfter) fs::remove_all(out_);
+    };
+    EXPECT_EQ(RunConversion(Request(input), host), RunOutcome::kCompleted);
+    EXPECT_EQ(host.log.back(), kFinished);
+    EXPECT_EQ(FolderEntries(out_), c.files);
+    for (const std::string& f : c.files) EXPECT_EQ(UnitFileProblem(Unit(f)), "") << f;
+  }
+}
+
+TEST_F(ConversionRunTest, OptionsAreReadForEachClassFileButMergedModeOnce) {
+  const std::string input = Jar("lib.jar", {{"a/One.class", ClassBytes("a/One")},
+                                            {"b/Two.class", ClassBytes("b/Two")},
+                                            {"c/Hidden.class", ClassBytes("c/Hidden", "run", 0x0000)}});
+  // Single mode, the options changed after the first class file.
+  host_.options.MultiMode = false;
+  host_.options.IsAutoDefineANDROID = false;
+  host_.options.IsGetNoAccessForClass = true;
+  host_.onAddInfo = [&](const std::string& line) {
+    if (line == kSaving + "Androidapi.JNI.a.One.pas") {
+      host_.options.IsAutoDefineANDROID = true;
+      host_.options.IsGetNoAccessForClass = false;  // the class without access flags is left out now
+      host_.options.MultiMode = true;               // too late: the mode is fixed for this run
+    }
+  };
+  EXPECT_EQ(Run(input), RunOutcome::kCompleted);
+  EXPECT_EQ(host_.log, RunLog({Saved("a/One.class", "Androidapi.JNI.a.One"),
+                               Saved("b/Two.class", "Androidapi.JNI.b.Two"),
+                               SingleOutcome("c/Hidden.class", kNoInterface)}));
+  EXPECT_FALSE(UnitHasLine(Unit("Androidapi.JNI.a.One.pas"), "{$IFDEF ANDROID}"));
+  EXPECT_TRUE(UnitHasLine(Unit("Androidapi.JNI.b.Two.pas"), "{$IFDEF ANDROID}"));
+
+  // Merged mode stays on when the option is switched off during the run.
+  fs::remove_all(out_);
+  fs::create_directories(out_);
+  host_.log.clear();
+  host_.options = ConversionOptions{};
+  host_.onAddInfo = [&](const std::string& line) {
+    if (line == kAnalysing + "a/One.class") host_.options.MultiMode = false;
+  };
+  EXPECT_EQ(Run(input), RunOutcome::kCompleted);
+  EXPECT_EQ(host_.log, RunLog({Analysed("a/One.class"), Analysed("b/Two.class"), Analysed("c/Hidden.class"),
+                               MergedSaved("Androidapi.JNI.lib.pas")}));
+}
+
+TEST_F(ConversionRunTest, ClassFileThatCannotBeReadGetsAnErrorLineAndKeepsItsPlaceWhenMerged) {
+  const std::string input = Jar("dup.jar", {{"a/Dup.class", ClassBytes("a/Dup")},
+                                            {"b/Gone.class", ClassBytes("b/Gone")},
+                                            {"c/Dup.class", ClassBytes("c/Dup")}});
+  for (const bool merged : {false, true}) {
+    SCOPED_TRACE(merged ? "merged" : "single");
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    ScriptedHost host;
+    host.options.MultiMode = merged;
+    // The file vanishes after its first line, right before the converter reads it.
+    host.onAddInfo = [&](const std::string& line) {
+      if (line.size() > 12 && line.compare(line.size() - 12, 12, "b/Gone.class") == 0)
+        fs::remove(fs::path(temp_) / "b/Gone.class");
+    };
+    EXPECT_EQ(RunConversion(Request(input), host), RunOutcome::kCompleted);
+    ASSERT_EQ(host.log.size(), merged ? 13u : 10u);
+    const std::string& errorLine = host.log[6];
+    const std::string prefix = "b/Gone.class" + kFileError;
+    EXPECT_EQ(errorLine.compare(0, prefix.size(), prefix), 0) << errorLine;
+    EXPECT_GT(errorLine.size(), prefix.size());
+    EXPECT_TRUE(IsAscii(errorLine.substr(prefix.size()))) << errorLine;
+    if (merged) {
+      EXPECT_EQ(host.log, RunLog({Analysed("a/Dup.class"),
+                                  {kAnalysing + "b/Gone.class", errorLine},
+                                  Analysed("c/Dup.class"),
+                                  MergedSaved("Androidapi.JNI.dup.pas")}));
+      // The failed file contributes nothing, but its place still counts for the number.
+      EXPECT_EQ(UnitLinesContaining(Unit("Androidapi.JNI.dup.pas"), " = interface; //"),
+                (std::vector<std::string>{"  JDup = interface; //a.Dup", "  JDup_002 = interface; //c.Dup"}));
+    } else {
+      EXPECT_EQ(host.log, RunLog({Saved("a/Dup.class", "Androidapi.JNI.a.Dup"),
+                                  {kConvertingFile + "b/Gone.class", errorLine},
+                                  Saved("c/Dup.class", "Androidapi.JNI.c.Dup")}));
+    }
+  }
+}
+
+TEST_F(ConversionRunTest, MergedRunWhoseFilesAllYieldNothingWritesNoUnit) {
+  const std::string input = Jar("junk.jar", {{"a.class", "no class here, only text"},
+                                             {"b.class", ClassBytes("b/Hidden", "run", 0x1001)}});
+  EXPECT_EQ(Run(input), RunOutcome::kCompleted);
+  EXPECT_EQ(host_.log, RunLog({Analysed("a.class", kNotAClass),
+                               Analysed("b.class", kNoInterface),
+                               {kConvertingFile, "b.class" + kNoInterface}}));
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
+TEST(SaveUnitTextTest, EveryLineEndsWithCrLfAfterTheByteOrderMark) {
+  ScratchDir dir;
+  struct Case {
+    std::string text;
+    std::string bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\n", "a\r\nb\r\n", "already CR LF"},
+      {"a\nb", "a\r\nb\r\n", "LF, last line unterminated"},
+      {"a\rb\r", "a\r\nb\r\n", "lone CR"},
+      {"x\n\r\n\ry", "x\r\n\r\n\r\ny\r\n", "empty lines of each kind"},
+      {"\r\n", "\r\n", "one empty line"},
+      {"", "", "no lines"},
+      {"日本 \t\n", "日本 \t\r\n", "UTF-8 and trailing blanks kept"},
+  };
+  const std::string path = dir / "Unit.pas";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFileBytes(path, std::string(5000, 'o'));  // an existing file is replaced
+    SaveUnitText(path, c.text);
+    EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF" + c.bytes);
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"Unit.pas"});
+  }
+  EXPECT_THROW(SaveUnitText(dir / "missing/Unit.pas", "a"), std::runtime_error);
+}
+
+TEST(ArchiveTypeTest, FirstSixteenBytesDecideTheKind) {
+  struct Case {
+    std::string head;
+    uint8_t code;
+    const char* why;
+  };
+  const std::string pad(16, 'x');
+  const Case cases[] = {
+      {"PK\x03\x04", kArchiveZip, "zip"},
+      {"pk", kArchiveZip, "letters ignore case"},
+      {" \t\r\nPK", kArchiveZip, "blanks and control bytes before the text are dropped"},
+      {"\x01\x1F PK", kArchiveZip, "bytes 0x01 to 0x20 are dropped"},
+      {"!PK", kArchiveUnknown, "0x21 is not dropped"},
+      {std::string("\0PK", 3), kArchiveUnknown, "a zero byte ends the text"},
+      {std::string("P\0K", 3), kArchiveUnknown, "zero byte inside the mark"},
+      {"Rar!\x1A\x07", kArchiveRar, "RAR"},
+      {"rAR", kArchiveRar, "RAR ignoring case"},
+      {"7z\xBC\xAF", kArchive7z, "7z"},
+      {"BZh91AY&SY", kArchiveBzip2, "bzip2"},
+      {"bzh91ay&sy", kArchiveBzip2, "bzip2 ignoring case"},
+      {"BZh91AY&Sx", kArchiveUnknown, "all ten characters are needed"},
+      {"\xCA\xFE\xBA\xBE", kArchiveUnknown, "a class file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(GetStreamArchiveType((c.head + pad).substr(0, 16)), c.code);
+  }
+  // With the zero byte in the 16 bytes, what follows it never counts.
+  EXPECT_EQ(GetStreamArchiveType(std::string(15, '\0') + "P"), kArchiveUnknown);
+}
+
+TEST(ArchiveTypeTest, ExtensionDecidesOnlyWhenTheContentIsUnknown) {
+  ScratchDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint8_t code;
+  };
+  const std::string unknown(32, 'u');
+  const Case cases[] = {
+      {"a.gz", unknown, kArchiveGzip},       {"a.TAR", unknown, kArchiveTar},
+      {"a.tar.gz", unknown, kArchiveGzip},   {"a.jar", unknown, kArchiveUnknown},
+      {"a.gz", "PK" + unknown, kArchiveZip}, {"exact16.bin", "PK" + std::string(14, 'z'), kArchiveZip},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    WriteFileBytes(path, c.bytes);
+    EXPECT_EQ(GetFileArchiveType(path), c.code);
+  }
+  WriteFileBytes(dir / "short.gz", std::string(15, 'u'));
+  EXPECT_THROW(GetFileArchiveType(dir / "short.gz"), std::runtime_error);
+  EXPECT_THROW(GetFileArchiveType(dir / "absent.jar"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace brastok::testing

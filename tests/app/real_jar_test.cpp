@@ -1,0 +1,148 @@
+// Whole real jars through the command line in both modes: every class file gets its outcome line and
+// none of them fails.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CliRunner.h"
+#include "translate/Text.h"
+
+namespace brastok::testing {
+namespace {
+
+using namespace logtext;
+
+constexpr char kCommonsLang3Jar[] = "/usr/share/java/commons-lang3.jar";  // Debian: libcommons-lang3-java
+
+// The number of entries of the archive whose names end in ".class", ignoring case.
+size_t CountClassEntries(const std::string& jar) {
+  int error = 0;
+  zip_t* archive = zip_open(jar.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr) return 0;
+  size_t count = 0;
+  const zip_int64_t entries = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < entries; ++i) {
+    const std::string name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+    if (name.size() > 6 && SameTextAscii(name.substr(name.size() - 6), ".class")) ++count;
+  }
+  zip_discard(archive);
+  return count;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix) {
+  return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+class RealJarTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(out_);
+    fs::create_directories(tmp_);
+  }
+  void TearDown() override { EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}); }
+
+  // Converts the whole jar; checks the frame of the log and that no class file failed, and returns
+  // the per-file lines.
+  LogLines ConvertJar(const std::string& jar, bool merged) {
+    const CliResult r =
+        RunCli({"--settings", root_ / "none.ini", "--set", merged ? "MultiMode=1" : "MultiMode=0", jar, out_},
+               tmp_, root_.path().string());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    LogLines lines = r.lines();
+    if (lines.size() < 4) {
+      ADD_FAILURE() << "log too short: " << r.out;
+      return {};
+    }
+    EXPECT_EQ(LogLines(lines.begin(), lines.begin() + 3), (LogLines{"", kLoading, kConverting}));
+    EXPECT_EQ(lines.back(), kFinished);
+    size_t failures = 0;
+    for (const std::string& line : lines) {
+      if (line.find(kFileError) != std::string::npos && ++failures <= 5) ADD_FAILURE() << line;
+    }
+    EXPECT_EQ(failures, 0u);
+    return LogLines(lines.begin() + 3, lines.end() - 1);
+  }
+
+  void ExpectWholeJarInSingleMode(const std::string& jar) {
+    const LogLines lines = ConvertJar(jar, false);
+    ASSERT_EQ(lines.size() % 2, 0u);
+    std::set<std::string> saved;
+    size_t filtered = 0;
+    for (size_t i = 0; i < lines.size(); i += 2) {
+      ASSERT_TRUE(StartsWith(lines[i], kConvertingFile)) << lines[i];
+      const std::string relative = lines[i].substr(kConvertingFile.size());
+      if (StartsWith(lines[i + 1], kSaving)) {
+        saved.insert(lines[i + 1].substr(kSaving.size()));
+      } else {
+        EXPECT_EQ(lines[i + 1], relative + kNoInterface);  // a class left out by the access filter
+        ++filtered;
+      }
+    }
+    EXPECT_EQ(lines.size() / 2, CountClassEntries(jar));
+    EXPECT_GT(saved.size(), filtered);
+    const std::vector<std::string> files = FolderEntries(out_);
+    EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), saved);
+    size_t badFiles = 0;
+    for (const std::string& f : files) {
+      const std::string problem = UnitFileProblem(ReadFileBytes(out_ + "/" + f));
+      if (!problem.empty() && ++badFiles <= 5) ADD_FAILURE() << f << ": " << problem;
+    }
+    EXPECT_EQ(badFiles, 0u);
+  }
+
+  void ExpectWholeJarInMergedMode(const std::string& jar, const std::string& unitFile) {
+    const LogLines lines = ConvertJar(jar, true);
+    ASSERT_GE(lines.size(), 3u);
+    const LogLines tail(lines.end() - 3, lines.end());
+    EXPECT_EQ(tail, MergedSaved(unitFile));
+    size_t analysed = 0;
+    for (size_t i = 0; i + 3 < lines.size(); i += 2) {
+      ASSERT_TRUE(StartsWith(lines[i], kAnalysing)) << lines[i];
+      const std::string relative = lines[i].substr(kAnalysing.size());
+      if (lines[i + 1] == relative + kAnalysed) {
+        ++analysed;
+      } else {
+        EXPECT_EQ(lines[i + 1], relative + kNoInterface);
+      }
+    }
+    EXPECT_EQ((lines.size() - 3) / 2, CountClassEntries(jar));
+    EXPECT_GT(analysed, 0u);
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{unitFile});
+    const std::string unit = ReadFileBytes(out_ + "/" + unitFile);
+    EXPECT_EQ(UnitFileProblem(unit), "");
+    EXPECT_EQ(UnitLinesContaining(unit, " = interface; //").size(), analysed);
+  }
+
+  ScratchDir root_;
+  const std::string out_ = root_ / "out";
+  const std::string tmp_ = root_ / "tmp";
+};
+
+TEST_F(RealJarTest, JavaBaseConvertsInSingleModeWithoutAFailure) {
+  ExpectWholeJarInSingleMode(JavaBaseJar());
+}
+
+TEST_F(RealJarTest, JavaBaseConvertsInMergedModeWithoutAFailure) {
+  ExpectWholeJarInMergedMode(JavaBaseJar(), "Androidapi.JNI.java.base.pas");
+}
+
+TEST_F(RealJarTest, DebianLibraryJarConvertsInSingleModeWithoutAFailure) {
+  if (!fs::exists(kCommonsLang3Jar))
+    GTEST_SKIP() << kCommonsLang3Jar << " missing (package libcommons-lang3-java)";
+  ExpectWholeJarInSingleMode(kCommonsLang3Jar);
+}
+
+TEST_F(RealJarTest, DebianLibraryJarConvertsInMergedModeWithoutAFailure) {
+  if (!fs::exists(kCommonsLang3Jar))
+    GTEST_SKIP() << kCommonsLang3Jar << " missing (package libcommons-lang3-java)";
+  ExpectWholeJarInMergedMode(kCommonsLang3Jar, "Androidapi.JNI.commons_lang3.pas");
+}
+
+}  // namespace
+}  // namespace brastok::testing
