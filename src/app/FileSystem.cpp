@@ -84,38 +84,72 @@ std::vector<std::string> FindClassFiles(const std::string& root) {
   return found;
 }
 
+namespace {
+
+// Collects output in a fixed buffer and writes it out in large pieces, remembering the first error.
+class BufferedFileWriter {
+ public:
+  explicit BufferedFileWriter(int fd) : fd_(fd) { buffer_.reserve(kCapacity); }
+  void Append(const char* data, size_t size) {
+    if (buffer_.size() + size > kCapacity) Flush();
+    if (size >= kCapacity) {
+      Write(data, size);
+    } else {
+      buffer_.append(data, size);
+    }
+  }
+  // Returns 0 or the errno of the first failed write.
+  int Finish() {
+    Flush();
+    return error_;
+  }
+
+ private:
+  static constexpr size_t kCapacity = 1 << 16;
+  void Flush() {
+    Write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+  void Write(const char* data, size_t size) {
+    if (error_ == 0 && !WriteAll(fd_, data, size)) error_ = errno;
+  }
+
+  int fd_;
+  int error_ = 0;
+  std::string buffer_;
+};
+
+}  // namespace
+
 void SaveUnitText(const std::string& path, const std::string& text) {
-  if (path.find('\0') != std::string::npos)
-    throw std::runtime_error("cannot save " + path + ": invalid file name");
+  if (path.find('\0') != std::string::npos) throw std::runtime_error("cannot save " + path + ": invalid file name");
   const std::string temporary = path + ".part";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) throw SaveError(path, errno);
 
-  // Line breaks of any form become CR LF; the text is written in runs between them.
-  std::string out;
-  out.reserve(text.size() + text.size() / 32 + 8);
-  out += "\xEF\xBB\xBF";
+  // Line breaks of any form become CR LF; the text is written in runs between them, without a
+  // second copy of the whole unit.
+  BufferedFileWriter out(fd);
+  out.Append("\xEF\xBB\xBF", 3);
   size_t lineStart = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c != '\r' && c != '\n') continue;
-    out.append(text, lineStart, i - lineStart);
-    out += "\r\n";
+    out.Append(text.data() + lineStart, i - lineStart);
+    out.Append("\r\n", 2);
     if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     lineStart = i + 1;
   }
   if (lineStart < text.size()) {
-    out.append(text, lineStart, std::string::npos);
-    out += "\r\n";
+    out.Append(text.data() + lineStart, text.size() - lineStart);
+    out.Append("\r\n", 2);
   }
 
-  const bool written = WriteAll(fd, out.data(), out.size());
-  const int writeError = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!written || !closed) {
-    const int error = written ? errno : writeError;
+  const int writeError = out.Finish();
+  const int closeError = ::close(fd) == 0 ? 0 : errno;
+  if (writeError != 0 || closeError != 0) {
     ::unlink(temporary.c_str());
-    throw SaveError(path, error);
+    throw SaveError(path, writeError != 0 ? writeError : closeError);
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error = errno;

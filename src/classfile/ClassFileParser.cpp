@@ -56,7 +56,7 @@ void ClassFileParser::ReadConstantPool() {
 
 namespace {
 
-void PutWord(std::vector<uint8_t>& info, size_t offset, uint16_t value) {
+void PutWord(TByteArray& info, size_t offset, uint16_t value) {
   std::memcpy(info.data() + offset, &value, sizeof value);
 }
 
@@ -66,14 +66,13 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
   IsTwoSlot = false;
   TCp_Info& entry = FConverter.FClassFile.ConstantPool[Index];
   entry.Tag = FReader.ReadByte();
-  std::vector<uint8_t>& info = entry.Info;
+  TByteArray& info = entry.Info;
   switch (entry.Tag) {
     case 1: {  // Utf8: length, then the bytes as the file holds them
       const uint16_t length = FReader.ReadWord();
       info.resize(2 + size_t{length});
       PutWord(info, 0, length);
-      const std::vector<uint8_t> bytes = FReader.ReadBytes(length);
-      if (length > 0) std::memcpy(info.data() + 2, bytes.data(), length);
+      FReader.ReadBytes(info.data() + 2, length);
       return true;
     }
     case 3: {  // Integer

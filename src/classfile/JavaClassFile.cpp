@@ -30,18 +30,27 @@ std::string ReadWholeFile(const std::string& fileName) {
   if (::fstat(fd, &info) != 0) throw std::runtime_error("cannot read " + fileName + ": " + std::strerror(errno));
   if (S_ISDIR(info.st_mode)) throw std::runtime_error("cannot read " + fileName + ": Is a directory");
 
-  std::string data;
-  if (info.st_size > 0) data.reserve(static_cast<size_t>(info.st_size));
-  char buffer[65536];
+  // Read straight into the copy, sized from the file; bytes past that size (a file that grew
+  // meanwhile, or one whose size the system does not know) are appended as they come.
+  std::string data(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0), '\0');
+  size_t filled = 0;
+  char tail[4096];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const bool intoCopy = filled < data.size();
+    const ssize_t got = intoCopy ? ::read(fd, data.data() + filled, data.size() - filled) : ::read(fd, tail, sizeof tail);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("cannot read " + fileName + ": " + std::strerror(errno));
     }
     if (got == 0) break;
-    data.append(buffer, static_cast<size_t>(got));
+    if (intoCopy) {
+      filled += static_cast<size_t>(got);
+    } else {
+      data.append(tail, static_cast<size_t>(got));
+      filled = data.size();
+    }
   }
+  data.resize(filled);
   return data;
 }
 

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "classfile/ByteArray.h"
+
 namespace brastok {
 
 class TReadConvert;
@@ -35,8 +37,8 @@ class TJavaClassFile {
  public:
   // ---- Class-file model ---------------------------------------------------------------------------
   struct TCp_Info {
-    uint8_t Tag = 0;            // 0 for an entry that was not read
-    std::vector<uint8_t> Info;  // body by tag, numbers in native byte order
+    uint8_t Tag = 0;  // 0 for an entry that was not read
+    TByteArray Info;  // body by tag, numbers in native byte order
   };
 
   struct TMethod_Attribute_Info_Exception_table {

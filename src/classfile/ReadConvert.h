@@ -31,6 +31,8 @@ class TReadConvert {
   double ReadDouble();
   // The next nLen bytes in file order; bytes past the end of the data are zero.
   std::vector<uint8_t> ReadBytes(uint16_t nLen);
+  // The same into the caller's `Buffer` of at least nLen bytes.
+  void ReadBytes(uint8_t* Buffer, uint16_t nLen) { ReadRaw(Buffer, nLen); }
   // Moves the position by APosi bytes relative to the current one.
   void Seek(int64_t APosi) { FPosition += APosi; }
 
