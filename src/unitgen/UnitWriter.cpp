@@ -150,8 +150,7 @@ class UnitWriter {
   void Heading(const std::string& unitName);
   void ForwardDeclarations(const TJavaClassFileList& list);
   void ClassBlock(const TJavaClassFile& e);
-  void ClassInterfaceHeading(const TJavaClassFile& e);
-  void InstanceInterfaceHeading(const TJavaClassFile& e);
+  void InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase);
   void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method, const std::string& line);
   void Tail(const TJavaClassFileList& list, bool merged, const std::string& mergedUnitName);
 
@@ -244,25 +243,15 @@ bool UsesSuper(bool usesSuperClass, const TJavaClassFile& e, const std::string& 
 
 }  // namespace
 
-void UnitWriter::ClassInterfaceHeading(const TJavaClassFile& e) {
+// The heading of the class interface (suffix "Class", default base JObjectClass) or of the instance
+// interface (no suffix, default base JObject or IJavaInstance).
+void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase) {
   const bool useSuper = UsesSuper(options_.usesSuperClass, e, e.FSuperClass_Signature);
   const bool superIsObject = SameTextAscii(e.FSuperClass_Signature, "java/lang/Object");
-  std::string line = useSuper ? "  J" + e.FJavaClass_Str + "Class = interface(J" + e.FSuperClass_Str + "Class)"
-                              : "  J" + e.FJavaClass_Str + "Class = interface(" + e.FObjectClassClassName + ")";
+  std::string line = "  J" + e.FJavaClass_Str + suffix + " = interface(" +
+                     (useSuper ? "J" + e.FSuperClass_Str + suffix : defaultBase) + ")";
   if (!superIsObject) {
-    line += useSuper ? " // or " + e.FObjectClassClassName : " // SuperClass: J" + e.FSuperClass_Str + "Class";
-    if (options_.typeSignatures) line += " // SuperSignature: " + e.FSuperClass_Signature;
-  }
-  out_.Line(line);
-}
-
-void UnitWriter::InstanceInterfaceHeading(const TJavaClassFile& e) {
-  const bool useSuper = UsesSuper(options_.usesSuperClass, e, e.FSuperClass_Signature);
-  const bool superIsObject = SameTextAscii(e.FSuperClass_Signature, "java/lang/Object");
-  std::string line = useSuper ? "  J" + e.FJavaClass_Str + " = interface(J" + e.FSuperClass_Str + ")"
-                              : "  J" + e.FJavaClass_Str + " = interface(" + e.FObjectClassName + ")";
-  if (!superIsObject) {
-    line += useSuper ? " // or " + e.FObjectClassName : " // SuperClass: J" + e.FSuperClass_Str;
+    line += useSuper ? " // or " + defaultBase : " // SuperClass: J" + e.FSuperClass_Str + suffix;
     if (options_.typeSignatures) line += " // SuperSignature: " + e.FSuperClass_Signature;
   }
   out_.Line(line);
@@ -281,7 +270,7 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
     return options_.typeSignatures ? " //" + descriptor : std::string();
   };
 
-  ClassInterfaceHeading(e);
+  InterfaceHeading(e, "Class", e.FObjectClassClassName);
   out_.Line("  ['", NewGuidText(), "']");
   out_.Line("    { static Property Methods }");
   for (const auto& f : cf.Fields) {
@@ -315,7 +304,7 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line();
 
   out_.Line("  [JavaSignature('", e.FThisClass_Signature, "')]");
-  InstanceInterfaceHeading(e);
+  InterfaceHeading(e, "", e.FObjectClassName);
   out_.Line("  ['", NewGuidText(), "']");
   out_.Line("    { Property Methods }");
   for (const auto& f : cf.Fields) {
