@@ -100,11 +100,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const ClassSet& set : Sets()) {
-    benchmark::RegisterBenchmark(("Parse/" + set.label).c_str(), BM_Parse, &set)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("ParseAndWriteMergedUnit/" + set.label).c_str(), BM_ParseAndWriteMergedUnit, &set)
+    benchmark::RegisterBenchmark(("Parse/" + set.label).c_str(), BM_Parse, &set)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("ParseAndWriteUnitPerClass/" + set.label).c_str(), BM_ParseAndWriteUnitPerClass,
+    benchmark::RegisterBenchmark(("ParseAndWriteMergedUnit/" + set.label).c_str(), BM_ParseAndWriteMergedUnit,
                                  &set)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("ParseAndWriteUnitPerClass/" + set.label).c_str(),
+                                 BM_ParseAndWriteUnitPerClass, &set)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();

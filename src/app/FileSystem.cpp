@@ -122,7 +122,8 @@ class BufferedFileWriter {
 }  // namespace
 
 void SaveUnitText(const std::string& path, const std::string& text) {
-  if (path.find('\0') != std::string::npos) throw std::runtime_error("cannot save " + path + ": invalid file name");
+  if (path.find('\0') != std::string::npos)
+    throw std::runtime_error("cannot save " + path + ": invalid file name");
   const std::string temporary = path + ".part";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) throw SaveError(path, errno);

@@ -5,9 +5,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFile>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLabel>

@@ -15,7 +15,8 @@ void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
   const uint16_t name = attribute.Attribute_Name_Index;
 
   if (attribute.attribute_length > 0) {
-    if (Utf8EntryIs(name, "ConstantValue") || Utf8EntryIs(name, "SourceFile") || Utf8EntryIs(name, "Signature")) {
+    if (Utf8EntryIs(name, "ConstantValue") || Utf8EntryIs(name, "SourceFile") ||
+        Utf8EntryIs(name, "Signature")) {
       attribute.Constant_Values_Index = FReader.ReadWord();
     } else if (Utf8EntryIs(name, "InnerClasses")) {
       attribute.number_of_classes = FReader.ReadWord();
@@ -149,7 +150,15 @@ void ClassFileParser::ReadAnnotations(TAttribute_Info_Annotation& table, int64_t
       pair.element_name_index = FReader.ReadWord();
       pair.tag = FReader.ReadByte();
       switch (pair.tag) {
-        case 'B': case 'C': case 'D': case 'F': case 'I': case 'J': case 'S': case 'Z': case 's':
+        case 'B':
+        case 'C':
+        case 'D':
+        case 'F':
+        case 'I':
+        case 'J':
+        case 'S':
+        case 'Z':
+        case 's':
           pair.constant_value_index = FReader.ReadWord();
           break;
         case 'e':

@@ -75,7 +75,9 @@ class TByteArray {
 
   friend bool operator==(const TByteArray& a, const TByteArray& b) { return Equal(a, b.data(), b.size()); }
   friend bool operator!=(const TByteArray& a, const TByteArray& b) { return !(a == b); }
-  friend bool operator==(const TByteArray& a, const std::vector<uint8_t>& b) { return Equal(a, b.data(), b.size()); }
+  friend bool operator==(const TByteArray& a, const std::vector<uint8_t>& b) {
+    return Equal(a, b.data(), b.size());
+  }
   friend bool operator!=(const TByteArray& a, const std::vector<uint8_t>& b) { return !(a == b); }
   friend bool operator==(const std::vector<uint8_t>& a, const TByteArray& b) { return b == a; }
   friend bool operator!=(const std::vector<uint8_t>& a, const TByteArray& b) { return !(b == a); }

@@ -20,13 +20,16 @@ void ClassFileParser::ParseAfterMagic() {
 
   const int64_t dataEnd = FReader.Size();
   cf.InterfacesCount = FReader.ReadWord();
-  ReadRows(cf.Interfaces, cf.InterfacesCount, 2, dataEnd, [this](uint16_t& entry) { entry = FReader.ReadWord(); });
+  ReadRows(cf.Interfaces, cf.InterfacesCount, 2, dataEnd,
+           [this](uint16_t& entry) { entry = FReader.ReadWord(); });
 
   cf.FieldsCount = FReader.ReadWord();
-  ReadRows(cf.Fields, cf.FieldsCount, 8, dataEnd, [this](TJavaClassFile::TField_Info& f) { ReadMemberInfo(f); });
+  ReadRows(cf.Fields, cf.FieldsCount, 8, dataEnd,
+           [this](TJavaClassFile::TField_Info& f) { ReadMemberInfo(f); });
 
   cf.MethodsCount = FReader.ReadWord();
-  ReadRows(cf.Methods, cf.MethodsCount, 8, dataEnd, [this](TJavaClassFile::TMethod_Info& m) { ReadMemberInfo(m); });
+  ReadRows(cf.Methods, cf.MethodsCount, 8, dataEnd,
+           [this](TJavaClassFile::TMethod_Info& m) { ReadMemberInfo(m); });
 
   cf.AttributesCount = FReader.ReadWord();
   ReadAttributeTable(cf.Attributes, cf.AttributesCount, dataEnd);
@@ -101,20 +104,20 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
       IsTwoSlot = true;
       return true;
     }
-    case 7:    // Class: name_index
-    case 8:    // String: string_index
-    case 16:   // MethodType: descriptor_index
-    case 19:   // Module: name_index
-    case 20:   // Package: name_index
+    case 7:   // Class: name_index
+    case 8:   // String: string_index
+    case 16:  // MethodType: descriptor_index
+    case 19:  // Module: name_index
+    case 20:  // Package: name_index
       info.resize(2);
       PutWord(info, 0, FReader.ReadWord());
       return true;
-    case 9:    // Fieldref
-    case 10:   // Methodref
-    case 11:   // InterfaceMethodref
-    case 12:   // NameAndType
-    case 17:   // Dynamic
-    case 18:   // InvokeDynamic
+    case 9:   // Fieldref
+    case 10:  // Methodref
+    case 11:  // InterfaceMethodref
+    case 12:  // NameAndType
+    case 17:  // Dynamic
+    case 18:  // InvokeDynamic
       info.resize(4);
       PutWord(info, 0, FReader.ReadWord());
       PutWord(info, 2, FReader.ReadWord());

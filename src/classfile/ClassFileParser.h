@@ -40,7 +40,9 @@ class ClassFileParser {
   template <class Row, class ReadRow>
   void ReadRows(std::vector<Row>& rows, uint32_t count, int64_t minRowSize, int64_t limit, ReadRow readRow);
 
-  bool Utf8EntryIs(uint16_t index, std::string_view name) const { return FConverter.IsUtf8EntryNamed(index, name); }
+  bool Utf8EntryIs(uint16_t index, std::string_view name) const {
+    return FConverter.IsUtf8EntryNamed(index, name);
+  }
   // The end of an extent that starts at the current position, clipped to the end of the data.
   int64_t ClippedEnd(int64_t end) const;
 

@@ -1,12 +1,12 @@
 #include "classfile/JavaClassFile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <stdexcept>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
 
 #include "classfile/ClassFileParser.h"
 #include "classfile/ReadConvert.h"
@@ -27,7 +27,8 @@ std::string ReadWholeFile(const std::string& fileName) {
   } closer{fd};
 
   struct stat info {};
-  if (::fstat(fd, &info) != 0) throw std::runtime_error("cannot read " + fileName + ": " + std::strerror(errno));
+  if (::fstat(fd, &info) != 0)
+    throw std::runtime_error("cannot read " + fileName + ": " + std::strerror(errno));
   if (S_ISDIR(info.st_mode)) throw std::runtime_error("cannot read " + fileName + ": Is a directory");
 
   // Read straight into the copy, sized from the file; bytes past that size (a file that grew
@@ -37,7 +38,8 @@ std::string ReadWholeFile(const std::string& fileName) {
   char tail[4096];
   for (;;) {
     const bool intoCopy = filled < data.size();
-    const ssize_t got = intoCopy ? ::read(fd, data.data() + filled, data.size() - filled) : ::read(fd, tail, sizeof tail);
+    const ssize_t got =
+        intoCopy ? ::read(fd, data.data() + filled, data.size() - filled) : ::read(fd, tail, sizeof tail);
     if (got < 0) {
       if (errno == EINTR) continue;
       throw std::runtime_error("cannot read " + fileName + ": " + std::strerror(errno));
@@ -96,7 +98,9 @@ std::string TJavaClassFile::ConvertData(std::string_view data, const std::string
   return ConvertSingle();
 }
 
-void TJavaClassFile::ParseClassFile(TReadConvert& reader) { ClassFileParser(*this, reader).ParseAfterMagic(); }
+void TJavaClassFile::ParseClassFile(TReadConvert& reader) {
+  ClassFileParser(*this, reader).ParseAfterMagic();
+}
 
 bool TJavaClassFile::IsClassAccessible(uint16_t accessFlags) const {
   // Module descriptors and compiler-made classes (package-info) are nothing to declare.
@@ -113,13 +117,27 @@ std::string TJavaClassFile::ClassVersionString(uint16_t Major, uint16_t Minor) {
     prefix = Minor <= 3 ? "1.0." : "1.1.";
   } else {
     switch (Major) {
-      case 46: prefix = "1.2."; break;
-      case 47: prefix = "1.3."; break;
-      case 48: prefix = "1.4."; break;
-      case 49: prefix = "1.5."; break;
-      case 50: prefix = "1.6."; break;
-      case 51: prefix = "1.7."; break;
-      default: prefix = "1.x."; break;
+      case 46:
+        prefix = "1.2.";
+        break;
+      case 47:
+        prefix = "1.3.";
+        break;
+      case 48:
+        prefix = "1.4.";
+        break;
+      case 49:
+        prefix = "1.5.";
+        break;
+      case 50:
+        prefix = "1.6.";
+        break;
+      case 51:
+        prefix = "1.7.";
+        break;
+      default:
+        prefix = "1.x.";
+        break;
     }
   }
   return prefix + std::to_string(Minor);

@@ -6,7 +6,8 @@
 // The class-file format (big-endian throughout):
 //   u4 magic (0xCAFEBABE) | u2 minor | u2 major | u2 constant_pool_count | cp_info[count - 1]
 //   u2 access_flags | u2 this_class | u2 super_class | u2 interfaces_count | u2[interfaces_count]
-//   u2 fields_count | field_info[] | u2 methods_count | method_info[] | u2 attributes_count | attribute_info[]
+//   u2 fields_count | field_info[] | u2 methods_count | method_info[] | u2 attributes_count |
+//   attribute_info[]
 // cp_info is a one-byte tag followed by a body whose size the tag decides; Long and Double take two
 // pool slots. field_info and method_info are u2 access_flags, u2 name_index, u2 descriptor_index,
 // u2 attributes_count, attribute_info[]. attribute_info is u2 name_index, u4 length, then `length`

@@ -22,17 +22,98 @@ uint16_t InfoWord(const TJavaClassFile::TCp_Info& entry, size_t offset) {
 
 // The Object Pascal words that a generated name must not be; kept in lower case.
 const std::unordered_set<std::string_view>& ReservedWords() {
-  static const std::unordered_set<std::string_view> words = {
-      "absolute", "abstract", "and", "array", "as", "asm", "assembler", "automated", "begin", "case",
-      "cdecl", "class", "const", "constructor", "destructor", "dispid", "dispinterface", "div", "do",
-      "downto", "dynamic", "else", "end", "except", "export", "exports", "external", "far", "file",
-      "finalization", "finally", "for", "forward", "function", "goto", "if", "implementation", "in",
-      "inherited", "initialization", "inline", "interface", "is", "label", "library", "message", "mod",
-      "near", "nil", "not", "object", "of", "on", "or", "out", "overload", "override", "packed", "pascal",
-      "private", "procedure", "program", "property", "protected", "public", "published", "raise", "record",
-      "register", "reintroduce", "repeat", "resourcestring", "safecall", "set", "shl", "shr", "stdcall",
-      "string", "then", "threadvar", "to", "try", "type", "unit", "until", "uses", "var", "varargs",
-      "virtual", "while", "with", "xor"};
+  static const std::unordered_set<std::string_view> words = {"absolute",
+                                                             "abstract",
+                                                             "and",
+                                                             "array",
+                                                             "as",
+                                                             "asm",
+                                                             "assembler",
+                                                             "automated",
+                                                             "begin",
+                                                             "case",
+                                                             "cdecl",
+                                                             "class",
+                                                             "const",
+                                                             "constructor",
+                                                             "destructor",
+                                                             "dispid",
+                                                             "dispinterface",
+                                                             "div",
+                                                             "do",
+                                                             "downto",
+                                                             "dynamic",
+                                                             "else",
+                                                             "end",
+                                                             "except",
+                                                             "export",
+                                                             "exports",
+                                                             "external",
+                                                             "far",
+                                                             "file",
+                                                             "finalization",
+                                                             "finally",
+                                                             "for",
+                                                             "forward",
+                                                             "function",
+                                                             "goto",
+                                                             "if",
+                                                             "implementation",
+                                                             "in",
+                                                             "inherited",
+                                                             "initialization",
+                                                             "inline",
+                                                             "interface",
+                                                             "is",
+                                                             "label",
+                                                             "library",
+                                                             "message",
+                                                             "mod",
+                                                             "near",
+                                                             "nil",
+                                                             "not",
+                                                             "object",
+                                                             "of",
+                                                             "on",
+                                                             "or",
+                                                             "out",
+                                                             "overload",
+                                                             "override",
+                                                             "packed",
+                                                             "pascal",
+                                                             "private",
+                                                             "procedure",
+                                                             "program",
+                                                             "property",
+                                                             "protected",
+                                                             "public",
+                                                             "published",
+                                                             "raise",
+                                                             "record",
+                                                             "register",
+                                                             "reintroduce",
+                                                             "repeat",
+                                                             "resourcestring",
+                                                             "safecall",
+                                                             "set",
+                                                             "shl",
+                                                             "shr",
+                                                             "stdcall",
+                                                             "string",
+                                                             "then",
+                                                             "threadvar",
+                                                             "to",
+                                                             "try",
+                                                             "type",
+                                                             "unit",
+                                                             "until",
+                                                             "uses",
+                                                             "var",
+                                                             "varargs",
+                                                             "virtual",
+                                                             "while",
+                                                             "with",
+                                                             "xor"};
   return words;
 }
 
@@ -60,21 +141,26 @@ std::string TJavaClassFile::GetUtf8Text(uint32_t index) const { return DecodeUtf
 
 bool TJavaClassFile::IsUtf8EntryNamed(uint32_t index, std::string_view name) const {
   const TCp_Info& entry = PoolEntry(index);
-  if (entry.Tag != kTagUtf8 || InfoWord(entry, 0) != name.size() || entry.Info.size() < 2 + name.size()) return false;
+  if (entry.Tag != kTagUtf8 || InfoWord(entry, 0) != name.size() || entry.Info.size() < 2 + name.size())
+    return false;
   // A byte outside ASCII decodes to a character that matches no ASCII name, so the raw bytes tell.
-  return SameTextAscii(std::string_view(reinterpret_cast<const char*>(entry.Info.data() + 2), name.size()), name);
+  return SameTextAscii(std::string_view(reinterpret_cast<const char*>(entry.Info.data() + 2), name.size()),
+                       name);
 }
 
 std::string TJavaClassFile::GetConstantName(uint32_t index) const {
   const TCp_Info& entry = PoolEntry(index);
   if (entry.Tag == kTagClass) {
     // One step only: a Class entry that leads to another Class entry gives nothing.
-    return DecodeUtf8Entry(PoolEntry(uint32_t{InfoWord(entry, 0)} + static_cast<uint32_t>(FZeroConstantPoolCount)));
+    return DecodeUtf8Entry(
+        PoolEntry(uint32_t{InfoWord(entry, 0)} + static_cast<uint32_t>(FZeroConstantPoolCount)));
   }
   return DecodeUtf8Entry(entry);
 }
 
-std::string TJavaClassFile::GetClassNameAt(uint32_t index) const { return std::string(Trim(GetConstantName(index))); }
+std::string TJavaClassFile::GetClassNameAt(uint32_t index) const {
+  return std::string(Trim(GetConstantName(index)));
+}
 std::string TJavaClassFile::GetThisClassName() const { return GetClassNameAt(FClassFile.ThisClass); }
 std::string TJavaClassFile::GetSuperClassName() const { return GetClassNameAt(FClassFile.SuperClass); }
 

@@ -112,7 +112,8 @@ std::vector<std::vector<const LocalRow*>> LocalRowsBySlot(const TJavaClassFile& 
 }  // namespace
 
 std::string TJavaClassFile::BuildParameterList(const TMethod_Info& method) const {
-  const std::vector<std::string> descriptors = ParameterDescriptors(EntryParameterPart(PoolEntry(method.Descriptor_Index)));
+  const std::vector<std::string> descriptors =
+      ParameterDescriptors(EntryParameterPart(PoolEntry(method.Descriptor_Index)));
   const size_t count = descriptors.size();
 
   // The local-variable slot of parameter i: after "this" for an instance method, and long and

@@ -156,9 +156,12 @@ size_t FirstCharLength(std::string_view text) {
   if (text.empty()) return 0;
   const unsigned char lead = static_cast<unsigned char>(text[0]);
   size_t length = 1;
-  if (lead >= 0xF0) length = 4;
-  else if (lead >= 0xE0) length = 3;
-  else if (lead >= 0xC0) length = 2;
+  if (lead >= 0xF0)
+    length = 4;
+  else if (lead >= 0xE0)
+    length = 3;
+  else if (lead >= 0xC0)
+    length = 2;
   if (length > text.size()) return 1;
   for (size_t k = 1; k < length; ++k) {
     if ((static_cast<unsigned char>(text[k]) & 0xC0) != 0x80) return 1;

@@ -11,15 +11,24 @@ namespace {
 
 const char* PrimitiveType(char letter) {
   switch (letter) {
-    case 'B': return "Byte";
-    case 'C': return "Char";
-    case 'D': return "Double";
-    case 'F': return "Single";
-    case 'I': return "Integer";
-    case 'J': return "Int64";
-    case 'S': return "Word";  // Java's short travels as an unsigned 16-bit value
-    case 'Z': return "Boolean";
-    default: return nullptr;
+    case 'B':
+      return "Byte";
+    case 'C':
+      return "Char";
+    case 'D':
+      return "Double";
+    case 'F':
+      return "Single";
+    case 'I':
+      return "Integer";
+    case 'J':
+      return "Int64";
+    case 'S':
+      return "Word";  // Java's short travels as an unsigned 16-bit value
+    case 'Z':
+      return "Boolean";
+    default:
+      return nullptr;
   }
 }
 

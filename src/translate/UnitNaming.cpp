@@ -14,7 +14,8 @@ std::string ClassNameFromPath(const std::string& fileName, const std::string& ba
   namespace fs = std::filesystem;
   std::string relative = fileName;
   if (!baseDir.empty()) {
-    const fs::path rel = fs::path(fileName).lexically_normal().lexically_relative(fs::path(baseDir).lexically_normal());
+    const fs::path rel =
+        fs::path(fileName).lexically_normal().lexically_relative(fs::path(baseDir).lexically_normal());
     if (!rel.empty()) relative = rel.generic_string();
   }
   const size_t nameStart = relative.find_last_of("/\\") + 1;  // npos + 1 == 0

@@ -116,7 +116,8 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
   for (TJavaClassFile* e : list) {
     if (e == nullptr) continue;
     for (const TJavaClassFile::TField_Info& field : e->FClassFile.Fields) {
-      if (e->IsItemVisible(field.Access_Flags) && !field.Name.empty()) add(ReturnDescriptor(field.Descriptor));
+      if (e->IsItemVisible(field.Access_Flags) && !field.Name.empty())
+        add(ReturnDescriptor(field.Descriptor));
     }
     for (const TJavaClassFile::TMethod_Info& method : e->FClassFile.Methods) {
       if (!e->IsItemVisible(method.Access_Flags) || method.Name.empty()) continue;
@@ -149,8 +150,10 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
     if (Utf16Length(d) <= 1) continue;  // primitive type letters and empty pieces
     std::string t = d;
     for (char& c : t) {
-      if (c == '$') c = '_';
-      else if (c == '/' || c == '\\') c = '.';
+      if (c == '$')
+        c = '_';
+      else if (c == '/' || c == '\\')
+        c = '.';
     }
     const std::string upper = UpperAscii(t);
     const UsesRule* match = nullptr;

@@ -24,7 +24,8 @@ class ClassNaming {
 class UsesClauseBuilder {
  public:
   // The uses clause without the line "uses": one unit a line, ", " between them, ";" at the end.
-  static std::string BuildUsesClause(const TJavaClassFileList& list, const std::vector<IniEntry>& usesChangeList);
+  static std::string BuildUsesClause(const TJavaClassFileList& list,
+                                     const std::vector<IniEntry>& usesChangeList);
 };
 
 }  // namespace brastok

@@ -78,7 +78,9 @@ struct UnitOptions {
   bool usesSuperClass;
 };
 
-bool IsConstructor(const TJavaClassFile::TMethod_Info& method) { return SameTextAscii(method.Name_Pascal, "<init>"); }
+bool IsConstructor(const TJavaClassFile::TMethod_Info& method) {
+  return SameTextAscii(method.Name_Pascal, "<init>");
+}
 
 }  // namespace
 
@@ -133,7 +135,8 @@ std::string GenerationTimeText() {
   out.imbue(UserLocale());
   const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
   const char* format = midnight ? "%x" : "%x %X";
-  std::use_facet<std::time_put<char>>(UserLocale()).put(out, out, ' ', &local, format, format + std::strlen(format));
+  std::use_facet<std::time_put<char>>(UserLocale())
+      .put(out, out, ' ', &local, format, format + std::strlen(format));
   return out.str();
 }
 
@@ -143,15 +146,16 @@ class UnitWriter {
 
  private:
   UnitWriter(const TJavaClassFile& holder)
-      : options_{holder.FIsAutoAddDefineANDROID, holder.FIsAutoAddRegisterTypes, holder.FIsAutoAddTypeSignatures,
-                 holder.FIsUsesSuperClass} {}
+      : options_{holder.FIsAutoAddDefineANDROID, holder.FIsAutoAddRegisterTypes,
+                 holder.FIsAutoAddTypeSignatures, holder.FIsUsesSuperClass} {}
 
   void Banner();
   void Heading(const std::string& unitName);
   void ForwardDeclarations(const TJavaClassFileList& list);
   void ClassBlock(const TJavaClassFile& e);
   void InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase);
-  void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method, const std::string& line);
+  void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method,
+                  const std::string& line);
   void Tail(const TJavaClassFileList& list, bool merged, const std::string& mergedUnitName);
 
   UnitOptions options_;
@@ -196,7 +200,8 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarN
   writer.out_.Line();
   writer.out_.Line("// ===== Interface declarations =====");
   writer.out_.Line();
-  for (const TJavaClassFile* e : ClassNaming::BlockOrder(list, writer.options_.usesSuperClass)) writer.ClassBlock(*e);
+  for (const TJavaClassFile* e : ClassNaming::BlockOrder(list, writer.options_.usesSuperClass))
+    writer.ClassBlock(*e);
   writer.Tail(list, merged, mergedUnitName);
   return writer.out_.Take();
 }
@@ -230,7 +235,8 @@ void UnitWriter::ForwardDeclarations(const TJavaClassFileList& list) {
   out_.Line("// ===== Forward declarations =====");
   out_.Line();
   for (const TJavaClassFile* e : list) {
-    if (e != nullptr) out_.Line("  J", e->FJavaClass_Str, " = interface; //", ReplaceAll(e->FThisClass_Signature, '/', '.'));
+    if (e != nullptr)
+      out_.Line("  J", e->FJavaClass_Str, " = interface; //", ReplaceAll(e->FThisClass_Signature, '/', '.'));
   }
 }
 
@@ -245,7 +251,8 @@ bool UsesSuper(bool usesSuperClass, const TJavaClassFile& e, const std::string& 
 
 // The heading of the class interface (suffix "Class", default base JObjectClass) or of the instance
 // interface (no suffix, default base JObject or IJavaInstance).
-void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase) {
+void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
+                                  const std::string& defaultBase) {
   const bool useSuper = UsesSuper(options_.usesSuperClass, e, e.FSuperClass_Signature);
   const bool superIsObject = SameTextAscii(e.FSuperClass_Signature, "java/lang/Object");
   std::string line = "  J" + e.FJavaClass_Str + suffix + " = interface(" +
@@ -265,7 +272,9 @@ void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMeth
 
 void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   const TJavaClassFile::TClassFile& cf = e.ClassFile();
-  auto fieldType = [](const TJavaClassFile::TField_Info& f) { return TypeOrPointer(ResultPascalType(f.Descriptor)); };
+  auto fieldType = [](const TJavaClassFile::TField_Info& f) {
+    return TypeOrPointer(ResultPascalType(f.Descriptor));
+  };
   auto descriptorComment = [this](const std::string& descriptor) {
     return options_.typeSignatures ? " //" + descriptor : std::string();
   };
@@ -275,7 +284,8 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line("    { static Property Methods }");
   for (const auto& f : cf.Fields) {
     if (!f.Name.empty() && e.IsStaticItemVisible(f.Access_Flags)) {
-      out_.Line("    {class} function _Get", f.Name, ": ", fieldType(f), ";", descriptorComment(f.Descriptor));
+      out_.Line("    {class} function _Get", f.Name, ": ", fieldType(f), ";",
+                descriptorComment(f.Descriptor));
     }
   }
   out_.Line();
@@ -284,20 +294,25 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
     if (m.Name_Pascal.empty()) continue;
     if (IsConstructor(m)) {
       if (e.IsItemVisible(m.Access_Flags)) {
-        MethodLine(e, m, "    {class} function init" + e.BuildParameterList(m) + ": J" + e.FJavaClass_Str + "; cdecl;");
+        MethodLine(
+            e, m,
+            "    {class} function init" + e.BuildParameterList(m) + ": J" + e.FJavaClass_Str + "; cdecl;");
       }
     } else if (e.IsStaticItemVisible(m.Access_Flags)) {
       const std::string result = ResultPascalType(m.Descriptor);
-      MethodLine(e, m, result.empty()
-                           ? "    {class} procedure " + m.Name_Pascal + e.BuildParameterList(m) + "; cdecl;"
-                           : "    {class} function " + m.Name_Pascal + e.BuildParameterList(m) + ": " + result + "; cdecl;");
+      MethodLine(e, m,
+                 result.empty()
+                     ? "    {class} procedure " + m.Name_Pascal + e.BuildParameterList(m) + "; cdecl;"
+                     : "    {class} function " + m.Name_Pascal + e.BuildParameterList(m) + ": " + result +
+                           "; cdecl;");
     }
   }
   out_.Line();
   out_.Line("    { static Property }");
   for (const auto& f : cf.Fields) {
     if (!f.Name.empty() && e.IsStaticItemVisible(f.Access_Flags)) {
-      out_.Line("    {class} property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", fieldType(f), " read _Get", f.Name, ";");
+      out_.Line("    {class} property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", fieldType(f),
+                " read _Get", f.Name, ";");
     }
   }
   out_.Line("  end;");
@@ -312,28 +327,30 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
     const std::string type = fieldType(f);
     out_.Line("    function _Get", f.Name, ": ", type, ";", descriptorComment(f.Descriptor));
     // The setter's parameter "a" + name may itself be a reserved word ("as", "and", "asm").
-    out_.Line("    procedure _Set", f.Name, "(", TJavaClassFile::EscapeMemberName("a" + f.Name), ": ", type, ");",
-              options_.typeSignatures ? " //(" + f.Descriptor + ")V" : std::string());
+    out_.Line("    procedure _Set", f.Name, "(", TJavaClassFile::EscapeMemberName("a" + f.Name), ": ", type,
+              ");", options_.typeSignatures ? " //(" + f.Descriptor + ")V" : std::string());
   }
   out_.Line();
   out_.Line("    { methods }");
   for (const auto& m : cf.Methods) {
     if (m.Name_Pascal.empty() || IsConstructor(m) || !e.IsInstanceItemVisible(m.Access_Flags)) continue;
     const std::string result = ResultPascalType(m.Descriptor);
-    MethodLine(e, m, result.empty() ? "    procedure " + m.Name_Pascal + e.BuildParameterList(m) + "; cdecl;"
-                                    : "    function " + m.Name_Pascal + e.BuildParameterList(m) + ": " + result + "; cdecl;");
+    MethodLine(e, m,
+               result.empty()
+                   ? "    procedure " + m.Name_Pascal + e.BuildParameterList(m) + "; cdecl;"
+                   : "    function " + m.Name_Pascal + e.BuildParameterList(m) + ": " + result + "; cdecl;");
   }
   out_.Line();
   out_.Line("    { Property }");
   for (const auto& f : cf.Fields) {
     if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
-    out_.Line("    property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", fieldType(f), " read _Get", f.Name,
-              " write _Set", f.Name, ";");
+    out_.Line("    property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", fieldType(f), " read _Get",
+              f.Name, " write _Set", f.Name, ";");
   }
   out_.Line("  end;");
   out_.Line();
-  out_.Line("  TJ", e.FJavaClass_Str, " = class(TJavaGenericImport<J", e.FJavaClass_Str, "Class, J", e.FJavaClass_Str,
-            ">) end;");
+  out_.Line("  TJ", e.FJavaClass_Str, " = class(TJavaGenericImport<J", e.FJavaClass_Str, "Class, J",
+            e.FJavaClass_Str, ">) end;");
   out_.Line();
 }
 

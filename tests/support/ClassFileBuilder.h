@@ -18,10 +18,16 @@ namespace brastok::testing {
 // Big-endian byte sink.
 class Bytes {
  public:
-  Bytes& U1(uint32_t v) { data_.push_back(static_cast<char>(v & 0xFF)); return *this; }
+  Bytes& U1(uint32_t v) {
+    data_.push_back(static_cast<char>(v & 0xFF));
+    return *this;
+  }
   Bytes& U2(uint32_t v) { return U1(v >> 8).U1(v); }
   Bytes& U4(uint32_t v) { return U2(v >> 16).U2(v); }
-  Bytes& Raw(const std::string& s) { data_ += s; return *this; }
+  Bytes& Raw(const std::string& s) {
+    data_ += s;
+    return *this;
+  }
   const std::string& str() const { return data_; }
   size_t size() const { return data_.size(); }
 
