@@ -11,7 +11,7 @@ packages=(
   openjdk-17-jdk-headless
   fp-compiler
   libcommons-lang3-java libguava-java libkotlinx-coroutines-java kotlin
-  python3
+  python3 time bc
   qt6-base-dev fonts-noto-cjk fonts-wine
   xvfb xauth imagemagick
 )
