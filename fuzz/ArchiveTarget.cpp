@@ -1,0 +1,45 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "FuzzTargets.h"
+#include "app/ConversionRun.h"
+#include "app/FileSystem.h"
+
+namespace brastok::fuzz {
+
+namespace {
+
+class SilentHost : public RunHost {
+ public:
+  explicit SilentHost(bool merged) { options_.MultiMode = merged; }
+  void AddInfo(const std::string&) override {}
+  void Refuse(const std::string&, RunField) override {}
+  ConversionOptions CurrentOptions() override { return options_; }
+  void ReportError(const std::string&) override {}
+
+ private:
+  ConversionOptions options_;
+};
+
+}  // namespace
+
+void RunOneArchiveInput(const uint8_t* data, size_t size) {
+  if (size < 1) return;
+  const bool asClass = data[0] & 0x01;
+  const bool merged = data[0] & 0x02;
+
+  ScopedTempDirectory work;
+  const std::string input = work.path() + (asClass ? "/input.class" : "/input.jar");
+  {
+    std::ofstream out(input, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+  }
+  const std::string outputDir = work.path() + "/out";
+  std::filesystem::create_directory(outputDir);
+
+  SilentHost host(merged);
+  RunConversion(RunRequest{input, outputDir, "", work.path() + "/temp"}, host);
+}
+
+}  // namespace brastok::fuzz
