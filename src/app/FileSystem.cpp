@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -122,9 +123,19 @@ class BufferedFileWriter {
 }  // namespace
 
 void SaveUnitText(const std::string& path, const std::string& text) {
-  if (path.find('\0') != std::string::npos)
-    throw std::runtime_error("cannot save " + path + ": invalid file name");
-  const std::string temporary = path + ".part";
+  if (path.find('\0') != std::string::npos) {
+    // An exception's text ends at its first NUL, so the NUL is spelled out to keep the reason.
+    std::string shown;
+    for (const char c : path) shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    throw std::runtime_error("cannot save " + shown + ": invalid file name");
+  }
+  // The partial file sits beside the unit. A unit name of the longest length a file name may have
+  // leaves no room for the suffix, so its partial file takes a shortened name instead.
+  const std::string suffix = ".part";
+  std::string temporary = path + suffix;
+  const size_t nameLength = FileNamePart(path).size();
+  if (nameLength <= NAME_MAX && nameLength + suffix.size() > NAME_MAX)
+    temporary = path.substr(0, path.size() - (nameLength + suffix.size() - NAME_MAX)) + suffix;
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) throw SaveError(path, errno);
 

@@ -1,0 +1,608 @@
+// Hostile and broken input archives, and unit files that cannot be written, through brastokpas-cli:
+// an archive that cannot be read ends the run before any unit is written, while a unit that cannot
+// be saved costs only its own class file. Nowhere may a partial unit ("*.part") stay behind.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CliRunner.h"
+
+namespace brastok::testing {
+namespace {
+
+using namespace logtext;
+
+// ---- Archive surgery ----------------------------------------------------------------------------
+// BuildZip writes no extra fields, comments or data descriptors, so the fixed header layouts below
+// are all there is to find.
+
+uint32_t Get16(const std::string& b, size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+uint32_t Get32(const std::string& b, size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
+void Set16(std::string& b, size_t at, uint32_t v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+void Set32(std::string& b, size_t at, uint32_t v) {
+  Set16(b, at, v & 0xFFFF);
+  Set16(b, at + 2, v >> 16);
+}
+
+struct EntryLayout {
+  size_t central;  // offset of the central directory record
+  size_t local;    // offset of the local header
+  size_t data;     // offset of the compressed data
+  size_t dataSize;
+};
+
+struct ZipLayout {
+  size_t endRecord;
+  size_t centralStart;
+  std::vector<EntryLayout> entries;
+};
+
+ZipLayout Layout(const std::string& zip) {
+  ZipLayout layout;
+  layout.endRecord = zip.size() - 22;
+  if (Get32(zip, layout.endRecord) != 0x06054b50) throw std::runtime_error("no end record");
+  layout.centralStart = Get32(zip, layout.endRecord + 16);
+  size_t at = layout.centralStart;
+  for (uint32_t i = 0; i < Get16(zip, layout.endRecord + 10); ++i) {
+    EntryLayout e;
+    e.central = at;
+    e.local = Get32(zip, at + 42);
+    e.data = e.local + 30 + Get16(zip, e.local + 26) + Get16(zip, e.local + 28);
+    e.dataSize = Get32(zip, at + 20);
+    layout.entries.push_back(e);
+    at += 46 + Get16(zip, at + 28) + Get16(zip, at + 30) + Get16(zip, at + 32);
+  }
+  return layout;
+}
+
+// Sets the general-purpose flags of entry `index` in both of its headers.
+void SetFlags(std::string& zip, size_t index, uint32_t flags) {
+  const EntryLayout e = Layout(zip).entries.at(index);
+  Set16(zip, e.local + 6, flags);
+  Set16(zip, e.central + 8, flags);
+}
+
+// Makes entry `index` claim an uncompressed size of `size` in both of its headers.
+void SetDeclaredSize(std::string& zip, size_t index, uint32_t size) {
+  const EntryLayout e = Layout(zip).entries.at(index);
+  Set32(zip, e.local + 22, size);
+  Set32(zip, e.central + 24, size);
+}
+
+// ---- Running the command line with limits -------------------------------------------------------
+
+struct ChildLimits {
+  rlim_t fileSizeLimit = RLIM_INFINITY;    // largest file the child may write (SIGXFSZ ignored)
+  bool withoutFileAccessOverride = false;  // root loses its power to write into read-only folders
+};
+
+constexpr int kChildSetupFailed = 125;
+
+// Prepares the child between fork and exec; async-signal-safe calls only.
+bool ApplyLimits(const ChildLimits& limits) {
+  if (limits.fileSizeLimit != RLIM_INFINITY) {
+    ::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: a write past the limit fails with EFBIG
+    const rlimit limit{limits.fileSizeLimit, limits.fileSizeLimit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  }
+  if (limits.withoutFileAccessOverride && ::geteuid() == 0) {
+    // Taken out of the bounding set, the capabilities are gone from the program that exec starts.
+    if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0) return false;
+    if (::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0) return false;
+    // ... and out of this process itself, for a check that runs without exec.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0) return false;
+    const uint32_t dropped = ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    data[0].effective &= dropped;
+    data[0].permitted &= dropped;
+    data[0].inheritable &= dropped;
+    if (::syscall(SYS_capset, &header, data) != 0) return false;
+  }
+  return true;
+}
+
+// Forks, applies `limits`, then runs `body` in the child; returns the child's exit status.
+int InChild(const ChildLimits& limits, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) ::_exit(ApplyLimits(limits) ? body() : kChildSetupFailed);
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+// Like RunCli, with `limits` applied to the command line's process.
+CliResult RunCliLimited(const std::vector<std::string>& args, const std::string& tmpDir,
+                        const std::string& captureDir, const ChildLimits& limits) {
+  const std::string outFile = captureDir + "/cli.stdout";
+  const std::string errFile = captureDir + "/cli.stderr";
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+  }
+  env.push_back("TMPDIR=" + tmpDir);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = BRASTOK_CLI;
+  std::vector<std::string> argStore = args;
+  std::vector<char*> argv{program.data()};
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const int outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int inFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (outFd < 0 || errFd < 0 || inFd < 0) throw std::runtime_error("cannot open the capture files");
+  const int status = InChild(limits, [&] {
+    if (::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) return kChildSetupFailed;
+    ::execve(program.c_str(), argv.data(), envp.data());
+    return kChildSetupFailed;
+  });
+  ::close(outFd);
+  ::close(errFd);
+  ::close(inFd);
+  CliResult result;
+  result.status = status;
+  result.out = ReadFileBytes(outFile);
+  result.err = ReadFileBytes(errFile);
+  ::unlink(outFile.c_str());
+  ::unlink(errFile.c_str());
+  return result;
+}
+
+// Every file and folder below `dir`, as paths relative to it, sorted.
+std::vector<std::string> TreeEntries(const fs::path& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) return names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir))
+    names.push_back(entry.path().lexically_relative(dir).string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A public class with `count` public methods that each take `parameters` strings: a class file of a
+// few kilobytes whose unit is far larger, since every parameter is spelled out in every method.
+std::string WideClassBytes(const std::string& internalName, int count, int parameters) {
+  std::string descriptor = "(";
+  for (int i = 0; i < parameters; ++i) descriptor += "Ljava/lang/String;";
+  descriptor += ")V";
+  ClassFileBuilder b;
+  b.SetClass(internalName, "java/lang/Object", 0x0021);
+  for (int i = 0; i < count; ++i) b.AddMethod(0x0001, "m" + std::to_string(i), descriptor);
+  return b.Build();
+}
+
+class HazardsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(out_);
+    fs::create_directories(tmp_);
+    fs::create_directories(capture_);
+  }
+  void TearDown() override {
+    // The command line removes its temporary folder after every run, an aborted one too.
+    EXPECT_EQ(TreeEntries(tmp_), std::vector<std::string>{}) << "temporary files left behind";
+  }
+
+  CliResult Convert(const std::string& input, const std::vector<std::string>& options = {},
+                    const ChildLimits& limits = {}) {
+    std::vector<std::string> args{"--settings", settings_};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(input);
+    args.push_back(out_);
+    return RunCliLimited(args, tmp_, capture_, limits);
+  }
+  std::string Input(const std::string& name, const std::string& bytes) {
+    const std::string path = (fs::path(inputs_) / name).string();
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+  void ResetOutput() {
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+  }
+
+  // What a run that an unreadable archive ended looks like: the loading line, one line in English on
+  // standard error, and nothing at all in the output folder.
+  void ExpectArchiveError(const CliResult& r) {
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.lines(), (LogLines{"", kLoading}));
+    const std::vector<std::string> errLines = SplitLines(r.err);
+    ASSERT_EQ(errLines.size(), 1u) << r.err;
+    EXPECT_TRUE(IsAscii(errLines[0])) << r.err;
+    EXPECT_EQ(TreeEntries(out_), std::vector<std::string>{}) << "no unit may be written";
+  }
+
+  ScratchDir root_;
+  const std::string out_ = root_ / "out";
+  const std::string tmp_ = root_ / "tmp";
+  const std::string capture_ = root_ / "capture";
+  const std::string inputs_ = root_ / "in";
+  const std::string settings_ = root_ / "settings.ini";
+};
+
+// ---- The archive side ---------------------------------------------------------------------------
+
+TEST_F(HazardsTest, EntryThatInflatesBeyondItsDeclaredSizeEndsTheRunWithoutFillingTheDisk) {
+  struct Case {
+    const char* why;
+    uint32_t declared;
+  };
+  const Case cases[] = {
+      {"declares one kilobyte", 1024},
+      {"declares nothing at all", 0},
+      {"declares one byte less than it holds", 32u * 1024 * 1024 - 1},
+  };
+  // 32 MB of zeros deflate to some 32 KB.
+  const std::string zip = BuildZip({{"a/Good.class", ClassBytes("a/Good"), kDeflated},
+                                    {"big/Bomb.class", std::string(32u * 1024 * 1024, '\0'), kDeflated},
+                                    {"c/After.class", ClassBytes("c/After"), kDeflated}});
+  ASSERT_LT(zip.size(), 64u * 1024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetOutput();
+    std::string bomb = zip;
+    SetDeclaredSize(bomb, 1, c.declared);
+    const std::string input = Input("bomb.jar", bomb);
+    // No file of the run may grow past 1 MB: an extraction that wrote on would fail with "File too
+    // large" instead of the message below (the last case, which must write it all, gets room).
+    ChildLimits limits;
+    limits.fileSizeLimit = std::max<rlim_t>(1u << 20, c.declared + 1);
+    const CliResult r = Convert(input, {}, limits);
+    ExpectArchiveError(r);
+    EXPECT_EQ(r.err, "entry big/Bomb.class of archive " + input + " inflates beyond its declared size of " +
+                         std::to_string(c.declared) + " bytes\n");
+  }
+}
+
+TEST_F(HazardsTest, EncryptedClassEntryEndsTheRunAndEncryptedResourceIsIgnored) {
+  struct Case {
+    const char* why;
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {"traditional encryption", 0x0001},
+      {"strong encryption", 0x0041},
+      {"encrypted, with a UTF-8 name", 0x0801},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::string zip = BuildZip({{"a/Good.class", ClassBytes("a/Good"), kDeflated},
+                                {"b/Secret.class", ClassBytes("b/Secret"), kStored},
+                                {"c/After.class", ClassBytes("c/After")}});
+    SetFlags(zip, 1, c.flags);
+    const std::string input = Input("secret.jar", zip);
+    const CliResult r = Convert(input);
+    ExpectArchiveError(r);
+    EXPECT_EQ(r.err, "entry b/Secret.class of archive " + input + " is encrypted\n");
+  }
+
+  // Only class entries are ever read, so an encrypted resource does not matter.
+  ResetOutput();
+  std::string zip =
+      BuildZip({{"res/secret.bin", "opaque", kDeflated}, {"a/Good.class", ClassBytes("a/Good")}});
+  SetFlags(zip, 0, 0x0001);
+  const CliResult r = Convert(Input("resource.jar", zip));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), RunLog({Saved("a/Good.class", "Androidapi.JNI.a.Good")}));
+  EXPECT_EQ(TreeEntries(out_), std::vector<std::string>{"Androidapi.JNI.a.Good.pas"});
+}
+
+TEST_F(HazardsTest, TruncatedOrDamagedArchiveEndsTheRunBeforeAnyUnitIsWritten) {
+  // The first entry is always intact, so a run that converted as it extracted would write its unit.
+  const std::string good = BuildZip({{"a/One.class", ClassBytes("a/One"), kDeflated},
+                                     {"b/Two.class", ClassBytes("b/Two", "twoMarker"), kDeflated},
+                                     {"c/Three.class", ClassBytes("c/Three"), kStored}});
+  const ZipLayout layout = Layout(good);
+  const EntryLayout& two = layout.entries[1];
+  const EntryLayout& three = layout.entries[2];
+  struct Case {
+    const char* why;
+    std::function<void(std::string&)> damage;
+    std::string entry;  // the entry the message must name; "" when the archive as a whole is bad
+  };
+  const std::vector<Case> cases = {
+      {"cut inside the end record", [&](std::string& z) { z.resize(z.size() - 7); }, ""},
+      {"cut inside the central directory", [&](std::string& z) { z.resize(layout.centralStart + 50); }, ""},
+      {"cut inside an entry's data", [&](std::string& z) { z.resize(two.data + two.dataSize / 2); }, ""},
+      {"cut right after the first entry", [&](std::string& z) { z.resize(two.local); }, ""},
+      {"central directory offset beyond the end",
+       [&](std::string& z) { Set32(z, layout.endRecord + 16, static_cast<uint32_t>(z.size() + 1000)); }, ""},
+      {"central directory size beyond the end",
+       [&](std::string& z) { Set32(z, layout.endRecord + 12, 0x00FFFFFF); }, ""},
+      {"deflated data with flipped bytes",
+       [&](std::string& z) {
+         for (size_t i = two.data + 2; i < two.data + two.dataSize - 2; i += 3) z[i] ^= 0x5A;
+       },
+       "b/Two.class"},
+      {"stored data whose checksum fails", [&](std::string& z) { z[three.data + 20] ^= 0x01; },
+       "c/Three.class"},
+      {"local header offset beyond the end",
+       [&](std::string& z) { Set32(z, two.central + 42, static_cast<uint32_t>(z.size() + 1000)); },
+       "b/Two.class"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetOutput();
+    std::string zip = good;
+    c.damage(zip);
+    const std::string input = Input("damaged.jar", zip);
+    for (const char* mode : {"MultiMode=0", "MultiMode=1"}) {
+      SCOPED_TRACE(mode);
+      const CliResult r = Convert(input, {"--set", mode});
+      ExpectArchiveError(r);
+      // What follows is libzip's own reason, in its own words.
+      const std::string prefix = c.entry.empty()
+                                     ? "cannot open archive " + input + ": "
+                                     : "cannot read entry " + c.entry + " of archive " + input + ": ";
+      EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+      EXPECT_GT(r.err.size(), prefix.size() + 1) << r.err;
+    }
+  }
+}
+
+TEST_F(HazardsTest, ClassEntryBlockedByAFileOfItsFolderNameEndsTheRunNamingIt) {
+  // A file entry whose name a later entry needs as a folder: the run cannot place the later entry.
+  const std::string input = Input("blocked.jar", BuildZip({{"a/First.class", ClassBytes("a/First")},
+                                                           {"x.class", ClassBytes("Blocker")},
+                                                           {"x.class/y.class", ClassBytes("x/Y")}}));
+  const CliResult r = Convert(input);
+  ExpectArchiveError(r);
+  EXPECT_EQ(r.err.rfind("cannot create the folder for entry x.class/y.class: ", 0), 0u) << r.err;
+
+  // Only class entries are written, so a resource of a folder's name blocks nothing.
+  ResetOutput();
+  const CliResult free = Convert(
+      Input("resource.jar", BuildZip({{"x.class.d", "data"}, {"x.class.d/y.class", ClassBytes("x/Y")}})));
+  EXPECT_EQ(free.status, 0);
+  EXPECT_EQ(free.err, "");
+  EXPECT_EQ(free.lines(), RunLog({Saved("x.class.d/y.class", "Androidapi.JNI.x.Y")}));
+}
+
+// ---- The output side ----------------------------------------------------------------------------
+
+// Three classes in single mode whose middle unit cannot be saved: the other two still are.
+class UnitSaveTest : public HazardsTest {
+ protected:
+  std::string ThreeClassJar() {
+    return Input("three.jar", BuildZip({{"a/First.class", ClassBytes("a/First")},
+                                        {"b/Middle.class", ClassBytes("b/Middle")},
+                                        {"c/Last.class", ClassBytes("c/Last")}}));
+  }
+  // The log of a run whose b/Middle.class failed with `message`.
+  static LogLines MiddleFailed(const std::string& message) {
+    return RunLog({Saved("a/First.class", "Androidapi.JNI.a.First"),
+                   SingleOutcome("b/Middle.class", kFileError + message),
+                   Saved("c/Last.class", "Androidapi.JNI.c.Last")});
+  }
+  std::string MiddleUnit() const { return out_ + "/Androidapi.JNI.b.Middle.pas"; }
+};
+
+TEST_F(UnitSaveTest, ObstacleAtTheUnitsPathCostsOnlyThatClassFile) {
+  const std::string outside = root_ / "outside.txt";
+  struct Case {
+    const char* why;
+    std::function<void()> prepare;
+    std::string error;               // "" when the unit is saved after all
+    std::vector<std::string> extra;  // what the obstacle leaves in the output folder
+  };
+  const std::vector<Case> cases = {
+      {"the unit's name is taken by a folder",
+       [&] { WriteFileBytes(MiddleUnit() + "/keep.txt", "keep"); },
+       "Is a directory",
+       {"Androidapi.JNI.b.Middle.pas", "Androidapi.JNI.b.Middle.pas/keep.txt"}},
+      {"the partial file's name is taken by a folder",
+       [&] { fs::create_directories(MiddleUnit() + ".part"); },
+       "Is a directory",
+       {"Androidapi.JNI.b.Middle.pas.part"}},
+      {"the partial file's name is a link to a file elsewhere",
+       [&] { fs::create_symlink(outside, MiddleUnit() + ".part"); },
+       "Too many levels of symbolic links",
+       {"Androidapi.JNI.b.Middle.pas.part"}},
+      {"a partial file left by an aborted save",
+       [&] { WriteFileBytes(MiddleUnit() + ".part", "stale"); },
+       "",
+       {"Androidapi.JNI.b.Middle.pas"}},
+      {"the unit's name is a link to a file elsewhere",
+       [&] { fs::create_symlink(outside, MiddleUnit()); },
+       "",
+       {"Androidapi.JNI.b.Middle.pas"}},
+  };
+  const std::string input = ThreeClassJar();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetOutput();
+    WriteFileBytes(outside, "not to be touched");
+    c.prepare();
+    const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    if (c.error.empty()) {
+      EXPECT_EQ(r.lines(), RunLog({Saved("a/First.class", "Androidapi.JNI.a.First"),
+                                   Saved("b/Middle.class", "Androidapi.JNI.b.Middle"),
+                                   Saved("c/Last.class", "Androidapi.JNI.c.Last")}));
+      EXPECT_FALSE(fs::is_symlink(MiddleUnit()));
+      EXPECT_EQ(UnitFileProblem(ReadFileBytes(MiddleUnit())), "");
+    } else {
+      EXPECT_EQ(r.lines(), MiddleFailed("cannot save " + MiddleUnit() + ": " + c.error));
+    }
+    std::vector<std::string> expected{"Androidapi.JNI.a.First.pas", "Androidapi.JNI.c.Last.pas"};
+    expected.insert(expected.end(), c.extra.begin(), c.extra.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(TreeEntries(out_), expected);
+    EXPECT_EQ(ReadFileBytes(outside), "not to be touched");
+  }
+}
+
+TEST_F(UnitSaveTest, ReadOnlyOutputFolderGivesEachClassFileItsErrorLine) {
+  fs::permissions(out_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                            fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  ChildLimits limits;
+  limits.withoutFileAccessOverride = true;
+  // Root writes into read-only folders unless it gives that power up, which may not be allowed here.
+  const std::string probe = out_ + "/probe";
+  const int probed = InChild(limits, [&] {
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    return fd < 0 && errno == EACCES ? 0 : 1;
+  });
+  fs::remove(probe);
+  if (probed != 0) {
+    fs::permissions(out_, fs::perms::owner_all);
+    GTEST_SKIP() << "cannot run a child that is refused writing into a read-only folder here";
+  }
+
+  const CliResult r = Convert(ThreeClassJar(), {"--set", "MultiMode=0"}, limits);
+  fs::permissions(out_, fs::perms::owner_all);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const auto failed = [&](const std::string& relative, const std::string& unit) {
+    return SingleOutcome(relative, kFileError + "cannot save " + out_ + "/" + unit + ": Permission denied");
+  };
+  EXPECT_EQ(r.lines(), RunLog({failed("a/First.class", "Androidapi.JNI.a.First.pas"),
+                               failed("b/Middle.class", "Androidapi.JNI.b.Middle.pas"),
+                               failed("c/Last.class", "Androidapi.JNI.c.Last.pas")}));
+  EXPECT_EQ(TreeEntries(out_), std::vector<std::string>{});
+}
+
+TEST_F(UnitSaveTest, UnitNameThatIsNoValidFileNameCostsOnlyThatClassFile) {
+  // "Androidapi.JNI." + name + ".pas": a name of 236 bytes gives the longest file name there is.
+  const std::string longest = "b/" + std::string(234, 'L');
+  const std::string longestUnit = "Androidapi.JNI.b." + std::string(234, 'L') + ".pas";
+  ASSERT_EQ(longestUnit.size(), 255u);
+  struct Case {
+    const char* why;
+    std::string className;
+    std::string unitFile;  // the saved unit, or "" when the save fails
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      // The partial file written first must not need a longer name than the unit's own.
+      {"the longest file name is still saved", longest, longestUnit, ""},
+      {"one byte longer", longest + "M", "",
+       "cannot save " + out_ + "/Androidapi.JNI.b." + std::string(234, 'L') + "M.pas: File name too long"},
+      // No file name holds a NUL; the message spells it out so that the reason after it is kept.
+      {"a NUL byte in the class name", std::string("b/Nu\0l", 6), "",
+       "cannot save " + out_ + "/Androidapi.JNI.b.Nu\\0l.pas: invalid file name"},
+      // Any other byte may be in a file name here; "\" and ":" are plain characters.
+      {"backslash and colon", "b/Odd\\Na:me", "Androidapi.JNI.b.Odd\\Na:me.pas", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetOutput();
+    const std::string input = Input("names.jar", BuildZip({{"a/First.class", ClassBytes("a/First")},
+                                                           {"b/Middle.class", ClassBytes(c.className)},
+                                                           {"c/Last.class", ClassBytes("c/Last")}}));
+    const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::vector<std::string> expected{"Androidapi.JNI.a.First.pas", "Androidapi.JNI.c.Last.pas"};
+    if (c.unitFile.empty()) {
+      EXPECT_EQ(r.lines(), MiddleFailed(c.error));
+    } else {
+      EXPECT_EQ(r.lines(), RunLog({Saved("a/First.class", "Androidapi.JNI.a.First"),
+                                   {kConvertingFile + "b/Middle.class", kSaving + c.unitFile},
+                                   Saved("c/Last.class", "Androidapi.JNI.c.Last")}));
+      expected.push_back(c.unitFile);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(TreeEntries(out_), expected);
+  }
+}
+
+TEST_F(UnitSaveTest, UnitTooLargeForTheFileSizeLimitCostsOnlyThatClassFile) {
+  const std::string wide = WideClassBytes("b/Middle", 300, 40);
+  const rlim_t limit = 64 * 1024;
+  ASSERT_LT(wide.size(), limit) << "the class file itself must still be extracted";
+  const std::string input = Input("wide.jar", BuildZip({{"a/First.class", ClassBytes("a/First")},
+                                                        {"b/Middle.class", wide},
+                                                        {"c/Last.class", ClassBytes("c/Last")}}));
+  // Without the limit the unit is saved and is far larger than the limit.
+  const CliResult free = Convert(input, {"--set", "MultiMode=0"});
+  ASSERT_EQ(free.status, 0) << free.err;
+  ASSERT_GT(fs::file_size(MiddleUnit()), 2 * limit);
+
+  ResetOutput();
+  ChildLimits limits;
+  limits.fileSizeLimit = limit;
+  const CliResult r = Convert(input, {"--set", "MultiMode=0"}, limits);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), MiddleFailed("cannot save " + MiddleUnit() + ": File too large"));
+  EXPECT_EQ(TreeEntries(out_),
+            (std::vector<std::string>{"Androidapi.JNI.a.First.pas", "Androidapi.JNI.c.Last.pas"}));
+}
+
+// A small memory file system mounted for one test, if this machine lets the test mount one.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const std::string& dir, const std::string& size) : dir_(dir) {
+    fs::create_directories(dir);
+    mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, ("size=" + size).c_str()) == 0;
+  }
+  ~SmallFileSystem() {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+TEST_F(UnitSaveTest, DiskThatFillsUpCostsOnlyTheUnitThatDoesNotFit) {
+  SmallFileSystem disk(out_, "96k");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here: " << std::strerror(errno);
+  const std::string input =
+      Input("wide.jar", BuildZip({{"a/First.class", ClassBytes("a/First")},
+                                  {"b/Middle.class", WideClassBytes("b/Middle", 300, 40)},
+                                  {"c/Last.class", ClassBytes("c/Last")}}));
+  const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), MiddleFailed("cannot save " + MiddleUnit() + ": No space left on device"));
+  EXPECT_EQ(TreeEntries(out_),
+            (std::vector<std::string>{"Androidapi.JNI.a.First.pas", "Androidapi.JNI.c.Last.pas"}));
+  for (const std::string& name : TreeEntries(out_))
+    EXPECT_EQ(UnitFileProblem(ReadFileBytes(out_ + "/" + name)), "");
+}
+
+TEST_F(UnitSaveTest, MergedUnitThatCannotBeSavedEndsTheRunAndLeavesNoPartialFile) {
+  const std::string input = ThreeClassJar();
+  fs::create_directories(out_ + "/Androidapi.JNI.three.pas");
+  const CliResult r = Convert(input, {"--set", "MultiMode=1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.lines(), (LogLines{"", kLoading, kConverting, kAnalysing + "a/First.class",
+                                 "a/First.class" + kAnalysed, kAnalysing + "b/Middle.class",
+                                 "b/Middle.class" + kAnalysed, kAnalysing + "c/Last.class",
+                                 "c/Last.class" + kAnalysed, kConvertingFile, kSavingMerged}));
+  EXPECT_EQ(r.err, "cannot save " + out_ + "/Androidapi.JNI.three.pas: Is a directory\n");
+  EXPECT_EQ(TreeEntries(out_), std::vector<std::string>{"Androidapi.JNI.three.pas"});
+}
+
+}  // namespace
+}  // namespace brastok::testing
