@@ -1,4 +1,5 @@
 // Constant-pool lookups by index and the Object Pascal identifier rules for names read from the pool.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -174,7 +175,7 @@ std::string TJavaClassFile::MemberNameFromEntry(const TCp_Info& entry) {
   if (SameTextAscii(name, "<clinit>")) name = "<init>";
   if (name.compare(0, 2, "(L") == 0) return {};
   if (name.find('/') != std::string::npos) return {};
-  name = ReplaceAll(name, '$', '_');
+  std::replace(name.begin(), name.end(), '$', '_');
   if (!name.empty() && name[0] == '(') return {};
   // Names such as Kotlin's "box-impl" are no Pascal identifiers and would break the whole unit.
   if (name != "<init>" && !IsIdentifierText(name)) return {};

@@ -1,5 +1,6 @@
 // Member preparation, the member access filters, parameter lists and deprecation.
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -19,9 +20,22 @@ void PrepareMember(const TJavaClassFile& converter, Member& member) {
   member.Name = TJavaClassFile::MemberNameFromEntry(converter.PoolEntry(member.Name_Index));
   member.Descriptor = TJavaClassFile::DecodeUtf8Entry(converter.PoolEntry(member.Descriptor_Index));
   member.Name_Pascal = TJavaClassFile::EscapeMemberName(member.Name);
-  member.Name_C = RemoveAll(member.Name, "<>");
-  if (converter.IsItemVisible(member.Access_Flags)) member.Name_C = "Class_" + member.Name_C;
+  member.Name_C = converter.IsItemVisible(member.Access_Flags) ? "Class_" : "";
+  member.Name_C += RemoveAll(member.Name, "<>");
 }
+
+// Hash and equality of names ignoring the case of A-Z, over views, so that looking a name up
+// allocates nothing.
+struct CaseBlindHash {
+  size_t operator()(std::string_view text) const {
+    size_t hash = 14695981039346656037ull;
+    for (char c : text) hash = (hash ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
+    return hash;
+  }
+};
+struct CaseBlindEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SameTextAscii(a, b); }
+};
 
 }  // namespace
 
@@ -29,12 +43,13 @@ void TJavaClassFile::PrepareMembers() {
   for (TField_Info& field : FClassFile.Fields) PrepareMember(*this, field);
 
   // Methods whose compared names are equal ignoring case are overloads of each other.
-  std::unordered_map<std::string, TMethod_Info*> firstWithName;
+  std::unordered_map<std::string_view, TMethod_Info*, CaseBlindHash, CaseBlindEqual> firstWithName;
   firstWithName.reserve(FClassFile.Methods.size());
   for (TMethod_Info& method : FClassFile.Methods) {
     PrepareMember(*this, method);
     method.IsOverload = false;
-    auto [it, inserted] = firstWithName.emplace(UpperAscii(method.Name_C), &method);
+    // The view stays valid: the method's Name_C does not change while the map lives.
+    auto [it, inserted] = firstWithName.emplace(method.Name_C, &method);
     if (!inserted) {
       it->second->IsOverload = true;
       method.IsOverload = true;
