@@ -240,21 +240,14 @@ void UnitWriter::ForwardDeclarations(const TJavaClassFileList& list) {
   }
 }
 
-namespace {
-
-bool UsesSuper(bool usesSuperClass, const TJavaClassFile& e, const std::string& superSignature) {
-  const bool isInterface = (e.ClassFile().AccessFlags & TJavaClassFile::ACC_INTERFACE) != 0;
-  return usesSuperClass && (!isInterface || !SameTextAscii(superSignature, "java/lang/Object"));
-}
-
-}  // namespace
-
 // The heading of the class interface (suffix "Class", default base JObjectClass) or of the instance
 // interface (no suffix, default base JObject or IJavaInstance).
 void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
                                   const std::string& defaultBase) {
-  const bool useSuper = UsesSuper(options_.usesSuperClass, e, e.FSuperClass_Signature);
+  // A Java interface's super class is java/lang/Object, so it keeps the default bases.
   const bool superIsObject = SameTextAscii(e.FSuperClass_Signature, "java/lang/Object");
+  const bool isInterface = (e.ClassFile().AccessFlags & TJavaClassFile::ACC_INTERFACE) != 0;
+  const bool useSuper = options_.usesSuperClass && (!isInterface || !superIsObject);
   std::string line = "  J" + e.FJavaClass_Str + suffix + " = interface(" +
                      (useSuper ? "J" + e.FSuperClass_Str + suffix : defaultBase) + ")";
   if (!superIsObject) {
