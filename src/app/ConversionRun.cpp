@@ -160,6 +160,8 @@ void Run::ConvertFile(const std::string& path, bool merged) {
   }
   // A file that yielded nothing or failed keeps its place in the merged list but adds nothing.
   if (merged) mergedList_.push_back(analysed ? &converter : nullptr);
+  // Only the merged unit reads a model after its own file is done.
+  if (!merged || !analysed) converter.ReleaseClassFile();
   host_.ProcessEvents();
 }
 

@@ -30,6 +30,7 @@ namespace brastok {
 
 class TReadConvert;
 class TJavaClassFile;
+class PascalTypeCache;
 
 // An ordered list of converters that does not own them; entries may be null.
 using TJavaClassFileList = std::vector<TJavaClassFile*>;
@@ -226,6 +227,9 @@ class TJavaClassFile {
   int32_t ZeroConstantPoolCount() const { return FZeroConstantPoolCount; }
   bool IsLastNotAClass() const { return FIsLastNotAClass; }
   const TClassFile& ClassFile() const { return FClassFile; }
+  // Drops the parsed model and keeps the results above. The run calls it as soon as nothing will
+  // read the model again, so that a single-mode run does not hold every class of an archive.
+  void ReleaseClassFile() { FClassFile = TClassFile{}; }
 
   // ---- Class access filter and version text ---------------------------------------------------------
   bool IsClassAccessible(uint16_t accessFlags) const;
@@ -233,6 +237,9 @@ class TJavaClassFile {
 
   // ---- Constant-pool lookups and identifier rules -----------------------------------------------------
   static std::string DecodeUtf8Entry(const TCp_Info& entry);
+  // The same text as a view: of the entry's own bytes when they are all ASCII (most are), else of
+  // `scratch`, into which the text is decoded.
+  static std::string_view Utf8EntryView(const TCp_Info& entry, std::string& scratch);
   std::string GetUtf8Text(uint32_t index) const;
   // True when the Utf8 entry at `index` spells the ASCII text `name`, ASCII letters compared
   // without case; the same answer as comparing GetUtf8Text, without decoding.
@@ -254,6 +261,8 @@ class TJavaClassFile {
   bool IsStaticItemVisible(uint16_t accessFlags) const;
   bool IsInstanceItemVisible(uint16_t accessFlags) const;
   std::string BuildParameterList(const TMethod_Info& method) const;
+  // The same, appended to `out`, with the types taken from the writer's cache.
+  void AppendParameterList(const TMethod_Info& method, PascalTypeCache& types, std::string& out) const;
   bool IsDeprecated(const TMethod_Info& method) const;
 
   // ---- Unit naming and single-class output ----------------------------------------------------------

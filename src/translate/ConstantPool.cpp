@@ -129,13 +129,31 @@ bool IsReservedWord(std::string_view name) {
   return ReservedWords().count(std::string_view(lower.data(), name.size())) > 0;
 }
 
+// The bytes of a Utf8 entry's text: as many as its length word says and its body holds.
+size_t Utf8ByteCount(const TJavaClassFile::TCp_Info& entry) {
+  const size_t length = InfoWord(entry, 0);
+  if (entry.Info.size() < 2 + length) return entry.Info.size() < 2 ? 0 : entry.Info.size() - 2;
+  return length;
+}
+
 }  // namespace
 
 std::string TJavaClassFile::DecodeUtf8Entry(const TCp_Info& entry) {
   if (entry.Tag != kTagUtf8) return {};
-  size_t length = InfoWord(entry, 0);
-  if (entry.Info.size() < 2 + length) length = entry.Info.size() < 2 ? 0 : entry.Info.size() - 2;
-  return DecodeUtf8(entry.Info.data() + 2, length);
+  return DecodeUtf8(entry.Info.data() + 2, Utf8ByteCount(entry));
+}
+
+std::string_view TJavaClassFile::Utf8EntryView(const TCp_Info& entry, std::string& scratch) {
+  if (entry.Tag != kTagUtf8) return {};
+  const uint8_t* bytes = entry.Info.data() + 2;
+  const size_t length = Utf8ByteCount(entry);
+  for (size_t i = 0; i < length; ++i) {
+    if (bytes[i] >= 0x80) {
+      DecodeUtf8Into(bytes, length, scratch);
+      return scratch;
+    }
+  }
+  return std::string_view(reinterpret_cast<const char*>(bytes), length);
 }
 
 std::string TJavaClassFile::GetUtf8Text(uint32_t index) const { return DecodeUtf8Entry(PoolEntry(index)); }

@@ -1,7 +1,7 @@
 // Member preparation, the member access filters, parameter lists and deprecation.
+#include <algorithm>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,39 +20,55 @@ void PrepareMember(const TJavaClassFile& converter, Member& member) {
   member.Name = TJavaClassFile::MemberNameFromEntry(converter.PoolEntry(member.Name_Index));
   member.Descriptor = TJavaClassFile::DecodeUtf8Entry(converter.PoolEntry(member.Descriptor_Index));
   member.Name_Pascal = TJavaClassFile::EscapeMemberName(member.Name);
-  member.Name_C = converter.IsItemVisible(member.Access_Flags) ? "Class_" : "";
-  member.Name_C += RemoveAll(member.Name, "<>");
+  // "Class_" for a visible member, then the name without "<" and ">".
+  member.Name_C.assign(converter.IsItemVisible(member.Access_Flags) ? "Class_" : "");
+  for (char c : member.Name) {
+    if (c != '<' && c != '>') member.Name_C += c;
+  }
 }
 
-// Hash and equality of names ignoring the case of A-Z, over views, so that looking a name up
-// allocates nothing.
-struct CaseBlindHash {
-  size_t operator()(std::string_view text) const {
-    size_t hash = 14695981039346656037ull;
-    for (char c : text) hash = (hash ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
-    return hash;
+size_t CaseBlindHash(std::string_view text) {
+  size_t hash = 14695981039346656037ull;
+  for (char c : text) hash = (hash ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
+  return hash;
+}
+
+// Orders names by hash, then ignoring the case of A-Z; names equal without case end up side by side.
+bool CaseBlindBefore(size_t hashA, std::string_view a, size_t hashB, std::string_view b) {
+  if (hashA != hashB) return hashA < hashB;
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const char x = UpperAscii(a[i]), y = UpperAscii(b[i]);
+    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
   }
-};
-struct CaseBlindEqual {
-  bool operator()(std::string_view a, std::string_view b) const { return SameTextAscii(a, b); }
-};
+  return a.size() < b.size();
+}
 
 }  // namespace
 
 void TJavaClassFile::PrepareMembers() {
   for (TField_Info& field : FClassFile.Fields) PrepareMember(*this, field);
-
-  // Methods whose compared names are equal ignoring case are overloads of each other.
-  std::unordered_map<std::string_view, TMethod_Info*, CaseBlindHash, CaseBlindEqual> firstWithName;
-  firstWithName.reserve(FClassFile.Methods.size());
   for (TMethod_Info& method : FClassFile.Methods) {
     PrepareMember(*this, method);
     method.IsOverload = false;
-    // The view stays valid: the method's Name_C does not change while the map lives.
-    auto [it, inserted] = firstWithName.emplace(method.Name_C, &method);
-    if (!inserted) {
-      it->second->IsOverload = true;
-      method.IsOverload = true;
+  }
+
+  // Methods whose compared names are equal ignoring case are overloads of each other. Sorting the
+  // methods by name brings each group together without a node per method.
+  struct Keyed {
+    size_t hash;
+    TMethod_Info* method;
+  };
+  thread_local std::vector<Keyed> keyed;
+  keyed.clear();
+  for (TMethod_Info& method : FClassFile.Methods) keyed.push_back({CaseBlindHash(method.Name_C), &method});
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return CaseBlindBefore(a.hash, a.method->Name_C, b.hash, b.method->Name_C);
+  });
+  for (size_t i = 1; i < keyed.size(); ++i) {
+    if (keyed[i].hash == keyed[i - 1].hash && SameTextAscii(keyed[i].method->Name_C, keyed[i - 1].method->Name_C)) {
+      keyed[i].method->IsOverload = true;
+      keyed[i - 1].method->IsOverload = true;
     }
   }
 }
@@ -97,80 +113,139 @@ std::string ParameterNameFromLocal(const std::string& localName, const std::stri
 
 using LocalRow = TJavaClassFile::TAttribute_Info_LocalVariableTable;
 
-// For every local-variable slot below `slotLimit`: the first row of each LocalVariableTable that
-// names the slot, in the order of the tables. Built once per method, so that naming n parameters
-// costs no more than the rows of the tables.
-std::vector<std::vector<const LocalRow*>> LocalRowsBySlot(const TJavaClassFile& converter,
-                                                          const TJavaClassFile::TMethod_Info& method,
-                                                          size_t slotLimit) {
-  std::vector<std::vector<const LocalRow*>> bySlot;
-  std::vector<int> tableOfLastRow;
+// Buffers that the parameter lists of one thread share: a unit asks for tens of thousands of lists,
+// and each would otherwise allocate its descriptors, slots and row lists anew.
+struct ParameterScratch {
+  std::string methodDescriptor;          // decoded, when not ASCII
+  std::string localDescriptor;           // decoded, when not ASCII
+  std::vector<std::string> descriptors;  // of the parameters
+  std::vector<size_t> slots;             // local-variable slot of each parameter
+  std::vector<uint32_t> rowStart;        // per slot: where its rows begin in `rows`
+  std::vector<int> tableOfLastRow;       // per slot: the last table that gave it a row
+  std::vector<const LocalRow*> rows;     // the chosen rows, grouped by slot
+  std::vector<std::string> upperNames;   // the names written so far, upper-cased
+};
+
+ParameterScratch& Scratch() {
+  thread_local ParameterScratch scratch;
+  return scratch;
+}
+
+// Calls visit(row, table) for the first row of each LocalVariableTable that names a slot below
+// `slotLimit`, tables in order.
+template <class Visit>
+void ForEachFirstLocalRow(const TJavaClassFile& converter, const TJavaClassFile::TMethod_Info& method,
+                          size_t slotLimit, std::vector<int>& tableOfLastRow, Visit visit) {
+  tableOfLastRow.assign(slotLimit, -1);
   int table = 0;
   for (const TJavaClassFile::TAttribute_Info& attribute : method.Attributes) {
     for (const auto& inner : attribute.code_attributes) {
       if (!converter.IsUtf8EntryNamed(inner.code_attribute_name_index, "LocalVariableTable")) continue;
-      if (bySlot.empty()) {
-        bySlot.resize(slotLimit);
-        tableOfLastRow.assign(slotLimit, -1);
-      }
       for (const LocalRow& row : inner.LocalVariableTables) {
         if (row.Index >= slotLimit || tableOfLastRow[row.Index] == table) continue;
         tableOfLastRow[row.Index] = table;
-        bySlot[row.Index].push_back(&row);
+        visit(row);
       }
       ++table;
     }
   }
-  return bySlot;
+}
+
+// Groups the rows of ForEachFirstLocalRow by slot (rows of slot s: rows[rowStart[s] .. rowStart[s + 1])),
+// keeping table order inside each slot. Two passes over the tables, so that no slot needs a list of
+// its own.
+void GroupLocalRowsBySlot(const TJavaClassFile& converter, const TJavaClassFile::TMethod_Info& method,
+                          size_t slotLimit, ParameterScratch& scratch) {
+  scratch.rowStart.assign(slotLimit + 1, 0);
+  ForEachFirstLocalRow(converter, method, slotLimit, scratch.tableOfLastRow,
+                       [&](const LocalRow& row) { ++scratch.rowStart[row.Index + 1]; });
+  for (size_t s = 0; s < slotLimit; ++s) scratch.rowStart[s + 1] += scratch.rowStart[s];
+  scratch.rows.resize(scratch.rowStart[slotLimit]);
+  std::vector<uint32_t>& next = scratch.rowStart;  // filled slot by slot, then shifted back
+  ForEachFirstLocalRow(converter, method, slotLimit, scratch.tableOfLastRow,
+                       [&](const LocalRow& row) { scratch.rows[next[row.Index]++] = &row; });
+  for (size_t s = slotLimit; s > 0; --s) next[s] = next[s - 1];
+  next[0] = 0;
+}
+
+// The names of a list this long or shorter are compared one by one; longer lists (only crafted
+// descriptors have them) look names up in a set.
+constexpr size_t kNamesComparedInPlace = 32;
+
+bool IsAmongFirst(const std::vector<std::string>& upperNames, size_t count, const std::string& upper) {
+  for (size_t k = 0; k < count; ++k) {
+    if (upperNames[k] == upper) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 std::string TJavaClassFile::BuildParameterList(const TMethod_Info& method) const {
-  const std::vector<std::string> descriptors =
-      ParameterDescriptors(EntryParameterPart(PoolEntry(method.Descriptor_Index)));
-  const size_t count = descriptors.size();
+  PascalTypeCache types;
+  std::string list;
+  AppendParameterList(method, types, list);
+  return list;
+}
+
+void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeCache& types,
+                                         std::string& out) const {
+  ParameterScratch& scratch = Scratch();
+  const std::string_view descriptor = Utf8EntryView(PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
+  const size_t count = ParameterDescriptorsInto(ParameterPartView(descriptor), scratch.descriptors);
+  if (count == 0) return;
 
   // The local-variable slot of parameter i: after "this" for an instance method, and long and
   // double parameters take two slots.
-  std::vector<size_t> slots(count);
+  scratch.slots.resize(count);
   size_t slot = (method.Access_Flags & ACC_STATIC) ? 0 : 1;
   for (size_t i = 0; i < count; ++i) {
-    slots[i] = slot;
-    slot += (descriptors[i] == "J" || descriptors[i] == "D") ? 2 : 1;
+    scratch.slots[i] = slot;
+    const std::string& d = scratch.descriptors[i];
+    slot += (d == "J" || d == "D") ? 2 : 1;
   }
-  const std::vector<std::vector<const LocalRow*>> localRows = LocalRowsBySlot(*this, method, slot);
+  GroupLocalRowsBySlot(*this, method, slot, scratch);
 
-  std::string text;
-  std::unordered_set<std::string> earlierNames;  // upper-cased, as written
+  if (scratch.upperNames.size() < count) scratch.upperNames.resize(count);
+  const bool hashed = count > kNamesComparedInPlace;
+  std::unordered_set<std::string_view> earlierNames;  // views of upperNames, for long lists
+  const size_t listStart = out.size();
+  out += '(';
   for (size_t i = 0; i < count; ++i) {
     const std::string defaultName = "P" + std::to_string(i + 1);
     std::string name = defaultName;
-    std::string type = DescriptorToPascalType(descriptors[i]);
+    const std::string* type = &types.Type(scratch.descriptors[i]);
 
-    if (!localRows.empty()) {
-      // A later table names the parameter again; its type is taken only while the type is blank.
-      for (const LocalRow* row : localRows[slots[i]]) {
-        name = ParameterNameFromLocal(GetUtf8Text(row->Name_Index), defaultName);
-        if (IsBlank(type)) type = EntryPascalType(PoolEntry(row->Descriptor_Index));
-      }
+    // A later table names the parameter again; its type is taken only while the type is blank.
+    const size_t first = scratch.rowStart[scratch.slots[i]];
+    const size_t last = scratch.rowStart[scratch.slots[i] + 1];
+    for (size_t r = first; r < last; ++r) {
+      const LocalRow* row = scratch.rows[r];
+      if (r + 1 == last) name = ParameterNameFromLocal(GetUtf8Text(row->Name_Index), defaultName);
+      if (IsBlank(*type))
+        type = &types.Type(Utf8EntryView(PoolEntry(row->Descriptor_Index), scratch.localDescriptor));
     }
 
     name = EscapeReservedWord(name, true);
-    std::string upper = UpperAscii(name);
-    if (name.empty() || earlierNames.count(upper) > 0) {
+    std::string& upper = scratch.upperNames[i];
+    upper = UpperAscii(name);
+    const bool earlier = hashed ? earlierNames.count(upper) > 0 : IsAmongFirst(scratch.upperNames, i, upper);
+    if (name.empty() || earlier) {
       name = defaultName;
       upper = UpperAscii(name);
     }
-    earlierNames.insert(std::move(upper));
+    if (hashed) earlierNames.insert(upper);  // upperNames does not grow during the loop
 
-    text += name;
-    text += ": ";
-    text += type;
-    if (i + 1 < count) text += "; ";
+    out += name;
+    out += ": ";
+    out += *type;
+    if (i + 1 < count) out += "; ";
   }
-  if (IsBlank(text)) return {};
-  return "(" + text + ")";
+  if (IsBlank(std::string_view(out).substr(listStart + 1))) {
+    out.resize(listStart);
+    return;
+  }
+  out += ')';
 }
 
 }  // namespace brastok

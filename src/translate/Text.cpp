@@ -68,11 +68,17 @@ constexpr char kReplacement[] = "\xEF\xBF\xBD";
 }  // namespace
 
 std::string DecodeUtf8(const uint8_t* bytes, size_t length) {
+  std::string out;
+  DecodeUtf8Into(bytes, length, out);
+  return out;
+}
+
+void DecodeUtf8Into(const uint8_t* bytes, size_t length, std::string& out) {
   // Most names are ASCII: copy the run before the first other byte in one go.
   size_t i = 0;
   while (i < length && bytes[i] < 0x80) ++i;
-  std::string out(reinterpret_cast<const char*>(bytes), i);
-  if (i == length) return out;
+  out.assign(reinterpret_cast<const char*>(bytes), i);
+  if (i == length) return;
   out.reserve(length + 8);
   while (i < length) {
     const uint8_t lead = bytes[i];
@@ -127,8 +133,8 @@ std::string DecodeUtf8(const uint8_t* bytes, size_t length) {
     }
     i += taken;
   }
-  return out;
 }
+
 
 bool IsIdentifierText(std::string_view name) {
   if (name.empty()) return false;

@@ -24,6 +24,8 @@ std::string RemoveAll(std::string_view text, std::string_view characters);
 // Standard UTF-8 decoding: valid input comes back unchanged; each maximal subpart of an invalid
 // sequence becomes U+FFFD (so the modified-UTF-8 forms C0 80 and encoded surrogates are replaced too).
 std::string DecodeUtf8(const uint8_t* bytes, size_t length);
+// The same into `out`, replacing its contents; a buffer used again allocates nothing.
+void DecodeUtf8Into(const uint8_t* bytes, size_t length, std::string& out);
 
 // A name that Pascal accepts as an identifier: not empty, not starting with an ASCII digit, and no
 // ASCII character other than a letter, a digit or "_" (characters outside ASCII are letters here).

@@ -106,29 +106,40 @@ std::string InterfaceTypeName(std::string_view descriptor) {
   return ApplyClassNameChanges("J" + RemoveAll(ReplaceAll(name, '$', '_'), ";"));
 }
 
-std::string ReturnDescriptor(std::string_view descriptor) {
+std::string_view ReturnDescriptorView(std::string_view descriptor) {
   std::string_view t = Trim(descriptor);
   const size_t close = t.rfind(')');
   if (close != std::string_view::npos) t.remove_prefix(close + 1);
   if (!t.empty() && t.back() == ';') t.remove_suffix(1);
-  return std::string(t);
+  return t;
 }
 
+std::string ReturnDescriptor(std::string_view descriptor) { return std::string(ReturnDescriptorView(descriptor)); }
+
 std::string ResultPascalType(std::string_view descriptor) {
-  return DescriptorToPascalType(ReturnDescriptor(descriptor));
+  return DescriptorToPascalType(ReturnDescriptorView(descriptor));
+}
+
+const std::string& PascalTypeCache::Type(std::string_view descriptor) {
+  key_.assign(descriptor);
+  auto found = types_.find(key_);
+  if (found == types_.end()) found = types_.emplace(key_, DescriptorToPascalType(descriptor)).first;
+  return found->second;
 }
 
 std::string TypeOrPointer(const std::string& type) { return IsBlank(type) ? "Pointer" : type; }
 
-std::string ParameterPart(std::string_view descriptor) {
+std::string_view ParameterPartView(std::string_view descriptor) {
   const std::string_view t = Trim(descriptor);
   const size_t close = t.rfind(')');
   if (close == std::string_view::npos) return {};
   const size_t open = t.rfind('(');
-  if (open == std::string_view::npos) return std::string(t.substr(0, close));
+  if (open == std::string_view::npos) return t.substr(0, close);
   if (open > close) return {};
-  return std::string(t.substr(open + 1, close - open - 1));
+  return t.substr(open + 1, close - open - 1);
 }
+
+std::string ParameterPart(std::string_view descriptor) { return std::string(ParameterPartView(descriptor)); }
 
 std::string EntryParameterPart(const TJavaClassFile::TCp_Info& entry) {
   return ParameterPart(TJavaClassFile::DecodeUtf8Entry(entry));
@@ -181,8 +192,21 @@ int CountParameters(std::string_view parameterPart) {
 }
 
 std::vector<std::string> ParameterDescriptors(std::string_view parameterPart) {
-  static const std::string kReplacement = "\xEF\xBF\xBD";
   std::vector<std::string> result;
+  result.resize(ParameterDescriptorsInto(parameterPart, result));
+  return result;
+}
+
+size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std::string>& reuse) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  size_t count = 0;
+  // Starts the next descriptor, in an element of `reuse` when there is one.
+  auto next = [&]() -> std::string& {
+    if (count == reuse.size()) reuse.emplace_back();
+    std::string& d = reuse[count++];
+    d.clear();
+    return d;
+  };
   bool insideArray = false;
   ScanPieces(parameterPart, [&](std::string_view piece, size_t i, size_t length) {
     const char c = piece[i];
@@ -192,26 +216,34 @@ std::vector<std::string> ParameterDescriptors(std::string_view parameterPart) {
     }
     // A character outside the BMP is two UTF-16 units; neither half is a character of its own.
     const bool twoUnits = length == 4;
-    const std::string character = twoUnits ? kReplacement : std::string(piece.substr(i, length));
+    const std::string_view character = twoUnits ? kReplacement : piece.substr(i, length);
     if (insideArray) {
       insideArray = false;
+      std::string& d = next();
+      d += '[';
+      d += character;
       if (IsClassTag(c)) {
-        result.push_back("[" + character + std::string(piece.substr(i + 1)));
+        d += piece.substr(i + 1);
         return false;
       }
-      result.push_back("[" + character);
-      if (twoUnits) result.push_back(kReplacement);
+      if (twoUnits) next() = kReplacement;
       return true;
     }
     if (IsClassTag(c)) {
-      result.push_back("L" + std::string(piece.substr(i + 1)));
+      std::string& d = next();
+      d += 'L';
+      d += piece.substr(i + 1);
       return false;
     }
-    result.push_back(length == 1 ? std::string(1, UpperAscii(c)) : character);
-    if (twoUnits) result.push_back(kReplacement);
+    std::string& d = next();
+    if (length == 1)
+      d += UpperAscii(c);
+    else
+      d += character;
+    if (twoUnits) next() = kReplacement;
     return true;
   });
-  return result;
+  return count;
 }
 
 std::string ParameterDescriptor(std::string_view parameterPart, int n) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "classfile/JavaClassFile.h"
@@ -18,11 +19,13 @@ std::string DescriptorToPascalType(std::string_view descriptor);
 std::string InterfaceTypeName(std::string_view descriptor);
 // The text after the last ")" without a trailing ";".
 std::string ReturnDescriptor(std::string_view descriptor);
+std::string_view ReturnDescriptorView(std::string_view descriptor);
 std::string ResultPascalType(std::string_view descriptor);
 // "Pointer" for a blank type.
 std::string TypeOrPointer(const std::string& type);
 // The text between the parentheses of a method descriptor.
 std::string ParameterPart(std::string_view descriptor);
+std::string_view ParameterPartView(std::string_view descriptor);
 std::string EntryParameterPart(const TJavaClassFile::TCp_Info& entry);
 int CountParameters(std::string_view parameterPart);
 // The descriptor of parameter n in a reduced form: X, "L" + class name, "[" + X or "[L" + class name;
@@ -30,6 +33,24 @@ int CountParameters(std::string_view parameterPart);
 std::string ParameterDescriptor(std::string_view parameterPart, int n);
 // ParameterDescriptor of every position 0 .. CountParameters - 1, in one scan.
 std::vector<std::string> ParameterDescriptors(std::string_view parameterPart);
+// The same into the first n elements of `reuse` (n is returned); the elements keep their buffers
+// from one call to the next, so a reused vector allocates nothing once it has grown.
+size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std::string>& reuse);
+
+// Pascal types of descriptors, each worked out once. A unit repeats the same few hundred types many
+// thousand times; a cache serves one writer call, because the class-name change list that the
+// types depend on may change between calls.
+class PascalTypeCache {
+ public:
+  // DescriptorToPascalType(descriptor).
+  const std::string& Type(std::string_view descriptor);
+  // ResultPascalType(descriptor).
+  const std::string& ResultType(std::string_view descriptor) { return Type(ReturnDescriptorView(descriptor)); }
+
+ private:
+  std::unordered_map<std::string, std::string> types_;
+  std::string key_;  // the lookup key, kept to reuse its buffer
+};
 std::string EntryPascalType(const TJavaClassFile::TCp_Info& entry);
 
 }  // namespace brastok

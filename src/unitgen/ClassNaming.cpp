@@ -107,24 +107,28 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
   std::vector<UsesRule> rules = {{"LJAVA.UTIL.", ""}, {"LJAVA.IO.", ""}, {"LJAVA.LANG.", ""}};
   for (const IniEntry& e : usesChangeList) rules.push_back({"L" + UpperAscii(e.Key), e.Value});
 
-  // Descriptors of the types that visible members use, each once (ignoring case).
+  // Descriptors of the types that visible members use, each once (ignoring case). A member
+  // descriptor met before adds nothing new, so each distinct one is taken apart only once; the
+  // views stay valid because the members' texts do not change while the clause is built.
   std::vector<std::string> descriptors;
   std::unordered_set<std::string> seenDescriptors;
-  auto add = [&](std::string descriptor) {
-    if (seenDescriptors.insert(UpperAscii(descriptor)).second) descriptors.push_back(std::move(descriptor));
+  std::unordered_set<std::string_view> seenFieldDescriptors, seenMethodDescriptors;
+  auto add = [&](std::string_view descriptor) {
+    if (seenDescriptors.insert(UpperAscii(descriptor)).second) descriptors.emplace_back(descriptor);
   };
+  std::vector<std::string> parameters;
   for (TJavaClassFile* e : list) {
     if (e == nullptr) continue;
     for (const TJavaClassFile::TField_Info& field : e->FClassFile.Fields) {
-      if (e->IsItemVisible(field.Access_Flags) && !field.Name.empty())
-        add(ReturnDescriptor(field.Descriptor));
+      if (!e->IsItemVisible(field.Access_Flags) || field.Name.empty()) continue;
+      if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
     }
     for (const TJavaClassFile::TMethod_Info& method : e->FClassFile.Methods) {
       if (!e->IsItemVisible(method.Access_Flags) || method.Name.empty()) continue;
-      add(ReturnDescriptor(method.Descriptor));
-      for (std::string& p : ParameterDescriptors(EntryParameterPart(e->PoolEntry(method.Descriptor_Index)))) {
-        add(std::move(p));
-      }
+      if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
+      add(ReturnDescriptorView(method.Descriptor));
+      const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);
+      for (size_t i = 0; i < count; ++i) add(parameters[i]);
     }
   }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "translate/Text.h"
 #include "translate/TypeTranslation.h"
@@ -26,8 +27,13 @@ class UnitText {
   // Appends the pieces as one line.
   template <class... Pieces>
   void Line(const Pieces&... pieces) {
-    (text_.append(pieces), ...);
+    Append(pieces...);
     text_ += kEol;
+  }
+  // Appends the pieces to the line under way.
+  template <class... Pieces>
+  void Append(const Pieces&... pieces) {
+    (text_.append(pieces), ...);
   }
   std::string Take() { return std::move(text_); }
 
@@ -154,12 +160,17 @@ class UnitWriter {
   void ForwardDeclarations(const TJavaClassFileList& list);
   void ClassBlock(const TJavaClassFile& e);
   void InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase);
-  void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method,
-                  const std::string& line);
+  void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method, const char* head,
+                  std::string_view name, std::string_view result);
+  // The Pascal type of a field; "Pointer" when the descriptor gives none.
+  std::string_view FieldType(const TJavaClassFile::TField_Info& field);
+  void DescriptorComment(std::string_view prefix, std::string_view descriptor, std::string_view suffix);
   void Tail(const TJavaClassFileList& list, bool merged, const std::string& mergedUnitName);
 
   UnitOptions options_;
   UnitText out_;
+  PascalTypeCache types_;
+  std::string parameters_;  // the parameter list of the method line under way
 };
 
 std::string TJavaClassFile::ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName) {
@@ -257,54 +268,61 @@ void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
   out_.Line(line);
 }
 
+// One method line: head, name, parameter list, result type when there is one, then the marks.
 void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method,
-                            const std::string& line) {
-  out_.Line(line, method.IsOverload ? " overload;" : "", e.IsDeprecated(method) ? " //Deprecated" : "",
-            options_.typeSignatures ? " //" + method.Descriptor : std::string());
+                            const char* head, std::string_view name, std::string_view result) {
+  parameters_.clear();
+  e.AppendParameterList(method, types_, parameters_);
+  out_.Append(head, name, parameters_);
+  if (!result.empty()) out_.Append(": ", result);
+  out_.Append("; cdecl;");
+  if (method.IsOverload) out_.Append(" overload;");
+  if (e.IsDeprecated(method)) out_.Append(" //Deprecated");
+  DescriptorComment(" //", method.Descriptor, "");
+  out_.Line();
+}
+
+std::string_view UnitWriter::FieldType(const TJavaClassFile::TField_Info& field) {
+  const std::string& type = types_.ResultType(field.Descriptor);
+  return IsBlank(type) ? std::string_view("Pointer") : std::string_view(type);
+}
+
+// The descriptor as a comment, when the option asks for signatures.
+void UnitWriter::DescriptorComment(std::string_view prefix, std::string_view descriptor,
+                                   std::string_view suffix) {
+  if (options_.typeSignatures) out_.Append(prefix, descriptor, suffix);
 }
 
 void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   const TJavaClassFile::TClassFile& cf = e.ClassFile();
-  auto fieldType = [](const TJavaClassFile::TField_Info& f) {
-    return TypeOrPointer(ResultPascalType(f.Descriptor));
-  };
-  auto descriptorComment = [this](const std::string& descriptor) {
-    return options_.typeSignatures ? " //" + descriptor : std::string();
-  };
+  const std::string constructorResult = "J" + e.FJavaClass_Str;
 
   InterfaceHeading(e, "Class", e.FObjectClassClassName);
   out_.Line("  ['", NewGuidText(), "']");
   out_.Line("    { static Property Methods }");
   for (const auto& f : cf.Fields) {
-    if (!f.Name.empty() && e.IsStaticItemVisible(f.Access_Flags)) {
-      out_.Line("    {class} function _Get", f.Name, ": ", fieldType(f), ";",
-                descriptorComment(f.Descriptor));
-    }
+    if (f.Name.empty() || !e.IsStaticItemVisible(f.Access_Flags)) continue;
+    out_.Append("    {class} function _Get", f.Name, ": ", FieldType(f), ";");
+    DescriptorComment(" //", f.Descriptor, "");
+    out_.Line();
   }
   out_.Line();
   out_.Line("    { static Methods }");
   for (const auto& m : cf.Methods) {
     if (m.Name_Pascal.empty()) continue;
     if (IsConstructor(m)) {
-      if (e.IsItemVisible(m.Access_Flags)) {
-        MethodLine(
-            e, m,
-            "    {class} function init" + e.BuildParameterList(m) + ": J" + e.FJavaClass_Str + "; cdecl;");
-      }
+      if (e.IsItemVisible(m.Access_Flags)) MethodLine(e, m, "    {class} function ", "init", constructorResult);
     } else if (e.IsStaticItemVisible(m.Access_Flags)) {
-      const std::string result = ResultPascalType(m.Descriptor);
-      MethodLine(e, m,
-                 result.empty()
-                     ? "    {class} procedure " + m.Name_Pascal + e.BuildParameterList(m) + "; cdecl;"
-                     : "    {class} function " + m.Name_Pascal + e.BuildParameterList(m) + ": " + result +
-                           "; cdecl;");
+      const std::string& result = types_.ResultType(m.Descriptor);
+      MethodLine(e, m, result.empty() ? "    {class} procedure " : "    {class} function ", m.Name_Pascal,
+                 result);
     }
   }
   out_.Line();
   out_.Line("    { static Property }");
   for (const auto& f : cf.Fields) {
     if (!f.Name.empty() && e.IsStaticItemVisible(f.Access_Flags)) {
-      out_.Line("    {class} property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", fieldType(f),
+      out_.Line("    {class} property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", FieldType(f),
                 " read _Get", f.Name, ";");
     }
   }
@@ -317,27 +335,28 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line("    { Property Methods }");
   for (const auto& f : cf.Fields) {
     if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
-    const std::string type = fieldType(f);
-    out_.Line("    function _Get", f.Name, ": ", type, ";", descriptorComment(f.Descriptor));
+    const std::string_view type = FieldType(f);
+    out_.Append("    function _Get", f.Name, ": ", type, ";");
+    DescriptorComment(" //", f.Descriptor, "");
+    out_.Line();
     // The setter's parameter "a" + name may itself be a reserved word ("as", "and", "asm").
-    out_.Line("    procedure _Set", f.Name, "(", TJavaClassFile::EscapeMemberName("a" + f.Name), ": ", type,
-              ");", options_.typeSignatures ? " //(" + f.Descriptor + ")V" : std::string());
+    out_.Append("    procedure _Set", f.Name, "(", TJavaClassFile::EscapeMemberName("a" + f.Name), ": ", type,
+                ");");
+    DescriptorComment(" //(", f.Descriptor, ")V");
+    out_.Line();
   }
   out_.Line();
   out_.Line("    { methods }");
   for (const auto& m : cf.Methods) {
     if (m.Name_Pascal.empty() || IsConstructor(m) || !e.IsInstanceItemVisible(m.Access_Flags)) continue;
-    const std::string result = ResultPascalType(m.Descriptor);
-    MethodLine(e, m,
-               result.empty()
-                   ? "    procedure " + m.Name_Pascal + e.BuildParameterList(m) + "; cdecl;"
-                   : "    function " + m.Name_Pascal + e.BuildParameterList(m) + ": " + result + "; cdecl;");
+    const std::string& result = types_.ResultType(m.Descriptor);
+    MethodLine(e, m, result.empty() ? "    procedure " : "    function ", m.Name_Pascal, result);
   }
   out_.Line();
   out_.Line("    { Property }");
   for (const auto& f : cf.Fields) {
     if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
-    out_.Line("    property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", fieldType(f), " read _Get",
+    out_.Line("    property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get",
               f.Name, " write _Set", f.Name, ";");
   }
   out_.Line("  end;");
