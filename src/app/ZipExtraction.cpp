@@ -4,11 +4,19 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -159,27 +167,147 @@ std::string NormaliseEntryName(const std::string& entryName) {
   return normalised;
 }
 
+namespace {
+
+// A class entry to extract: its place in the archive, its header and where it goes.
+struct PlannedEntry {
+  zip_uint64_t index;
+  zip_stat_t stat;
+  std::string name;
+  std::string relative;
+};
+
+// The class entries of the archive in archive order, with their normalised names; entries to be
+// skipped are left out.
+std::vector<PlannedEntry> PlanClassEntries(zip_t* archive, const std::string& archivePath) {
+  std::vector<PlannedEntry> plan;
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    PlannedEntry entry{static_cast<zip_uint64_t>(i), {}, {}, {}};
+    zip_stat_init(&entry.stat);
+    if (zip_stat_index(archive, entry.index, ZIP_FL_ENC_GUESS, &entry.stat) != 0 ||
+        !(entry.stat.valid & ZIP_STAT_NAME)) {
+      throw std::runtime_error("cannot read entry " + std::to_string(i) + " of archive " + archivePath + ": " +
+                               zip_strerror(archive));
+    }
+    entry.name = entry.stat.name;
+    if (!IsClassEntryName(entry.name)) continue;  // nothing but class files is ever looked at
+    entry.relative = NormaliseEntryName(entry.name);
+    if (entry.relative.empty() || entry.relative.find('\0') != std::string::npos) continue;
+    plan.push_back(std::move(entry));
+  }
+  return plan;
+}
+
+// Whether every entry can be written without regard to the others: no two entries share a target
+// (which would rename one of them, depending on which comes first) and no folder is named like a
+// class file (which an entry's file could block, again depending on order). Real archives pass.
+bool EntriesAreIndependent(const std::vector<PlannedEntry>& plan) {
+  std::unordered_set<std::string_view> targets;
+  targets.reserve(plan.size());
+  for (const PlannedEntry& entry : plan) {
+    if (!targets.insert(entry.relative).second) return false;
+    const std::string_view relative = entry.relative;
+    for (size_t slash = relative.find('/'); slash != std::string_view::npos; slash = relative.find('/', slash + 1)) {
+      if (IsClassEntryName(relative.substr(0, slash))) return false;
+    }
+  }
+  return true;
+}
+
+void ExtractPlannedEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archivePath,
+                         const fs::path& root) {
+  const fs::path wanted = root / entry.relative;
+  CreateParentFolders(wanted, entry.name);
+  ExtractEntry(archive, entry.index, entry.stat, entry.name, archivePath, FreeTargetPath(wanted));
+}
+
+// Extracts independent entries with several threads, each reading the archive through its own
+// handle (a libzip archive is not to be shared between threads). Entries are handed out in archive
+// order; after a failure no later entry is started, and the failure of the earliest entry is
+// reported, so that the error is the one a one-by-one extraction would meet first.
+class ParallelExtraction {
+ public:
+  ParallelExtraction(const std::vector<PlannedEntry>& plan, const std::string& archivePath, const fs::path& root)
+      : plan_(plan), archivePath_(archivePath), root_(root), firstFailure_(plan.size()) {}
+
+  void Run(zip_t* ownArchive, unsigned workers) {
+    std::vector<std::thread> threads;
+    for (unsigned w = 1; w < workers; ++w) {
+      try {
+        threads.emplace_back([this] { Work(nullptr); });
+      } catch (...) {
+        break;  // no more threads to be had: the ones running do the work
+      }
+    }
+    Work(ownArchive);
+    for (std::thread& thread : threads) thread.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  void Work(zip_t* archive) {
+    ZipArchive own;
+    if (archive == nullptr) {
+      // A helper that cannot open the archive leaves its share to the others; the caller's own
+      // handle, opened before, takes whatever is left.
+      try {
+        own = OpenArchive(archivePath_);
+      } catch (...) {
+        return;
+      }
+      archive = own.get();
+    }
+    for (;;) {
+      const size_t k = next_.fetch_add(1);
+      if (k >= plan_.size() || k > firstFailure_.load()) return;
+      try {
+        ExtractPlannedEntry(archive, plan_[k], archivePath_, root_);
+      } catch (...) {
+        Fail(k, std::current_exception());
+        return;
+      }
+    }
+  }
+
+  void Fail(size_t k, std::exception_ptr error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failure_ && k >= firstFailure_.load()) return;
+    failure_ = std::move(error);
+    firstFailure_ = k;
+  }
+
+  const std::vector<PlannedEntry>& plan_;
+  const std::string& archivePath_;
+  const fs::path& root_;
+  std::atomic<size_t> next_{0};
+  std::atomic<size_t> firstFailure_;
+  std::mutex mutex_;
+  std::exception_ptr failure_;
+};
+
+// Threads pay off once inflating and writing outweigh opening the archive again.
+constexpr size_t kEntriesWorthAThread = 256;
+constexpr unsigned kMostThreads = 4;
+
+unsigned ExtractionThreads(size_t entries) {
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t byWork = std::max<size_t>(1, entries / kEntriesWorthAThread);
+  return static_cast<unsigned>(std::min<size_t>({cores, kMostThreads, byWork}));
+}
+
+}  // namespace
+
 void ExtractClassEntries(const std::string& archivePath, const std::string& destDir) {
   const ZipArchive archive = OpenArchive(archivePath);
-  const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+  const std::vector<PlannedEntry> plan = PlanClassEntries(archive.get(), archivePath);
   const fs::path root(destDir);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const zip_uint64_t index = static_cast<zip_uint64_t>(i);
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive.get(), index, ZIP_FL_ENC_GUESS, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
-      throw std::runtime_error("cannot read entry " + std::to_string(i) + " of archive " + archivePath +
-                               ": " + zip_strerror(archive.get()));
-    }
-    const std::string entryName = stat.name;
-    if (!IsClassEntryName(entryName)) continue;  // nothing but class files is ever looked at
-    const std::string relative = NormaliseEntryName(entryName);
-    if (relative.empty() || relative.find('\0') != std::string::npos) continue;
-
-    const fs::path wanted = root / relative;
-    CreateParentFolders(wanted, entryName);
-    ExtractEntry(archive.get(), index, stat, entryName, archivePath, FreeTargetPath(wanted));
+  const unsigned threads = ExtractionThreads(plan.size());
+  if (threads > 1 && EntriesAreIndependent(plan)) {
+    ParallelExtraction(plan, archivePath, root).Run(archive.get(), threads);
+    return;
   }
+  for (const PlannedEntry& entry : plan) ExtractPlannedEntry(archive.get(), entry, archivePath, root);
 }
 
 }  // namespace brastok

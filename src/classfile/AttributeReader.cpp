@@ -7,6 +7,44 @@
 
 namespace brastok {
 
+ClassFileParser::AttributeKind ClassFileParser::KindOfAttributeName(uint16_t nameIndex) {
+  if (nameIndex >= FAttributeKinds.size()) {
+    // Indexes past the pool name no entry; they are classified on every call, as an empty name.
+    if (nameIndex >= FConverter.FClassFile.ConstantPool.size()) return ClassifyAttributeName(nameIndex);
+    FAttributeKinds.resize(FConverter.FClassFile.ConstantPool.size(), AttributeKind::kNotYetKnown);
+  }
+  AttributeKind& kind = FAttributeKinds[nameIndex];
+  if (kind == AttributeKind::kNotYetKnown) kind = ClassifyAttributeName(nameIndex);
+  return kind;
+}
+
+ClassFileParser::AttributeKind ClassFileParser::ClassifyAttributeName(uint16_t nameIndex) const {
+  struct Known {
+    std::string_view name;
+    AttributeKind kind;
+  };
+  static constexpr Known kKnown[] = {
+      {"ConstantValue", AttributeKind::kSingleIndex},
+      {"SourceFile", AttributeKind::kSingleIndex},
+      {"Signature", AttributeKind::kSingleIndex},
+      {"InnerClasses", AttributeKind::kInnerClasses},
+      {"EnclosingMethod", AttributeKind::kEnclosingMethod},
+      {"SourceDebugExtension", AttributeKind::kSourceDebugExtension},
+      {"RuntimeVisibleAnnotations", AttributeKind::kRuntimeVisibleAnnotations},
+      {"RuntimeInvisibleAnnotations", AttributeKind::kRuntimeInvisibleAnnotations},
+      {"Code", AttributeKind::kCode},
+      {"Exceptions", AttributeKind::kExceptions},
+      {"StackMapTable", AttributeKind::kStackMapTable},
+      {"LineNumberTable", AttributeKind::kLineNumberTable},
+      {"LocalVariableTable", AttributeKind::kLocalVariableTable},
+      {"LocalVariableTypeTable", AttributeKind::kLocalVariableTypeTable},
+  };
+  for (const Known& known : kKnown) {
+    if (FConverter.IsUtf8EntryNamed(nameIndex, known.name)) return known.kind;
+  }
+  return AttributeKind::kOther;
+}
+
 void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
   attribute.Attribute_Name_Index = FReader.ReadWord();
   attribute.attribute_length = FReader.ReadCardinal();
@@ -15,10 +53,10 @@ void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
   const uint16_t name = attribute.Attribute_Name_Index;
 
   if (attribute.attribute_length > 0) {
-    if (Utf8EntryIs(name, "ConstantValue") || Utf8EntryIs(name, "SourceFile") ||
-        Utf8EntryIs(name, "Signature")) {
+    const AttributeKind kind = KindOfAttributeName(name);
+    if (kind == AttributeKind::kSingleIndex) {
       attribute.Constant_Values_Index = FReader.ReadWord();
-    } else if (Utf8EntryIs(name, "InnerClasses")) {
+    } else if (kind == AttributeKind::kInnerClasses) {
       attribute.number_of_classes = FReader.ReadWord();
       ReadRows(attribute.classes, attribute.number_of_classes, 8, limit,
                [this](TJavaClassFile::TAttribute_Info_InnerClass& row) {
@@ -27,21 +65,21 @@ void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
                  row.inner_name_index = FReader.ReadWord();
                  row.inner_class_access_flags = FReader.ReadWord();
                });
-    } else if (Utf8EntryIs(name, "EnclosingMethod")) {
+    } else if (kind == AttributeKind::kEnclosingMethod) {
       attribute.class_index = FReader.ReadWord();
       attribute.method_index = FReader.ReadWord();
-    } else if (Utf8EntryIs(name, "SourceDebugExtension")) {
+    } else if (kind == AttributeKind::kSourceDebugExtension) {
       // Only the bytes that the data holds are kept; nothing reads them.
       const int64_t available = std::min<int64_t>(attribute.attribute_length, FReader.BytesLeft());
       attribute.debug_extension.reserve(static_cast<size_t>(available));
       for (int64_t i = 0; i < available; ++i) attribute.debug_extension.push_back(FReader.ReadByte());
-    } else if (Utf8EntryIs(name, "RuntimeVisibleAnnotations")) {
+    } else if (kind == AttributeKind::kRuntimeVisibleAnnotations) {
       ReadAnnotations(attribute.RuntimeVisibleAnnotations, limit);
-    } else if (Utf8EntryIs(name, "RuntimeInvisibleAnnotations")) {
+    } else if (kind == AttributeKind::kRuntimeInvisibleAnnotations) {
       ReadAnnotations(attribute.RuntimeInvisibleAnnotations, limit);
-    } else if (Utf8EntryIs(name, "Code")) {
+    } else if (kind == AttributeKind::kCode) {
       ReadCodeAttribute(attribute, limit);
-    } else if (Utf8EntryIs(name, "Exceptions")) {
+    } else if (kind == AttributeKind::kExceptions) {
       attribute.number_of_exceptions = FReader.ReadWord();
       ReadRows(attribute.exception_index_table, attribute.number_of_exceptions, 2, limit,
                [this](uint16_t& row) { row = FReader.ReadWord(); });
@@ -84,7 +122,8 @@ void ClassFileParser::ReadCodeSubAttribute(TCodeAttribute& inner, int64_t outerL
   const uint16_t name = inner.code_attribute_name_index;
 
   if (inner.code_attribute_length > 0) {
-    if (Utf8EntryIs(name, "StackMapTable")) {
+    const AttributeKind kind = KindOfAttributeName(name);
+    if (kind == AttributeKind::kStackMapTable) {
       inner.number_of_entries = FReader.ReadWord();
       // Frames are at least one byte long; only the first frame's type is read.
       const int64_t room = std::max<int64_t>(0, limit - FReader.Position());
@@ -93,14 +132,14 @@ void ClassFileParser::ReadCodeSubAttribute(TCodeAttribute& inner, int64_t outerL
         const uint8_t firstFrameType = FReader.ReadByte();
         if (!inner.stack_map_frames.empty()) inner.stack_map_frames[0].frame_type = firstFrameType;
       }
-    } else if (Utf8EntryIs(name, "LineNumberTable")) {
+    } else if (kind == AttributeKind::kLineNumberTable) {
       inner.line_number_table_length = FReader.ReadWord();
       ReadRows(inner.LineNumberTables, inner.line_number_table_length, 4, limit,
                [this](TJavaClassFile::TAttribute_Info_LineNumberTable& row) {
                  row.Start_PC = FReader.ReadWord();
                  row.Line_Number = FReader.ReadWord();
                });
-    } else if (Utf8EntryIs(name, "LocalVariableTable")) {
+    } else if (kind == AttributeKind::kLocalVariableTable) {
       inner.Local_Variable_Table_Length = FReader.ReadWord();
       ReadRows(inner.LocalVariableTables, inner.Local_Variable_Table_Length, 10, limit,
                [this](TJavaClassFile::TAttribute_Info_LocalVariableTable& row) {
@@ -110,7 +149,7 @@ void ClassFileParser::ReadCodeSubAttribute(TCodeAttribute& inner, int64_t outerL
                  row.Descriptor_Index = FReader.ReadWord();
                  row.Index = FReader.ReadWord();
                });
-    } else if (Utf8EntryIs(name, "LocalVariableTypeTable")) {
+    } else if (kind == AttributeKind::kLocalVariableTypeTable) {
       inner.local_variable_type_table_length = FReader.ReadWord();
       ReadRows(inner.LocalVariableTypeTables, inner.local_variable_type_table_length, 10, limit,
                [this](TJavaClassFile::TAttribute_Info_LocalVariableTypeTable& row) {

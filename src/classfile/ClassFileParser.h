@@ -40,14 +40,32 @@ class ClassFileParser {
   template <class Row, class ReadRow>
   void ReadRows(std::vector<Row>& rows, uint32_t count, int64_t minRowSize, int64_t limit, ReadRow readRow);
 
-  bool Utf8EntryIs(uint16_t index, std::string_view name) const {
-    return FConverter.IsUtf8EntryNamed(index, name);
-  }
+  // What an attribute name selects. A class names its attributes with a handful of pool entries but
+  // has thousands of attributes, so each entry is compared with the known names only once.
+  enum class AttributeKind : uint8_t {
+    kNotYetKnown,
+    kSingleIndex,  // ConstantValue, SourceFile, Signature
+    kInnerClasses,
+    kEnclosingMethod,
+    kSourceDebugExtension,
+    kRuntimeVisibleAnnotations,
+    kRuntimeInvisibleAnnotations,
+    kCode,
+    kExceptions,
+    kStackMapTable,
+    kLineNumberTable,
+    kLocalVariableTable,
+    kLocalVariableTypeTable,
+    kOther,
+  };
+  AttributeKind KindOfAttributeName(uint16_t nameIndex);
+  AttributeKind ClassifyAttributeName(uint16_t nameIndex) const;
   // The end of an extent that starts at the current position, clipped to the end of the data.
   int64_t ClippedEnd(int64_t end) const;
 
   TJavaClassFile& FConverter;
   TReadConvert& FReader;
+  std::vector<AttributeKind> FAttributeKinds;  // by pool index, filled as names are met
 };
 
 template <class Row, class ReadRow>

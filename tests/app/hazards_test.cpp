@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppTestSupport.h"
@@ -382,6 +384,59 @@ TEST_F(HazardsTest, ClassEntryBlockedByAFileOfItsFolderNameEndsTheRunNamingIt) {
   EXPECT_EQ(free.status, 0);
   EXPECT_EQ(free.err, "");
   EXPECT_EQ(free.lines(), RunLog({Saved("x.class.d/y.class", "Androidapi.JNI.x.Y")}));
+}
+
+// Archives this large are extracted by several threads where the machine has several cores; what
+// a run reports and writes must not depend on which thread got to which entry first.
+std::vector<ZipEntry> ManyClassEntries(int count) {
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < count; ++i) {
+    const std::string name = "p" + std::to_string(i % 10) + "/C" + std::to_string(i);
+    entries.push_back({name + ".class", ClassBytes(name), kDeflated});
+  }
+  return entries;
+}
+
+TEST_F(HazardsTest, LargeArchiveReportsItsEarliestBadEntryEveryTime) {
+  // The earlier bad entry inflates to 24 MB before its checksum fails; the later one is refused from
+  // its header at once. An extraction that reported whatever failed first in time would name the
+  // later one, because another thread reaches it while the first is still inflating.
+  std::vector<ZipEntry> entries = ManyClassEntries(1200);
+  entries[700].data += std::string(24 << 20, '\0');
+  std::string zip = BuildZip(entries);
+  const EntryLayout& early = Layout(zip).entries[700];
+  Set32(zip, early.local + 14, Get32(zip, early.local + 14) ^ 1);  // the checksum, in both headers
+  Set32(zip, early.central + 16, Get32(zip, early.central + 16) ^ 1);
+  SetFlags(zip, 720, 0x0001);  // encrypted
+  const std::string input = Input("many.jar", zip);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const CliResult r = Convert(input);
+    ExpectArchiveError(r);
+    const std::string prefix = "cannot read entry " + entries[700].name + " of archive " + input + ": ";
+    EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+  }
+}
+
+TEST_F(HazardsTest, LargeArchiveWithRepeatedNamesKeepsTheArchiveOrderOfTheirCopies) {
+  // Repeated names are written as Dup.class, Dup_2.class, Dup_3.class in archive order.
+  std::vector<ZipEntry> entries = ManyClassEntries(600);
+  entries.insert(entries.begin() + 100, {"d/Dup.class", ClassBytes("d/DupA"), kDeflated});
+  entries.insert(entries.begin() + 300, {"d/Dup.class", ClassBytes("d/DupB"), kDeflated});
+  entries.push_back({"d/Dup.class", ClassBytes("d/DupC"), kDeflated});
+  const CliResult r = Convert(Input("repeated.jar", BuildZip(entries)), {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const LogLines lines = r.lines();
+  for (const auto& [file, unit] : {std::pair<std::string, std::string>{"d/Dup.class", "DupA"},
+                                   {"d/Dup_2.class", "DupB"},
+                                   {"d/Dup_3.class", "DupC"}}) {
+    SCOPED_TRACE(file);
+    const auto converting = std::find(lines.begin(), lines.end(), kConvertingFile + file);
+    ASSERT_NE(converting, lines.end());
+    ASSERT_NE(converting + 1, lines.end());
+    EXPECT_EQ(*(converting + 1), kSaving + "Androidapi.JNI.d." + unit + ".pas");
+  }
+  EXPECT_EQ(TreeEntries(out_).size(), 603u);
 }
 
 // ---- The output side ----------------------------------------------------------------------------
