@@ -143,7 +143,7 @@ void ClassFileParser::ReadMemberInfo(Member& member) {
   ReadAttributeTable(member.Attributes, member.Attributes_Count, FReader.Size());
 }
 
-void ClassFileParser::ReadAttributeTable(std::vector<TAttribute_Info>& attributes, uint32_t count,
+void ClassFileParser::ReadAttributeTable(TTable<TAttribute_Info>& attributes, uint32_t count,
                                          int64_t limit) {
   ReadRows(attributes, count, 6, limit, [this](TAttribute_Info& a) { ReadAttributeInfo(a); });
 }

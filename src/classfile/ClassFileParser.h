@@ -33,12 +33,12 @@ class ClassFileParser {
   void ReadCodeAttribute(TAttribute_Info& attribute, int64_t limit);
   void ReadCodeSubAttribute(TCodeAttribute& inner, int64_t limit);
   void ReadAnnotations(TAttribute_Info_Annotation& table, int64_t limit);
-  void ReadAttributeTable(std::vector<TAttribute_Info>& attributes, uint32_t count, int64_t limit);
+  void ReadAttributeTable(TTable<TAttribute_Info>& attributes, uint32_t count, int64_t limit);
 
   // Reads up to `count` rows with `readRow`, storing only the rows that begin before `limit`; rows
   // take at least `minRowSize` bytes, which bounds the room reserved up front.
-  template <class Row, class ReadRow>
-  void ReadRows(std::vector<Row>& rows, uint32_t count, int64_t minRowSize, int64_t limit, ReadRow readRow);
+  template <class Rows, class ReadRow>
+  void ReadRows(Rows& rows, uint32_t count, int64_t minRowSize, int64_t limit, ReadRow readRow);
 
   // What an attribute name selects. A class names its attributes with a handful of pool entries but
   // has thousands of attributes, so each entry is compared with the known names only once.
@@ -68,9 +68,8 @@ class ClassFileParser {
   std::vector<AttributeKind> FAttributeKinds;  // by pool index, filled as names are met
 };
 
-template <class Row, class ReadRow>
-void ClassFileParser::ReadRows(std::vector<Row>& rows, uint32_t count, int64_t minRowSize, int64_t limit,
-                               ReadRow readRow) {
+template <class Rows, class ReadRow>
+void ClassFileParser::ReadRows(Rows& rows, uint32_t count, int64_t minRowSize, int64_t limit, ReadRow readRow) {
   rows.clear();
   const int64_t room = limit > FReader.Position() ? limit - FReader.Position() : 0;
   rows.reserve(static_cast<size_t>(std::min<int64_t>(count, (room + minRowSize - 1) / minRowSize)));

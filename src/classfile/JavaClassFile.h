@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "classfile/ByteArray.h"
+#include "classfile/Table.h"
 
 namespace brastok {
 
@@ -67,10 +68,10 @@ class TJavaClassFile {
     uint16_t code_attribute_name_index = 0;
     uint32_t code_attribute_length = 0;
     uint16_t number_of_entries = 0;
-    std::vector<TAttribute_Info_StackMapTable_stack_map_frame> stack_map_frames;
-    std::vector<TAttribute_Info_LineNumberTable> LineNumberTables;
-    std::vector<TAttribute_Info_LocalVariableTable> LocalVariableTables;
-    std::vector<TAttribute_Info_LocalVariableTypeTable> LocalVariableTypeTables;
+    TTable<TAttribute_Info_StackMapTable_stack_map_frame> stack_map_frames;
+    TTable<TAttribute_Info_LineNumberTable> LineNumberTables;
+    TTable<TAttribute_Info_LocalVariableTable> LocalVariableTables;
+    TTable<TAttribute_Info_LocalVariableTypeTable> LocalVariableTypeTables;
     // One storage place for the row count of whichever table this attribute carries.
     union {
       uint16_t line_number_table_length = 0;
@@ -87,18 +88,18 @@ class TJavaClassFile {
     uint16_t type_name_index = 0;
     uint16_t const_name_index = 0;
     uint16_t class_info_index = 0;
-    std::vector<uint8_t> annotation;  // never filled
+    TTable<uint8_t> annotation;  // never filled
     uint16_t num_values = 0;
-    std::vector<uint8_t> element_value;  // never filled
+    TTable<uint8_t> element_value;  // never filled
   };
   struct TAttribute_Info_Annotation_annotation {
     uint16_t type_index = 0;
     uint16_t num_element_value_pairs = 0;
-    std::vector<TAttribute_Info_Annotation_annotation_element_value_pair> element_value_pairs;
+    TTable<TAttribute_Info_Annotation_annotation_element_value_pair> element_value_pairs;
   };
   struct TAttribute_Info_Annotation {
     uint16_t num_annotations = 0;
-    std::vector<TAttribute_Info_Annotation_annotation> annotations;
+    TTable<TAttribute_Info_Annotation_annotation> annotations;
   };
 
   struct TAttribute_Info {
@@ -107,18 +108,18 @@ class TJavaClassFile {
     uint16_t Max_Stack = 0;
     uint16_t Max_Locals = 0;
     uint32_t Code_Length = 0;
-    std::vector<uint8_t> Code;  // declared for the bytecode, which is skipped and never stored
+    TTable<uint8_t> Code;  // declared for the bytecode, which is skipped and never stored
     uint16_t Exception_Table_Length = 0;
-    std::vector<TMethod_Attribute_Info_Exception_table> Exception_tables;
+    TTable<TMethod_Attribute_Info_Exception_table> Exception_tables;
     uint16_t code_attributes_count = 0;
-    std::vector<TMethod_Attribute_Info_code_attributes_table> code_attributes;
+    TTable<TMethod_Attribute_Info_code_attributes_table> code_attributes;
     uint16_t number_of_exceptions = 0;
-    std::vector<uint16_t> exception_index_table;
+    TTable<uint16_t> exception_index_table;
     uint16_t number_of_classes = 0;
-    std::vector<TAttribute_Info_InnerClass> classes;
+    TTable<TAttribute_Info_InnerClass> classes;
     uint16_t class_index = 0;
     uint16_t method_index = 0;
-    std::vector<uint8_t> debug_extension;
+    TTable<uint8_t> debug_extension;
     TAttribute_Info_Annotation RuntimeVisibleAnnotations;
     TAttribute_Info_Annotation RuntimeInvisibleAnnotations;
     TAttribute_Info_Annotation RuntimeVisibleParameterAnnotations;
@@ -143,7 +144,7 @@ class TJavaClassFile {
     std::string Descriptor;   // filled by PrepareMembers
     uint16_t Descriptor_Index = 0;
     uint16_t Attributes_Count = 0;
-    std::vector<TAttribute_Info> Attributes;
+    TTable<TAttribute_Info> Attributes;
   };
 
   struct TMethod_Info {
@@ -156,7 +157,7 @@ class TJavaClassFile {
     bool IsOverload = false;  // set by PrepareMembers
     uint16_t Descriptor_Index = 0;
     uint16_t Attributes_Count = 0;
-    std::vector<TAttribute_Info> Attributes;
+    TTable<TAttribute_Info> Attributes;
   };
 
   struct TClassFile {
@@ -175,7 +176,7 @@ class TJavaClassFile {
     uint16_t MethodsCount = 0;
     std::vector<TMethod_Info> Methods;
     uint16_t AttributesCount = 0;
-    std::vector<TAttribute_Info> Attributes;
+    TTable<TAttribute_Info> Attributes;
   };
 
   // Access-flag bits that the filters read.

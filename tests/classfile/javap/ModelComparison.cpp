@@ -155,7 +155,7 @@ class Comparison {
     }
   }
 
-  void CompareCode(const std::string& label, const std::vector<TAttribute_Info>& attributes,
+  void CompareCode(const std::string& label, const TTable<TAttribute_Info>& attributes,
                    const JavapMember& listed) {
     const TAttribute_Info* code = nullptr;
     for (const TAttribute_Info& attribute : attributes) {
