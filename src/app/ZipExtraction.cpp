@@ -215,11 +215,24 @@ bool EntriesAreIndependent(const std::vector<PlannedEntry>& plan) {
   return true;
 }
 
+// One extractor's memory between entries: the folder it made last (an archive lists the entries
+// of a folder together, so most entries need no folder made), and whether targets can be taken as
+// free because the entries were shown independent and the folder was empty.
+struct ExtractorState {
+  bool targetsAreFree = false;
+  fs::path lastFolder;
+};
+
 void ExtractPlannedEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archivePath,
-                         const fs::path& root) {
+                         const fs::path& root, ExtractorState& state) {
   const fs::path wanted = root / entry.relative;
-  CreateParentFolders(wanted, entry.name);
-  ExtractEntry(archive, entry.index, entry.stat, entry.name, archivePath, FreeTargetPath(wanted));
+  if (wanted.parent_path() != state.lastFolder) {
+    CreateParentFolders(wanted, entry.name);
+    state.lastFolder = wanted.parent_path();
+  }
+  // A target found taken after all still fails safely: the file is created exclusively.
+  ExtractEntry(archive, entry.index, entry.stat, entry.name, archivePath,
+               state.targetsAreFree ? wanted : FreeTargetPath(wanted));
 }
 
 // Extracts independent entries with several threads, each reading the archive through its own
@@ -228,8 +241,13 @@ void ExtractPlannedEntry(zip_t* archive, const PlannedEntry& entry, const std::s
 // reported, so that the error is the one a one-by-one extraction would meet first.
 class ParallelExtraction {
  public:
-  ParallelExtraction(const std::vector<PlannedEntry>& plan, const std::string& archivePath, const fs::path& root)
-      : plan_(plan), archivePath_(archivePath), root_(root), firstFailure_(plan.size()) {}
+  ParallelExtraction(const std::vector<PlannedEntry>& plan, const std::string& archivePath, const fs::path& root,
+                     bool targetsAreFree)
+      : plan_(plan),
+        archivePath_(archivePath),
+        root_(root),
+        targetsAreFree_(targetsAreFree),
+        firstFailure_(plan.size()) {}
 
   void Run(zip_t* ownArchive, unsigned workers) {
     std::vector<std::thread> threads;
@@ -258,11 +276,13 @@ class ParallelExtraction {
       }
       archive = own.get();
     }
+    ExtractorState state;
+    state.targetsAreFree = targetsAreFree_;
     for (;;) {
       const size_t k = next_.fetch_add(1);
       if (k >= plan_.size() || k > firstFailure_.load()) return;
       try {
-        ExtractPlannedEntry(archive, plan_[k], archivePath_, root_);
+        ExtractPlannedEntry(archive, plan_[k], archivePath_, root_, state);
       } catch (...) {
         Fail(k, std::current_exception());
         return;
@@ -280,6 +300,7 @@ class ParallelExtraction {
   const std::vector<PlannedEntry>& plan_;
   const std::string& archivePath_;
   const fs::path& root_;
+  const bool targetsAreFree_;
   std::atomic<size_t> next_{0};
   std::atomic<size_t> firstFailure_;
   std::mutex mutex_;
@@ -304,10 +325,13 @@ void ExtractClassEntries(const std::string& archivePath, const std::string& dest
   const fs::path root(destDir);
   const unsigned threads = ExtractionThreads(plan.size());
   if (threads > 1 && EntriesAreIndependent(plan)) {
-    ParallelExtraction(plan, archivePath, root).Run(archive.get(), threads);
+    std::error_code error;
+    const bool startsEmpty = fs::is_empty(root, error) && !error;
+    ParallelExtraction(plan, archivePath, root, startsEmpty).Run(archive.get(), threads);
     return;
   }
-  for (const PlannedEntry& entry : plan) ExtractPlannedEntry(archive.get(), entry, archivePath, root);
+  ExtractorState state;
+  for (const PlannedEntry& entry : plan) ExtractPlannedEntry(archive.get(), entry, archivePath, root, state);
 }
 
 }  // namespace brastok

@@ -17,8 +17,8 @@ namespace {
 
 constexpr uint32_t kClassFileMagic = 0xCAFEBABE;
 
-// The whole file in memory: the parser works on this one copy.
-std::string ReadWholeFile(const std::string& fileName) {
+// The whole file in memory, in `data`: the parser works on this one copy.
+void ReadWholeFile(const std::string& fileName, std::string& data) {
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + fileName + ": " + std::strerror(errno));
   struct FdCloser {
@@ -33,7 +33,7 @@ std::string ReadWholeFile(const std::string& fileName) {
 
   // Read straight into the copy, sized from the file; bytes past that size (a file that grew
   // meanwhile, or one whose size the system does not know) are appended as they come.
-  std::string data(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0), '\0');
+  data.assign(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0), '\0');
   size_t filled = 0;
   char tail[4096];
   for (;;) {
@@ -53,8 +53,27 @@ std::string ReadWholeFile(const std::string& fileName) {
     }
   }
   data.resize(filled);
-  return data;
 }
+
+// The copy of the file being converted. One buffer serves every file a thread converts, so that
+// reading thousands of class files does not allocate and release a block for each; a buffer that
+// an unusually large file made large is let go.
+class FileBuffer {
+ public:
+  FileBuffer() : data_(Shared()) {}
+  ~FileBuffer() {
+    constexpr size_t kLargestKept = 1 << 20;
+    if (data_.capacity() > kLargestKept) std::string().swap(data_);
+  }
+  std::string& data() { return data_; }
+
+ private:
+  static std::string& Shared() {
+    thread_local std::string buffer;
+    return buffer;
+  }
+  std::string& data_;
+};
 
 }  // namespace
 
@@ -73,8 +92,9 @@ void TJavaClassFile::ClearResults() {
 std::string TJavaClassFile::Convert(const std::string& AFileName, const std::string& BaseDir,
                                     const std::string& /*AJarName*/) {
   ClearResults();
-  const std::string data = ReadWholeFile(AFileName);
-  return ConvertData(data, AFileName, BaseDir);
+  FileBuffer buffer;
+  ReadWholeFile(AFileName, buffer.data());
+  return ConvertData(buffer.data(), AFileName, BaseDir);
 }
 
 std::string TJavaClassFile::ConvertData(std::string_view data, const std::string& AFileName,

@@ -24,6 +24,9 @@ constexpr char kEol[] = "\r\n";
 class UnitText {
  public:
   UnitText() { text_.reserve(1 << 14); }
+  // Room for about `bytes`; an estimate above the final size costs only address space, as pages
+  // never written are never touched, while growing by copies would touch every page twice.
+  void Expect(size_t bytes) { text_.reserve(bytes); }
   // Appends the pieces as one line.
   template <class... Pieces>
   void Line(const Pieces&... pieces) {
@@ -83,6 +86,18 @@ struct UnitOptions {
   bool typeSignatures;
   bool usesSuperClass;
 };
+
+// An upper estimate of a unit's size: a class block's fixed lines, a field's three lines and a
+// method's line, each with room for long names and parameter lists.
+size_t ExpectedUnitSize(const TJavaClassFileList& list) {
+  constexpr size_t kPerClass = 1024, kPerField = 320, kPerMethod = 256;
+  size_t bytes = 4096;
+  for (const TJavaClassFile* e : list) {
+    if (e == nullptr) continue;
+    bytes += kPerClass + kPerField * e->ClassFile().Fields.size() + kPerMethod * e->ClassFile().Methods.size();
+  }
+  return bytes;
+}
 
 bool IsConstructor(const TJavaClassFile::TMethod_Info& method) {
   return SameTextAscii(method.Name_Pascal, "<init>");
@@ -199,6 +214,7 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarN
   ClassNaming::NameClasses(list, *holder);
   if (holder->FRenameDuplicateClassNameTo_NNN) ClassNaming::ResolveSuperClassNames(list);
 
+  writer.out_.Expect(ExpectedUnitSize(list));
   writer.Banner();
   writer.Heading(merged ? mergedUnitName : holder->FUnitName);
   writer.out_.Line("uses");
