@@ -105,6 +105,7 @@ class ConsoleHost : public RunHost {
   void Refuse(const std::string& text, RunField) override { std::cerr << text << '\n'; }
   void ProcessEvents() override { std::cout.flush(); }
   ConversionOptions CurrentOptions() override { return options_; }
+  bool OptionsFixedDuringRun() const override { return true; }
   void ReportError(const std::string& message) override { std::cerr << message << '\n'; }
 
  private:

@@ -1,10 +1,13 @@
 #include "app/ConversionRun.h"
 
+#include <algorithm>
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/ArchiveType.h"
@@ -72,13 +75,33 @@ void LoadInput(const std::string& inputPath, bool isArchive, const std::string& 
   if (error) throw std::runtime_error("cannot copy " + inputPath + " to " + tempDir + ": " + error.message());
 }
 
+// The result of converting one class file ahead of its turn: the text, or the error raised.
+struct PreparedConversion {
+  std::string text;
+  std::exception_ptr error;
+
+  // What Convert returned, or its error raised again.
+  const std::string& Result() const {
+    if (error) std::rethrow_exception(error);
+    return text;
+  }
+};
+
+// Threads pay off once the class files outnumber this; merged mode only, where converting a file
+// touches nothing but its own converter.
+constexpr size_t kFilesWorthAThread = 256;
+constexpr unsigned kMostConversionThreads = 4;
+
 class Run {
  public:
   Run(const RunRequest& request, RunHost& host) : request_(request), host_(host) {}
   RunOutcome Perform();
 
  private:
-  void ConvertFile(const std::string& path, bool merged);
+  TJavaClassFile& NewConverter(bool merged);
+  void ConvertFile(const std::string& path, bool merged, TJavaClassFile& converter,
+                   const PreparedConversion* prepared);
+  std::vector<PreparedConversion> ConvertAhead(const std::vector<std::string>& classFiles);
   void WriteMergedUnit(const std::string& lastRelativeName);
 
   const RunRequest& request_;
@@ -117,9 +140,20 @@ RunOutcome Run::Perform() {
   host_.AddInfo(kConverting);
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
   std::string lastRelativeName;
-  for (const std::string& path : classFiles) {
-    lastRelativeName = RelativeName(path, request_.tempDir);
-    ConvertFile(path, merged);
+  if (merged && host_.OptionsFixedDuringRun() && classFiles.size() >= kFilesWorthAThread) {
+    // Every file is converted first, on several threads; the lines follow in the same order and
+    // words as when each file is converted in its turn.
+    for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(merged);
+    const std::vector<PreparedConversion> prepared = ConvertAhead(classFiles);
+    for (size_t i = 0; i < classFiles.size(); ++i) {
+      lastRelativeName = RelativeName(classFiles[i], request_.tempDir);
+      ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
+    }
+  } else {
+    for (const std::string& path : classFiles) {
+      lastRelativeName = RelativeName(path, request_.tempDir);
+      ConvertFile(path, merged, NewConverter(merged), nullptr);
+    }
   }
   if (merged) WriteMergedUnit(lastRelativeName);
 
@@ -129,17 +163,50 @@ RunOutcome Run::Perform() {
   return RunOutcome::kCompleted;
 }
 
-void Run::ConvertFile(const std::string& path, bool merged) {
+TJavaClassFile& Run::NewConverter(bool merged) {
   converters_.push_back(std::make_unique<TJavaClassFile>());
   TJavaClassFile& converter = *converters_.back();
   converter.SetIniFileName(request_.iniFileName);
   ApplyOptions(converter, host_.CurrentOptions(), merged);
+  return converter;
+}
+
+std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<std::string>& classFiles) {
+  std::vector<PreparedConversion> prepared(classFiles.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next.fetch_add(1); i < classFiles.size(); i = next.fetch_add(1)) {
+      try {
+        prepared[i].text = converters_[i]->Convert(classFiles[i], request_.tempDir, inputPath_);
+      } catch (...) {
+        prepared[i].error = std::current_exception();
+      }
+    }
+  };
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t wanted = std::min<size_t>({cores, kMostConversionThreads, classFiles.size() / kFilesWorthAThread});
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < wanted; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (...) {
+      break;  // no more threads to be had: the ones running do the work
+    }
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return prepared;
+}
+
+void Run::ConvertFile(const std::string& path, bool merged, TJavaClassFile& converter,
+                      const PreparedConversion* prepared) {
   const std::string relative = RelativeName(path, request_.tempDir);
 
   bool analysed = false;
   try {
     host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
-    const std::string text = converter.Convert(path, request_.tempDir, inputPath_);
+    const std::string text =
+        prepared != nullptr ? prepared->Result() : converter.Convert(path, request_.tempDir, inputPath_);
     EnsureDirectory(outputDir_);
     if (IsBlank(text)) {
       host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));

@@ -25,6 +25,9 @@ class RunHost {
   virtual void SaveSettings() {}
   // The options as they stand now; read once for merged mode, and anew for every class file.
   virtual ConversionOptions CurrentOptions() = 0;
+  // True when the options cannot change while a run is under way (a command line), so that the run
+  // may convert class files ahead of logging them, on several threads.
+  virtual bool OptionsFixedDuringRun() const { return false; }
   // An error that ended the run outside the per-file guard.
   virtual void ReportError(const std::string& message) = 0;
 };

@@ -2,6 +2,8 @@
 // standard output (the log), standard error, exit status and written units are checked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -378,6 +380,59 @@ TEST_F(CommandLineTest, FilesThatYieldNothingKeepTheirPlaceInTheMergedUnit) {
                                       "  JDup_004 = interface; //e.Dup"}));
   EXPECT_EQ(unit.find("Synth"), std::string::npos);
   EXPECT_EQ(unit.find("Bad"), std::string::npos);
+}
+
+TEST_F(CommandLineTest, LargeArchiveInMergedModeLogsEveryFileInOrderAndKeepsTheirPlaces) {
+  // Enough files for the command line to convert them on several threads before logging them:
+  // the lines, the places of files that yield nothing and the numbering of repeated names must be
+  // those of converting one file after the other. The archive lists the files backwards.
+  constexpr int kFiles = 700;
+  auto name = [](int i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "c%04d.class", i);
+    return std::string(text);
+  };
+  std::vector<ZipEntry> entries;
+  LogLines expectedLog{"", kLoading, kConverting};
+  std::vector<std::string> expectedDeclarations;
+  for (int i = kFiles - 1; i >= 0; --i) {
+    if (i % 97 == 5) {
+      entries.push_back({name(i), "\xCA\xFE\xBA\xBF no class here"});
+    } else if (i % 89 == 7) {
+      entries.push_back({name(i), ClassBytes("s/Synth" + std::to_string(i), "run", 0x1001)});
+    } else if (i % 50 == 3) {
+      entries.push_back({name(i), ClassBytes("d" + std::to_string(i) + "/Dup"), kDeflated});
+    } else {
+      entries.push_back({name(i), ClassBytes("k/K" + std::to_string(i)), kDeflated});
+    }
+  }
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string file = name(i);
+    const LogLines lines = i % 97 == 5   ? Analysed(file, kNotAClass)
+                           : i % 89 == 7 ? Analysed(file, kNoInterface)
+                                         : Analysed(file);
+    expectedLog.insert(expectedLog.end(), lines.begin(), lines.end());
+    if (i % 97 == 5 || i % 89 == 7) continue;
+    if (i % 50 == 3) {
+      // The first "Dup" keeps its name; later ones carry their place among all files.
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "_%03d", i);
+      expectedDeclarations.push_back("  JDup" + std::string(i == 3 ? "" : suffix) + " = interface; //d" +
+                                     std::to_string(i) + ".Dup");
+    } else {
+      expectedDeclarations.push_back("  JK" + std::to_string(i) + " = interface; //k.K" + std::to_string(i));
+    }
+  }
+  const std::vector<std::string> tail = MergedSaved("Androidapi.JNI.many.pas");
+  expectedLog.insert(expectedLog.end(), tail.begin(), tail.end());
+  expectedLog.push_back(kFinished);
+
+  const CliResult r = Convert(Jar("many.jar", entries), {"--set", "RenameDuplicateClassNameTo_NNN=1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), expectedLog);
+  ExpectUnitFiles({"Androidapi.JNI.many.pas"});
+  EXPECT_EQ(UnitLinesContaining(Unit("Androidapi.JNI.many.pas"), " = interface; //"), expectedDeclarations);
 }
 
 TEST_F(CommandLineTest, ClassFilesComeInByteOrderWithFoldersAtTheirNamesPlace) {
