@@ -1,6 +1,8 @@
 // TByteArray: the body of one constant-pool entry. A byte array with the handful of vector
-// operations the model needs, that keeps up to 20 bytes inside itself: every entry but a long Utf8
-// text fits, so parsing a class does not allocate once per pool entry (a class holds hundreds).
+// operations the model needs, that keeps up to 12 bytes inside itself: every entry but a Utf8 text
+// of more than ten bytes fits, so parsing a class does not allocate once per pool entry (a class
+// holds hundreds). Longer bodies either own a block of their own or, as the parser makes them,
+// point into the TByteStore of their model, which holds all of a class's long texts in one block.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -16,12 +19,13 @@ namespace brastok {
 
 class TByteArray {
  public:
-  static constexpr size_t kInlineCapacity = 20;
+  static constexpr size_t kInlineCapacity = 12;
 
   TByteArray() = default;
   TByteArray(std::initializer_list<uint8_t> bytes) { Assign(bytes.begin(), bytes.size()); }
   TByteArray(const std::vector<uint8_t>& bytes) { Assign(bytes.data(), bytes.size()); }
   TByteArray(const TByteArray& other) { Assign(other.data(), other.size()); }
+  // A body that points into a store keeps pointing there: it moves only within its model.
   TByteArray(TByteArray&& other) noexcept : size_(other.size_) {
     std::memcpy(storage_, other.storage_, sizeof storage_);
     other.size_ = 0;  // a heap block, if any, now belongs to this array
@@ -45,24 +49,30 @@ class TByteArray {
   }
   ~TByteArray() { Release(); }
 
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_ & ~kInStore; }
+  bool empty() const { return size() == 0; }
   uint8_t* data() { return IsInline() ? storage_ : HeapBlock(); }
   const uint8_t* data() const { return IsInline() ? storage_ : HeapBlock(); }
   uint8_t& operator[](size_t i) { return data()[i]; }
   uint8_t operator[](size_t i) const { return data()[i]; }
   uint8_t* begin() { return data(); }
-  uint8_t* end() { return data() + size_; }
+  uint8_t* end() { return data() + size(); }
   const uint8_t* begin() const { return data(); }
-  const uint8_t* end() const { return data() + size_; }
+  const uint8_t* end() const { return data() + size(); }
 
   // New bytes are zero; the bytes kept keep their values.
   void resize(size_t n) {
-    if (n == size_) return;
+    if (n == size() && !IsInStore()) return;
     TByteArray grown;
     grown.Allocate(n);
-    std::memcpy(grown.data(), data(), std::min(n, static_cast<size_t>(size_)));
+    std::memcpy(grown.data(), data(), std::min(n, size()));
     *this = std::move(grown);
+  }
+  // Makes the array the n bytes at `bytes`, which a TByteStore of the same model owns.
+  void PointInto(uint8_t* bytes, size_t n) {
+    Release();
+    std::memcpy(storage_, &bytes, sizeof bytes);
+    size_ = static_cast<uint32_t>(n) | kInStore;
   }
   void assign(size_t n, uint8_t value) {
     Release();
@@ -83,7 +93,11 @@ class TByteArray {
   friend bool operator!=(const std::vector<uint8_t>& a, const TByteArray& b) { return !(b == a); }
 
  private:
-  bool IsInline() const { return size_ <= kInlineCapacity; }
+  // Marks a body that lives in a store; sizes stay far below this bit.
+  static constexpr uint32_t kInStore = 0x80000000u;
+
+  bool IsInStore() const { return (size_ & kInStore) != 0; }
+  bool IsInline() const { return size_ <= kInlineCapacity; }  // false for a body in a store
   uint8_t* HeapBlock() const {
     uint8_t* block;
     std::memcpy(&block, storage_, sizeof block);
@@ -108,15 +122,40 @@ class TByteArray {
     *this = std::move(copy);
   }
   void Release() {
-    if (!IsInline()) std::free(HeapBlock());
+    if (!IsInline() && !IsInStore()) std::free(HeapBlock());
     size_ = 0;
   }
   static bool Equal(const TByteArray& a, const uint8_t* bytes, size_t n) {
     return a.size() == n && (n == 0 || std::memcmp(a.data(), bytes, n) == 0);
   }
 
-  uint32_t size_ = 0;
+  uint32_t size_ = 0;                      // with kInStore for a body in a store
   uint8_t storage_[kInlineCapacity] = {};  // the bytes, or the address of a heap block
+};
+
+// TByteStore: one block holding the long constant-pool bodies of one class, so that a class costs
+// one allocation for all its long texts rather than one each. The arrays that point into it belong
+// to the same model, which declares the store after its pool: a copied model's arrays own copies
+// of their bytes, so a copy of a store is empty.
+class TByteStore {
+ public:
+  TByteStore() = default;
+  TByteStore(const TByteStore&) {}
+  TByteStore& operator=(const TByteStore& other) {
+    if (this != &other) block_.reset();  // the pool assigned before it no longer points here
+    return *this;
+  }
+  TByteStore(TByteStore&&) noexcept = default;
+  TByteStore& operator=(TByteStore&&) noexcept = default;
+
+  // A fresh zeroed block of n bytes, replacing any earlier one (whose arrays must be gone).
+  uint8_t* Allocate(size_t n) {
+    block_.reset(new uint8_t[n]());
+    return block_.get();
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> block_;
 };
 
 }  // namespace brastok

@@ -1,8 +1,14 @@
 #include "classfile/ClassFileParser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brastok {
+
+ClassFileParser::Scratch& ClassFileParser::ThreadScratch() {
+  thread_local Scratch scratch;
+  return scratch;
+}
 
 int64_t ClassFileParser::ClippedEnd(int64_t end) const { return end < FReader.Size() ? end : FReader.Size(); }
 
@@ -42,6 +48,7 @@ void ClassFileParser::ReadConstantPool() {
 
   cf.ConstantPool.assign(cf.ConstantPoolCount, TCp_Info{});
   FConverter.FZeroConstantPoolCount = 0;
+  FLongUtf8.clear();
   bool IsTwoSlot = false;
   for (uint32_t Index = 1; Index < cf.ConstantPoolCount; ++Index) {
     if (IsTwoSlot) {  // the second slot of a Long or Double stays empty
@@ -53,8 +60,28 @@ void ClassFileParser::ReadConstantPool() {
       break;
     }
   }
+  FillLongUtf8Bodies();
   // The byte read as the unrecognised tag is read again as the first byte of the access flags.
   if (FConverter.FZeroConstantPoolCount > 0) FReader.Seek(-1);
+}
+
+// The long Utf8 texts were passed over while the pool was read; now that their total is known,
+// they are copied into one block of the model, each body as the entry's length word and its text.
+void ClassFileParser::FillLongUtf8Bodies() {
+  if (FLongUtf8.empty()) return;
+  size_t total = 0;
+  for (const LongUtf8& text : FLongUtf8) total += 2 + size_t{text.length};
+  TJavaClassFile::TClassFile& cf = FConverter.FClassFile;
+  uint8_t* next = cf.LongPoolBodies.Allocate(total);
+  const int64_t resume = FReader.Position();
+  for (const LongUtf8& text : FLongUtf8) {
+    std::memcpy(next, &text.length, 2);
+    FReader.SetPosition(text.start);
+    FReader.ReadBytes(next + 2, text.length);  // bytes past the end of the data are zero
+    cf.ConstantPool[text.index].Info.PointInto(next, 2 + size_t{text.length});
+    next += 2 + size_t{text.length};
+  }
+  FReader.SetPosition(resume);
 }
 
 namespace {
@@ -73,6 +100,12 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
   switch (entry.Tag) {
     case 1: {  // Utf8: length, then the bytes as the file holds them
       const uint16_t length = FReader.ReadWord();
+      if (2 + size_t{length} > TByteArray::kInlineCapacity) {
+        // Copied once the pool is read; the position moves as reading the text would move it.
+        FLongUtf8.push_back({Index, FReader.Position(), length});
+        FReader.Seek(std::min<int64_t>(length, FReader.BytesLeft()));
+        return true;
+      }
       info.resize(2 + size_t{length});
       PutWord(info, 0, length);
       FReader.ReadBytes(info.data() + 2, length);

@@ -14,7 +14,10 @@ namespace brastok {
 
 class ClassFileParser {
  public:
-  ClassFileParser(TJavaClassFile& converter, TReadConvert& reader) : FConverter(converter), FReader(reader) {}
+  ClassFileParser(TJavaClassFile& converter, TReadConvert& reader) : FConverter(converter), FReader(reader) {
+    FAttributeKinds.clear();  // the names of another class's pool
+    FLongUtf8.clear();
+  }
 
   // Version, constant pool, class header, interfaces, fields, methods and class attributes.
   void ParseAfterMagic();
@@ -27,6 +30,7 @@ class ClassFileParser {
 
   void ReadConstantPool();
   bool ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot);
+  void FillLongUtf8Bodies();
   template <class Member>
   void ReadMemberInfo(Member& member);
   void ReadAttributeInfo(TAttribute_Info& attribute);
@@ -65,7 +69,21 @@ class ClassFileParser {
 
   TJavaClassFile& FConverter;
   TReadConvert& FReader;
-  std::vector<AttributeKind> FAttributeKinds;  // by pool index, filled as names are met
+  // A Utf8 entry too long to keep inside its entry, found while the pool is read.
+  struct LongUtf8 {
+    uint32_t index;
+    int64_t start;  // of its text in the data
+    uint16_t length;
+  };
+  // Working lists that every parse on a thread reuses: a run parses thousands of classes.
+  struct Scratch {
+    std::vector<AttributeKind> attributeKinds;  // by pool index, filled as names are met
+    std::vector<LongUtf8> longUtf8;
+  };
+  static Scratch& ThreadScratch();
+
+  std::vector<AttributeKind>& FAttributeKinds = ThreadScratch().attributeKinds;
+  std::vector<LongUtf8>& FLongUtf8 = ThreadScratch().longUtf8;
 };
 
 template <class Rows, class ReadRow>

@@ -177,6 +177,9 @@ class TJavaClassFile {
     std::vector<TMethod_Info> Methods;
     uint16_t AttributesCount = 0;
     TTable<TAttribute_Info> Attributes;
+    // The bodies of the pool's long Utf8 entries, which those entries point into; declared last, so
+    // that it outlives the pool when a model is destroyed or assigned.
+    TByteStore LongPoolBodies;
   };
 
   // Access-flag bits that the filters read.
