@@ -8,12 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <string>
 
 #include "classfile/JavaClassFile.h"
-#include "support/ClassFileBuilder.h"
+#include "support/CraftedClassFiles.h"
 
 namespace {
 
@@ -66,9 +65,8 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p)
 namespace brastok {
 namespace {
 
-using testing::Bytes;
-
-constexpr uint16_t kMany = 0xFFFF;
+namespace crafted = testing::crafted;
+using crafted::kMany;
 
 // Peak heap bytes that parsing `data` adds on top of what was live before; the converter is made
 // beforehand so that only the parse is measured, and kept alive so that the model counts fully.
@@ -91,37 +89,11 @@ void ParseMeasured(const std::string& data, Measured& m) {
 // constant pool array (a 16-bit count of small records) and the odd string.
 size_t Bound(const std::string& data) { return 64 * data.size() + (1u << 20); }
 
-// Class header up to and including the counts that precede the methods: pool with the names the
-// attributes use, no interfaces, no fields.
-struct Crafted {
-  Bytes out;
-  uint16_t code, lvt, lines, stackMap, annotations, name, descriptor;
-
-  Crafted() {
-    // Indexes as the pool below lays them out.
-    code = 1, lvt = 2, lines = 3, stackMap = 4, annotations = 5, name = 6, descriptor = 7;
-    out.U4(0xCAFEBABE).U2(0).U2(52).U2(10);
-    for (const char* text : {"Code", "LocalVariableTable", "LineNumberTable", "StackMapTable",
-                             "RuntimeVisibleAnnotations", "m", "()V"})
-      out.U1(1).U2(static_cast<uint32_t>(std::strlen(text))).Raw(text);
-    out.U1(7).U2(6).U1(7).U2(6);       // #8, #9: this and super (any Class entries do)
-    out.U2(0x0021).U2(8).U2(9).U2(0);  // access, this, super, no interfaces
-    out.U2(0);                         // no fields
-  }
-};
-
 TEST(MemoryBound, NestedCountsInsideCodeAttributeStayWithinTheFile) {
-  // One method with one Code attribute that claims 65,535 inner attributes, each a local-variable
-  // table claiming 65,535 rows but holding none: taken at their word that is tens of gigabytes.
-  Crafted c;
+  // One Code attribute claiming 65,535 inner tables of 65,535 rows each: tens of gigabytes if taken
+  // at their word.
   const uint32_t inners = 37000;
-  Bytes code;
-  code.U2(1).U2(1).U4(0).U2(0).U2(kMany);
-  for (uint32_t i = 0; i < inners; ++i) code.U2(c.lvt).U4(2).U2(kMany);
-  c.out.U2(1).U2(0x0001).U2(c.name).U2(c.descriptor).U2(1);
-  c.out.U2(c.code).U4(static_cast<uint32_t>(code.size())).Raw(code.str());
-  c.out.U2(0);
-  const std::string data = c.out.str();
+  const std::string data = crafted::NestedCodeCounts(inners);
   ASSERT_GT(data.size(), 250000u);
 
   Measured m;
@@ -141,20 +113,11 @@ TEST(MemoryBound, NestedCountsInsideCodeAttributeStayWithinTheFile) {
 }
 
 TEST(MemoryBound, InnerTablesAreBoundedByTheirCodeAttribute) {
-  // Short Code attributes in a row, each with one local-variable table whose declared length runs
-  // to the end of the data. Every Code attribute is left by its own length, so the next one starts
-  // inside the rows of the previous one: if the rows were bounded only by the data, every attribute
-  // would store the rest of the file again, and memory would grow with the square of the file.
-  Crafted c;
+  // Short Code attributes whose inner tables claim to run to the end of the data: bounded only by the
+  // data, every attribute would store the rest of the file again, and memory would grow with the
+  // square of the file.
   const uint32_t count = 2400;
-  c.out.U2(1).U2(0x0001).U2(c.name).U2(c.descriptor).U2(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    c.out.U2(c.code).U4(20);              // 20 bytes of body
-    c.out.U2(1).U2(1).U4(0).U2(0).U2(1);  // no bytecode, no handlers, one inner attribute
-    c.out.U2(i % 2 ? c.lvt : c.stackMap).U4(0x7FFFFFFF).U2(kMany);
-  }
-  c.out.U2(0);
-  const std::string data = c.out.str();
+  const std::string data = crafted::ShortCodeAttributesInARow(count);
 
   Measured m;
   ParseMeasured(data, m);
@@ -182,13 +145,7 @@ TEST(MemoryBound, MemberAndInterfaceCountsAtTheEndOfTheData) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
-    Crafted c;
-    std::string data = c.out.str();
-    data.resize(data.size() - 4);  // the crafted header ends with the interface and field counts
-    Bytes tail;
-    for (int i = 0; i < test.countsBefore; ++i) tail.U2(0);
-    tail.U2(kMany);
-    data += tail.str();
+    const std::string data = crafted::CountAtTheEnd(test.countsBefore);
 
     Measured m;
     ParseMeasured(data, m);
@@ -205,11 +162,8 @@ TEST(MemoryBound, ManyEmptyRecordsCostAFixedAmountEach) {
   // holds are real records. Each is six bytes in the file and a whole attribute record in the model,
   // and the table grows by doubling (three records' worth live at a reallocation), so the bound here
   // is that per-record cost rather than the general one: still a fixed amount per byte of the file.
-  Crafted c;
   const uint32_t attributes = 50000;
-  c.out.U2(kMany).U2(0x0001).U2(c.name).U2(c.descriptor).U2(kMany);
-  for (uint32_t i = 0; i < attributes; ++i) c.out.U2(c.lines).U4(0);
-  const std::string data = c.out.str();
+  const std::string data = crafted::ManyEmptyAttributes(attributes);
 
   Measured m;
   ParseMeasured(data, m);
@@ -223,22 +177,10 @@ TEST(MemoryBound, ManyEmptyRecordsCostAFixedAmountEach) {
 }
 
 TEST(MemoryBound, AnnotationTablesClaimingManyPairs) {
-  // Class attributes, each a short annotation table claiming 65,535 annotations of 65,535 pairs,
-  // where the pairs hold string constants and run on into the next attribute's bytes. Sized by
-  // their counts, the tables would take megabytes each.
-  Crafted c;
+  // Short annotation tables claiming 65,535 annotations of 65,535 pairs, with pairs running on into
+  // the next attribute's bytes: sized by their counts, the tables would take megabytes each.
   const uint32_t tables = 20;
-  c.out.U2(0).U2(tables);  // no methods
-  for (uint32_t t = 0; t < tables; ++t) {
-    Bytes body;
-    body.U2(kMany);
-    for (int a = 0; a < 3; ++a) {
-      body.U2(c.name).U2(kMany);
-      for (int p = 0; p < 10; ++p) body.U2(c.name).U1('s').U2(c.name);
-    }
-    c.out.U2(c.annotations).U4(static_cast<uint32_t>(body.size())).Raw(body.str());
-  }
-  const std::string data = c.out.str();
+  const std::string data = crafted::AnnotationTables(tables);
 
   Measured m;
   ParseMeasured(data, m);
@@ -250,7 +192,7 @@ TEST(MemoryBound, AnnotationTablesClaimingManyPairs) {
     EXPECT_EQ(table.num_annotations, kMany);
     ASSERT_FALSE(table.annotations.empty());
     EXPECT_EQ(table.annotations[0].num_element_value_pairs, kMany);
-    EXPECT_EQ(table.annotations[0].type_index, c.name);
+    EXPECT_EQ(table.annotations[0].type_index, crafted::kName);
   }
 }
 

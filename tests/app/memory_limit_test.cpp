@@ -1,0 +1,265 @@
+// Crafted class files whose nested 16-bit counts could ask for gigabytes go through a whole run of
+// brastokpas-cli (read, parse, unit written), in single and in merged mode, in a child process that
+// may use no more than 64 MB plus 64 times the class file's size, and must finish within a time limit.
+//
+// The limit is RLIMIT_DATA rather than RLIMIT_AS. RLIMIT_DATA counts the private writable memory of
+// the process: the brk heap, the anonymous mappings malloc makes for large blocks, and the writable
+// segments of the program and its libraries. That is where the class model and the unit text live.
+// RLIMIT_AS would count the whole address space on top of that: the code and read-only data of
+// libstdc++, libzip and its compression libraries, which do not grow with the input. Neither limit
+// sees resident pages (the kernel ignores RLIMIT_RSS); RLIMIT_DATA charges reserved capacity even
+// before it is touched, so it is, if anything, stricter than the resident size.
+//
+// An allocation past the limit fails: operator new throws std::bad_alloc, the run's per-file guard
+// catches it and logs an error line for the file, and the run still finishes with exit status 0. So a
+// clean exit alone proves nothing; each run is checked for the absence of that line and for its unit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppTestSupport.h"
+#include "app/CliRunner.h"
+#include "support/CraftedClassFiles.h"
+
+// AddressSanitizer maps terabytes of shadow memory at start-up (a sanitized brastokpas-cli stops at
+// once under a data limit of 100 MB) and keeps freed blocks in quarantine, so the limit cannot apply.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRASTOK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRASTOK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace brastok::testing {
+namespace {
+
+using namespace logtext;
+
+constexpr rlim_t kMegabyte = rlim_t{1} << 20;
+// A run on any of these files takes well under a second on a plain build; the limit leaves room for a
+// slow, busy machine and still ends a run that loops or grows with the square of the file.
+constexpr std::chrono::seconds kTimeLimit{60};
+
+rlim_t AllowedMemory(size_t classFileSize) { return 64 * kMegabyte + 64 * rlim_t{classFileSize}; }
+
+struct LimitedRun {
+  bool finished = false;  // false: killed at the time limit
+  int status = -1;        // exit status, or 128 + signal number
+  long peakResidentKb = 0;
+  double seconds = 0;
+  std::string out;
+  std::string err;
+  std::vector<std::string> lines() const { return SplitLines(out); }
+};
+
+constexpr int kChildSetupFailed = 125;
+
+// Runs the command line with `args` in a child limited to `dataLimit` bytes of data memory; a child
+// still running after `timeLimit` is killed. TMPDIR is `tmpDir`; output is captured in `captureDir`.
+LimitedRun RunCliWithin(const std::vector<std::string>& args, rlim_t dataLimit,
+                        std::chrono::milliseconds timeLimit, const std::string& tmpDir,
+                        const std::string& captureDir) {
+  const std::string outFile = captureDir + "/cli.stdout";
+  const std::string errFile = captureDir + "/cli.stderr";
+  // Everything the child needs is prepared before fork: between fork and exec only async-signal-safe
+  // calls are made.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
+  }
+  env.push_back("TMPDIR=" + tmpDir);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = BRASTOK_CLI;
+  std::vector<std::string> argStore = args;
+  std::vector<char*> argv{program.data()};
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int inFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (outFd < 0 || errFd < 0 || inFd < 0) throw std::runtime_error("cannot open the capture files");
+  const rlimit limit{dataLimit, dataLimit};
+
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (::setrlimit(RLIMIT_DATA, &limit) != 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
+        ::dup2(errFd, 2) < 0)
+      ::_exit(kChildSetupFailed);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(kChildSetupFailed);
+  }
+  ::close(outFd);
+  ::close(errFd);
+  ::close(inFd);
+
+  LimitedRun run;
+  int wstatus = 0;
+  rusage usage{};
+  for (;;) {
+    const pid_t done = ::wait4(pid, &wstatus, WNOHANG, &usage);
+    if (done == pid) {
+      run.finished = true;
+      break;
+    }
+    if (done < 0 && errno != EINTR) throw std::runtime_error("wait4 failed");
+    if (std::chrono::steady_clock::now() - start > timeLimit) {
+      ::kill(pid, SIGKILL);
+      while (::wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  run.peakResidentKb = usage.ru_maxrss;
+  run.out = ReadFileBytes(outFile);
+  run.err = ReadFileBytes(errFile);
+  ::unlink(outFile.c_str());
+  ::unlink(errFile.c_str());
+  return run;
+}
+
+// The log lines that report a file the run could not convert.
+std::vector<std::string> FileErrorLines(const std::string& log) {
+  std::vector<std::string> found;
+  for (const std::string& line : SplitLines(log)) {
+    if (line.find(kFileError) != std::string::npos) found.push_back(line);
+  }
+  return found;
+}
+
+struct CraftedCase {
+  const char* what;
+  std::string bytes;
+};
+
+// The crafted files at sizes where the fixed 64 MB no longer hides a cost per byte: most are about
+// 300 KB (limit about 83 MB); the empty attributes also at 3 MB (limit 256 MB), where the model is
+// about three times the fixed allowance.
+std::vector<CraftedCase> CraftedCases() {
+  return {
+      {"Code attribute claiming 65,535 x 65,535 rows, 37,000 inner tables", crafted::NestedCodeCounts(37000)},
+      {"12,000 short Code attributes with inner tables claiming the rest of the data",
+       crafted::ShortCodeAttributesInARow(12000)},
+      {"interface count at the end of the data", crafted::CountAtTheEnd(0)},
+      {"field count at the end of the data", crafted::CountAtTheEnd(1)},
+      {"method count at the end of the data", crafted::CountAtTheEnd(2)},
+      {"class attribute count at the end of the data", crafted::CountAtTheEnd(3)},
+      {"50,000 empty attributes", crafted::ManyEmptyAttributes(50000)},
+      {"8 methods of 65,535 empty attributes", crafted::ManyEmptyAttributes(8 * 65535)},
+      {"2,000 annotation tables claiming 65,535 x 65,535 pairs", crafted::AnnotationTables(2000)},
+  };
+}
+
+void Report(const CraftedCase& test, rlim_t limit, const char* mode, const LimitedRun& run) {
+  std::printf("  %s, %s mode: file %zu bytes, limit %.1f MB, %.2f s, peak resident %.1f MB\n", test.what, mode,
+              test.bytes.size(), static_cast<double>(limit) / kMegabyte, run.seconds, run.peakResidentKb / 1024.0);
+}
+
+class MemoryLimitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef BRASTOK_ADDRESS_SANITIZER
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine do not fit under a process memory "
+                    "limit; the plain build runs this test";
+#endif
+    for (const std::string& dir : {out_, tmp_, capture_, inputs_}) fs::create_directories(dir);
+  }
+
+  // A whole run on `input` with the option MultiMode set to `merged`.
+  LimitedRun Convert(const std::string& input, bool merged, rlim_t dataLimit) {
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const std::vector<std::string> args{"--settings", settings_, "--set",
+                                        std::string("MultiMode=") + (merged ? "1" : "0"), input, out_};
+    return RunCliWithin(args, dataLimit, kTimeLimit, tmp_, capture_);
+  }
+
+  ScratchDir root_;
+  const std::string out_ = root_ / "out";
+  const std::string tmp_ = root_ / "tmp";
+  const std::string capture_ = root_ / "capture";
+  const std::string inputs_ = root_ / "in";
+  const std::string settings_ = root_ / "settings.ini";
+};
+
+// The crafted class "m" has no package: its own unit in single mode, and the archive's in merged mode.
+const std::string kSingleUnit = "Androidapi.JNI.m.pas";
+const std::string kMergedUnit = "Androidapi.JNI.crafted.pas";
+
+TEST_F(MemoryLimitTest, CraftedClassFilesConvertWithinTheLimitInSingleAndMergedMode) {
+  for (const CraftedCase& test : CraftedCases()) {
+    SCOPED_TRACE(test.what);
+    const rlim_t limit = AllowedMemory(test.bytes.size());
+
+    // Single mode: the loose class file.
+    const std::string loose = inputs_ + "/Crafted.class";
+    WriteFileBytes(loose, test.bytes);
+    const LimitedRun single = Convert(loose, false, limit);
+    Report(test, limit, "single", single);
+    ASSERT_TRUE(single.finished) << "killed after " << kTimeLimit.count() << " s";
+    EXPECT_EQ(single.status, 0) << single.err;
+    EXPECT_EQ(FileErrorLines(single.out), std::vector<std::string>{});
+    EXPECT_EQ(single.lines(), RunLog({Saved("Crafted.class", "Androidapi.JNI.m")}));
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{kSingleUnit});
+    EXPECT_EQ(UnitFileProblem(ReadFileBytes(out_ + "/" + kSingleUnit)), "");
+
+    // Merged mode: the crafted class beside an ordinary one in a jar. The limit stays the one for the
+    // crafted class file alone.
+    const std::string jar = inputs_ + "/crafted.jar";
+    WriteZip(jar, {{"Crafted.class", test.bytes}, {"org/sample/Plain.class", ClassBytes("org/sample/Plain")}});
+    const LimitedRun merged = Convert(jar, true, limit);
+    Report(test, limit, "merged", merged);
+    ASSERT_TRUE(merged.finished) << "killed after " << kTimeLimit.count() << " s";
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(FileErrorLines(merged.out), std::vector<std::string>{});
+    EXPECT_EQ(merged.lines(),
+              RunLog({Analysed("Crafted.class"), Analysed("org/sample/Plain.class"), MergedSaved(kMergedUnit)}));
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{kMergedUnit});
+    EXPECT_EQ(UnitFileProblem(ReadFileBytes(out_ + "/" + kMergedUnit)), "");
+  }
+}
+
+// The harness is not vacuous: the same run under a limit far below what the 3 MB file's model needs
+// fails inside the conversion (the per-file guard logs std::bad_alloc, no unit is written), while a
+// small ordinary class still converts under that limit, so the limit is not merely too small for the
+// program to start.
+TEST_F(MemoryLimitTest, LimitBitesInsideTheConversion) {
+  const rlim_t smallLimit = 24 * kMegabyte;
+  const std::string ordinary = inputs_ + "/Plain.class";
+  WriteFileBytes(ordinary, ClassBytes("Plain"));
+  const LimitedRun fine = Convert(ordinary, false, smallLimit);
+  ASSERT_TRUE(fine.finished);
+  EXPECT_EQ(fine.status, 0) << fine.err;
+  EXPECT_EQ(fine.lines(), RunLog({Saved("Plain.class", "Androidapi.JNI.Plain")}));
+
+  const std::string big = inputs_ + "/Crafted.class";
+  WriteFileBytes(big, crafted::ManyEmptyAttributes(8 * 65535));
+  const LimitedRun starved = Convert(big, false, smallLimit);
+  ASSERT_TRUE(starved.finished);
+  EXPECT_EQ(starved.status, 0) << starved.err;
+  EXPECT_EQ(starved.lines(),
+            RunLog({{kConvertingFile + "Crafted.class", "Crafted.class" + kFileError + "std::bad_alloc"}}));
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace brastok::testing
