@@ -7,7 +7,6 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "app/ArchiveType.h"
@@ -15,6 +14,7 @@
 #include "app/ZipExtraction.h"
 #include "classfile/JavaClassFile.h"
 #include "translate/Text.h"
+#include "unitgen/ParallelFor.h"
 
 namespace fs = std::filesystem;
 
@@ -90,7 +90,6 @@ struct PreparedConversion {
 // Threads pay off once the class files outnumber this; merged mode only, where converting a file
 // touches nothing but its own converter.
 constexpr size_t kFilesWorthAThread = 256;
-constexpr unsigned kMostConversionThreads = 4;
 
 class Run {
  public:
@@ -173,28 +172,14 @@ TJavaClassFile& Run::NewConverter(bool merged) {
 
 std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<std::string>& classFiles) {
   std::vector<PreparedConversion> prepared(classFiles.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i = next.fetch_add(1); i < classFiles.size(); i = next.fetch_add(1)) {
-      try {
-        prepared[i].text = converters_[i]->Convert(classFiles[i], request_.tempDir, inputPath_);
-      } catch (...) {
-        prepared[i].error = std::current_exception();
-      }
-    }
-  };
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t wanted = std::min<size_t>({cores, kMostConversionThreads, classFiles.size() / kFilesWorthAThread});
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < wanted; ++t) {
+  const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
+  ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned) {
     try {
-      helpers.emplace_back(work);
+      prepared[i].text = converters_[i]->Convert(classFiles[i], request_.tempDir, inputPath_);
     } catch (...) {
-      break;  // no more threads to be had: the ones running do the work
+      prepared[i].error = std::current_exception();  // logged at the file's turn
     }
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  });
   return prepared;
 }
 

@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/FileSystem.h"
 #include "translate/Text.h"
@@ -78,6 +80,10 @@ bool ParseFlagValue(const std::string& text, bool& value) {
 
 CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSettings& defaults) {
   CommonSettings settings = defaults;
+  // Only a regular file is read: SimpleIni sizes its buffer from the file's length, which a folder
+  // reports as the largest file offset there is.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(iniFileName, error)) return settings;
   CSimpleIniA ini;
   ConfigureIni(ini);
   if (ini.LoadFile(iniFileName.c_str()) < 0) return settings;

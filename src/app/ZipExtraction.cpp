@@ -5,23 +5,20 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "app/FileSystem.h"
 #include "translate/Text.h"
+#include "unitgen/ParallelFor.h"
 
 namespace fs = std::filesystem;
 
@@ -235,87 +232,8 @@ void ExtractPlannedEntry(zip_t* archive, const PlannedEntry& entry, const std::s
                state.targetsAreFree ? wanted : FreeTargetPath(wanted));
 }
 
-// Extracts independent entries with several threads, each reading the archive through its own
-// handle (a libzip archive is not to be shared between threads). Entries are handed out in archive
-// order; after a failure no later entry is started, and the failure of the earliest entry is
-// reported, so that the error is the one a one-by-one extraction would meet first.
-class ParallelExtraction {
- public:
-  ParallelExtraction(const std::vector<PlannedEntry>& plan, const std::string& archivePath, const fs::path& root,
-                     bool targetsAreFree)
-      : plan_(plan),
-        archivePath_(archivePath),
-        root_(root),
-        targetsAreFree_(targetsAreFree),
-        firstFailure_(plan.size()) {}
-
-  void Run(zip_t* ownArchive, unsigned workers) {
-    std::vector<std::thread> threads;
-    for (unsigned w = 1; w < workers; ++w) {
-      try {
-        threads.emplace_back([this] { Work(nullptr); });
-      } catch (...) {
-        break;  // no more threads to be had: the ones running do the work
-      }
-    }
-    Work(ownArchive);
-    for (std::thread& thread : threads) thread.join();
-    if (failure_) std::rethrow_exception(failure_);
-  }
-
- private:
-  void Work(zip_t* archive) {
-    ZipArchive own;
-    if (archive == nullptr) {
-      // A helper that cannot open the archive leaves its share to the others; the caller's own
-      // handle, opened before, takes whatever is left.
-      try {
-        own = OpenArchive(archivePath_);
-      } catch (...) {
-        return;
-      }
-      archive = own.get();
-    }
-    ExtractorState state;
-    state.targetsAreFree = targetsAreFree_;
-    for (;;) {
-      const size_t k = next_.fetch_add(1);
-      if (k >= plan_.size() || k > firstFailure_.load()) return;
-      try {
-        ExtractPlannedEntry(archive, plan_[k], archivePath_, root_, state);
-      } catch (...) {
-        Fail(k, std::current_exception());
-        return;
-      }
-    }
-  }
-
-  void Fail(size_t k, std::exception_ptr error) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (failure_ && k >= firstFailure_.load()) return;
-    failure_ = std::move(error);
-    firstFailure_ = k;
-  }
-
-  const std::vector<PlannedEntry>& plan_;
-  const std::string& archivePath_;
-  const fs::path& root_;
-  const bool targetsAreFree_;
-  std::atomic<size_t> next_{0};
-  std::atomic<size_t> firstFailure_;
-  std::mutex mutex_;
-  std::exception_ptr failure_;
-};
-
 // Threads pay off once inflating and writing outweigh opening the archive again.
 constexpr size_t kEntriesWorthAThread = 256;
-constexpr unsigned kMostThreads = 4;
-
-unsigned ExtractionThreads(size_t entries) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t byWork = std::max<size_t>(1, entries / kEntriesWorthAThread);
-  return static_cast<unsigned>(std::min<size_t>({cores, kMostThreads, byWork}));
-}
 
 }  // namespace
 
@@ -323,15 +241,29 @@ void ExtractClassEntries(const std::string& archivePath, const std::string& dest
   const ZipArchive archive = OpenArchive(archivePath);
   const std::vector<PlannedEntry> plan = PlanClassEntries(archive.get(), archivePath);
   const fs::path root(destDir);
-  const unsigned threads = ExtractionThreads(plan.size());
-  if (threads > 1 && EntriesAreIndependent(plan)) {
-    std::error_code error;
-    const bool startsEmpty = fs::is_empty(root, error) && !error;
-    ParallelExtraction(plan, archivePath, root, startsEmpty).Run(archive.get(), threads);
-    return;
+
+  // Independent entries are extracted by several threads, each reading the archive through its own
+  // handle (a libzip archive is not to be shared between threads); the first bad entry in archive
+  // order is the one reported, as in a one-by-one extraction.
+  const bool independent = EntriesAreIndependent(plan);
+  std::vector<ZipArchive> moreHandles;
+  if (independent) {
+    for (unsigned t = 1; t < WorkerThreads(plan.size(), kEntriesWorthAThread); ++t) {
+      try {
+        moreHandles.push_back(OpenArchive(archivePath));
+      } catch (const std::exception&) {
+        break;  // the handles opened so far do the work
+      }
+    }
   }
-  ExtractorState state;
-  for (const PlannedEntry& entry : plan) ExtractPlannedEntry(archive.get(), entry, archivePath, root, state);
+  std::error_code error;
+  const bool startsEmpty = fs::is_empty(root, error) && !error;
+  std::vector<ExtractorState> states(1 + moreHandles.size());
+  for (ExtractorState& state : states) state.targetsAreFree = independent && startsEmpty;
+  ParallelFor(plan.size(), static_cast<unsigned>(states.size()), [&](size_t k, unsigned worker) {
+    zip_t* handle = worker == 0 ? archive.get() : moreHandles[worker - 1].get();
+    ExtractPlannedEntry(handle, plan[k], archivePath, root, states[worker]);
+  });
 }
 
 }  // namespace brastok

@@ -3,6 +3,8 @@
 #include <SimpleIni.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include "translate/Text.h"
 
@@ -35,7 +37,11 @@ bool LoadIni(CSimpleIniA& ini, const std::string& iniFileName) {
   ini.SetUnicode(true);
   ini.SetMultiKey(true);
   ini.SetMultiLine(false);
-  return !iniFileName.empty() && ini.LoadFile(iniFileName.c_str()) >= 0;
+  // Only a regular file is read: SimpleIni sizes its buffer from the file's length, which a folder
+  // reports as the largest file offset there is.
+  std::error_code error;
+  if (iniFileName.empty() || !std::filesystem::is_regular_file(iniFileName, error)) return false;
+  return ini.LoadFile(iniFileName.c_str()) >= 0;
 }
 
 // The process-wide class-name change list; it lives until the program ends.

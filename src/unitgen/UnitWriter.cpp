@@ -1,5 +1,6 @@
 #include "unitgen/UnitWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -8,11 +9,13 @@
 #include <random>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "translate/Text.h"
 #include "translate/TypeTranslation.h"
 #include "unitgen/ChangeLists.h"
 #include "unitgen/ClassNaming.h"
+#include "unitgen/ParallelFor.h"
 
 namespace brastok {
 
@@ -99,6 +102,10 @@ size_t ExpectedUnitSize(const TJavaClassFileList& list) {
   return bytes;
 }
 
+// Preparing members and writing class blocks pay off on a thread of their own from this many
+// classes on; a unit of one class is written as it is.
+constexpr size_t kClassesWorthAThread = 256;
+
 bool IsConstructor(const TJavaClassFile::TMethod_Info& method) {
   return SameTextAscii(method.Name_Pascal, "<init>");
 }
@@ -166,10 +173,13 @@ class UnitWriter {
   static std::string Write(const TJavaClassFileList& list, std::string& AJarName);
 
  private:
-  UnitWriter(const TJavaClassFile& holder)
-      : options_{holder.FIsAutoAddDefineANDROID, holder.FIsAutoAddRegisterTypes,
-                 holder.FIsAutoAddTypeSignatures, holder.FIsUsesSuperClass} {}
+  explicit UnitWriter(const UnitOptions& options) : options_(options) {}
+  explicit UnitWriter(const TJavaClassFile& holder)
+      : UnitWriter(UnitOptions{holder.FIsAutoAddDefineANDROID, holder.FIsAutoAddRegisterTypes,
+                               holder.FIsAutoAddTypeSignatures, holder.FIsUsesSuperClass}) {}
 
+  static void PrepareAllMembers(const TJavaClassFileList& list, unsigned threads);
+  void ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned threads);
   void Banner();
   void Heading(const std::string& unitName);
   void ForwardDeclarations(const TJavaClassFileList& list);
@@ -218,19 +228,43 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarN
   writer.Banner();
   writer.Heading(merged ? mergedUnitName : holder->FUnitName);
   writer.out_.Line("uses");
-  for (TJavaClassFile* e : list) {
-    if (e != nullptr) e->PrepareMembers();
-  }
+  const unsigned threads = WorkerThreads(list.size(), kClassesWorthAThread);
+  PrepareAllMembers(list, threads);
   writer.out_.Line(UsesClauseBuilder::BuildUsesClause(list, changeLists.UsesChangeList));
   writer.out_.Line();
   writer.ForwardDeclarations(list);
   writer.out_.Line();
   writer.out_.Line("// ===== Interface declarations =====");
   writer.out_.Line();
-  for (const TJavaClassFile* e : ClassNaming::BlockOrder(list, writer.options_.usesSuperClass))
-    writer.ClassBlock(*e);
+  writer.ClassBlocks(ClassNaming::BlockOrder(list, writer.options_.usesSuperClass), threads);
   writer.Tail(list, merged, mergedUnitName);
   return writer.out_.Take();
+}
+
+// Each entry's members are its own, so entries are prepared side by side.
+void UnitWriter::PrepareAllMembers(const TJavaClassFileList& list, unsigned threads) {
+  ParallelFor(list.size(), threads, [&](size_t i, unsigned) {
+    if (list[i] != nullptr) list[i]->PrepareMembers();
+  });
+}
+
+// The class blocks in `order`. With several threads, runs of blocks are written into texts of their
+// own, each thread with its own type cache, and the texts are appended in order.
+void UnitWriter::ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned threads) {
+  if (threads <= 1) {
+    for (const TJavaClassFile* e : order) ClassBlock(*e);
+    return;
+  }
+  constexpr size_t kRunsPerThread = 8;  // short runs keep the threads busy until the end
+  const size_t runs = std::min(order.size(), size_t{threads} * kRunsPerThread);
+  std::vector<std::string> texts(runs);
+  std::vector<UnitWriter> writers(threads, UnitWriter(options_));
+  ParallelFor(runs, threads, [&](size_t run, unsigned worker) {
+    UnitWriter& part = writers[worker];
+    for (size_t k = run * order.size() / runs; k < (run + 1) * order.size() / runs; ++k) part.ClassBlock(*order[k]);
+    texts[run] = part.out_.Take();
+  });
+  for (std::string& text : texts) out_.Append(text);
 }
 
 void UnitWriter::Banner() {

@@ -57,13 +57,17 @@ TEST(SettingsSections, EntriesOfOneSection) {
   }
 }
 
-TEST(SettingsSections, MissingFileGivesNoEntries) {
+TEST(SettingsSections, MissingFileOrAFolderGivesNoEntries) {
   TempDir dir;
   EXPECT_TRUE(ReadIniSection(dir.Path() + "/absent.ini", "UsesChangeList").empty());
   EXPECT_TRUE(ReadIniSection("", "UsesChangeList").empty());
-  const ChangeListSections sections = ReadChangeListSections(dir.Path() + "/absent.ini");
-  EXPECT_TRUE(sections.JavaClassNameChangeList.empty());
-  EXPECT_TRUE(sections.UsesChangeList.empty());
+  // A folder reports the largest file offset as its length; reading it would ask for that much.
+  EXPECT_TRUE(ReadIniSection(dir.Path(), "UsesChangeList").empty());
+  for (const std::string& path : {dir.Path() + "/absent.ini", dir.Path()}) {
+    const ChangeListSections sections = ReadChangeListSections(path);
+    EXPECT_TRUE(sections.JavaClassNameChangeList.empty());
+    EXPECT_TRUE(sections.UsesChangeList.empty());
+  }
 }
 
 TEST(SettingsSections, BothChangeListsFromOneFile) {
