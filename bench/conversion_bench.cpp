@@ -1,7 +1,8 @@
 // Benchmarks of the conversion on class files held in memory: parsing only, parsing plus one merged
 // unit, and parsing plus one unit per class. Each runs over a small jar, a middle-sized part of
 // java.base (java/util) and the whole java.base jar, so that the cost per class can be compared
-// across sizes; the counters report classes and bytes per second.
+// across sizes; the counters report classes and bytes per second of wall time, since a merged unit
+// of a large set is prepared and written on several threads.
 //
 //   brastokpas_bench [--benchmark_* flags] [--jar=PATH]   (PATH replaces the java.base jar)
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 
 #include "ClassSet.h"
 #include "classfile/JavaClassFile.h"
+#include "unitgen/ParallelFor.h"
 
 namespace {
 
@@ -31,18 +33,20 @@ void SetCounters(benchmark::State& state, const ClassSet& set) {
   state.counters["classes"] = static_cast<double>(set.classes.size());
 }
 
-// Parses every class as a run in merged mode does before its merged phase.
-std::vector<std::unique_ptr<TJavaClassFile>> ParseAll(const ClassSet& set) {
-  std::vector<std::unique_ptr<TJavaClassFile>> converters;
-  converters.reserve(set.classes.size());
-  for (const auto& entry : set.classes) {
-    auto converter = std::make_unique<TJavaClassFile>();
+// Parses every class as a run in merged mode does before its merged phase: one after the other, or
+// on several threads as the command line does for a large archive.
+std::vector<std::unique_ptr<TJavaClassFile>> ParseAll(const ClassSet& set, bool onSeveralThreads = false) {
+  std::vector<std::unique_ptr<TJavaClassFile>> converters(set.classes.size());
+  for (auto& converter : converters) {
+    converter = std::make_unique<TJavaClassFile>();
     converter->SetMultiMode(true);
     converter->SetIsUsesSuperClass(true);
     converter->SetRenameDuplicateClassNameTo_NNN(true);
-    converter->ConvertData(entry.bytes, entry.name, "");
-    converters.push_back(std::move(converter));
   }
+  const unsigned threads = onSeveralThreads ? brastok::WorkerThreads(set.classes.size(), 256) : 1;
+  brastok::ParallelFor(set.classes.size(), threads, [&](size_t i, unsigned) {
+    converters[i]->ConvertData(set.classes[i].bytes, set.classes[i].name, "");
+  });
   return converters;
 }
 
@@ -54,10 +58,10 @@ void BM_Parse(benchmark::State& state, const ClassSet* set) {
   SetCounters(state, *set);
 }
 
-void BM_ParseAndWriteMergedUnit(benchmark::State& state, const ClassSet* set) {
+void WriteMergedUnit(benchmark::State& state, const ClassSet* set, bool parseOnSeveralThreads) {
   size_t unitSize = 0;
   for (auto _ : state) {
-    auto converters = ParseAll(*set);
+    auto converters = ParseAll(*set, parseOnSeveralThreads);
     brastok::TJavaClassFileList list;
     list.reserve(converters.size());
     for (auto& c : converters) list.push_back(c->LastClassName().empty() ? nullptr : c.get());
@@ -68,6 +72,14 @@ void BM_ParseAndWriteMergedUnit(benchmark::State& state, const ClassSet* set) {
   }
   SetCounters(state, *set);
   state.counters["unit_MB"] = static_cast<double>(unitSize) / 1e6;
+}
+
+void BM_ParseAndWriteMergedUnit(benchmark::State& state, const ClassSet* set) {
+  WriteMergedUnit(state, set, false);
+}
+
+void BM_ParseOnThreadsAndWriteMergedUnit(benchmark::State& state, const ClassSet* set) {
+  WriteMergedUnit(state, set, true);
 }
 
 void BM_ParseAndWriteUnitPerClass(benchmark::State& state, const ClassSet* set) {
@@ -101,13 +113,20 @@ int main(int argc, char** argv) {
   }
   for (const ClassSet& set : Sets()) {
     benchmark::RegisterBenchmark(("Parse/" + set.label).c_str(), BM_Parse, &set)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(("ParseAndWriteMergedUnit/" + set.label).c_str(), BM_ParseAndWriteMergedUnit,
                                  &set)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("ParseOnThreadsAndWriteMergedUnit/" + set.label).c_str(),
+                                 BM_ParseOnThreadsAndWriteMergedUnit, &set)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark(("ParseAndWriteUnitPerClass/" + set.label).c_str(),
                                  BM_ParseAndWriteUnitPerClass, &set)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
