@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
 #include <system_error>
 
 #include "translate/Text.h"
@@ -33,15 +36,22 @@ std::vector<IniEntry> SectionEntries(const CSimpleIniA& ini, const char* section
   return entries;
 }
 
-bool LoadIni(CSimpleIniA& ini, const std::string& iniFileName) {
+// The bytes of a regular file, or false when there is none to read. Only a regular file is read:
+// a folder reports the largest file offset there is as its length.
+bool ReadRegularFile(const std::string& path, std::string& bytes) {
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool ParseIni(CSimpleIniA& ini, const std::string& bytes) {
   ini.SetUnicode(true);
   ini.SetMultiKey(true);
   ini.SetMultiLine(false);
-  // Only a regular file is read: SimpleIni sizes its buffer from the file's length, which a folder
-  // reports as the largest file offset there is.
-  std::error_code error;
-  if (iniFileName.empty() || !std::filesystem::is_regular_file(iniFileName, error)) return false;
-  return ini.LoadFile(iniFileName.c_str()) >= 0;
+  return ini.LoadData(bytes.data(), bytes.size()) >= 0;
 }
 
 // The process-wide class-name change list; it lives until the program ends.
@@ -58,15 +68,28 @@ void ReplaceFirst(std::string& text, const std::string& from, const std::string&
 }  // namespace
 
 std::vector<IniEntry> ReadIniSection(const std::string& iniFileName, const std::string& section) {
+  std::string bytes;
   CSimpleIniA ini;
-  if (!LoadIni(ini, iniFileName)) return {};
+  if (!ReadRegularFile(iniFileName, bytes) || !ParseIni(ini, bytes)) return {};
   return SectionEntries(ini, section.c_str());
 }
 
+// A run in single mode asks for the sections once per class, thousands of times, while the file
+// stays as it is: the file is read every time, but parsed only when its bytes differ from those of
+// the last reading.
 ChangeListSections ReadChangeListSections(const std::string& iniFileName) {
+  std::string bytes;
+  if (!ReadRegularFile(iniFileName, bytes)) return {};
+  static std::mutex mutex;
+  static std::string lastBytes;
+  static ChangeListSections lastSections;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (bytes == lastBytes) return lastSections;  // the first reading of an empty file included
   CSimpleIniA ini;
-  if (!LoadIni(ini, iniFileName)) return {};
-  return {SectionEntries(ini, "JavaClassNameChangeList"), SectionEntries(ini, "UsesChangeList")};
+  if (!ParseIni(ini, bytes)) return {};
+  lastSections = {SectionEntries(ini, "JavaClassNameChangeList"), SectionEntries(ini, "UsesChangeList")};
+  lastBytes = std::move(bytes);
+  return lastSections;
 }
 
 void LoadClassNameChangeList(const std::vector<IniEntry>& entries) {
