@@ -84,6 +84,23 @@ TEST(SettingsSections, BothChangeListsFromOneFile) {
   EXPECT_EQ(AsPairs(ReadIniSection(path, "UsesChangeList")), AsPairs(sections.UsesChangeList));
 }
 
+TEST(SettingsSections, FileChangedBetweenTwoReadingsGivesItsNewEntries) {
+  // Rewritten at once with the same size, so that nothing but the bytes tells the two apart; a
+  // file that appears, disappears or is read under another name counts the same way.
+  TempDir dir;
+  const std::string path = dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.os.=Androidapi.JNI.Os\n");
+  EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList), (Pairs{{"android.os.", "Androidapi.JNI.Os"}}));
+  dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.ui.=Androidapi.JNI.Ui\n");
+  EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList), (Pairs{{"android.ui.", "Androidapi.JNI.Ui"}}));
+  const std::string other = dir.WriteFile("other.ini", "[JavaClassNameChangeList]\nJString=JText\n");
+  EXPECT_EQ(AsPairs(ReadChangeListSections(other).JavaClassNameChangeList), (Pairs{{"JString", "JText"}}));
+  EXPECT_TRUE(ReadChangeListSections(other).UsesChangeList.empty());
+  std::filesystem::remove(path);
+  EXPECT_TRUE(ReadChangeListSections(path).UsesChangeList.empty());
+  dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.ui.=Androidapi.JNI.Ui\n");
+  EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList), (Pairs{{"android.ui.", "Androidapi.JNI.Ui"}}));
+}
+
 TEST(ReplaceClassName, RewritesNamesEqualToTheKeyAndKeyedPieces) {
   struct Case {
     const char* text;
