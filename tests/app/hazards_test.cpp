@@ -404,7 +404,7 @@ TEST_F(HazardsTest, LargeArchiveReportsItsEarliestBadEntryEveryTime) {
   std::vector<ZipEntry> entries = ManyClassEntries(1200);
   entries[700].data += std::string(24 << 20, '\0');
   std::string zip = BuildZip(entries);
-  const EntryLayout& early = Layout(zip).entries[700];
+  const EntryLayout early = Layout(zip).entries[700];
   Set32(zip, early.local + 14, Get32(zip, early.local + 14) ^ 1);  // the checksum, in both headers
   Set32(zip, early.central + 16, Get32(zip, early.central + 16) ^ 1);
   SetFlags(zip, 720, 0x0001);  // encrypted
