@@ -96,7 +96,9 @@ class TTable {
   }
   void clear() noexcept {
     if (block_ == nullptr) return;
-    while (block_->size > 0) PopBack();
+    if constexpr (!std::is_trivially_destructible_v<T>) {
+      while (block_->size > 0) PopBack();
+    }
     ::operator delete(block_);
     block_ = nullptr;
   }
