@@ -159,15 +159,16 @@ TEST(MemoryBound, MemberAndInterfaceCountsAtTheEndOfTheData) {
 
 TEST(MemoryBound, ManyEmptyRecordsCostAFixedAmountEach) {
   // 65,535 methods of 65,535 attributes cannot fit, but as many zero-length attributes as the data
-  // holds are real records. Each is six bytes in the file and a whole attribute record in the model,
-  // and the table grows by doubling (three records' worth live at a reallocation), so the bound here
-  // is that per-record cost rather than the general one: still a fixed amount per byte of the file.
-  const uint32_t attributes = 50000;
+  // holds are real records. Each is six bytes in the file and a whole attribute record in the model;
+  // the table is sized once from the room left (a table grown by doubling would hold three records'
+  // worth at a reallocation, which the bound below does not allow), so the bound here is that
+  // per-record cost rather than the general one: still a fixed amount per byte of the file.
+  const uint32_t attributes = 33000;  // just past a power of two, where doubling costs most
   const std::string data = crafted::ManyEmptyAttributes(attributes);
 
   Measured m;
   ParseMeasured(data, m);
-  const size_t perByte = 3 * sizeof(TJavaClassFile::TAttribute_Info) / 6;
+  const size_t perByte = 2 * sizeof(TJavaClassFile::TAttribute_Info) / 6;
   EXPECT_LT(m.peak, perByte * data.size() + (1u << 20)) << "file " << data.size() << " bytes";
   const auto& cf = m.converter.ClassFile();
   EXPECT_EQ(cf.MethodsCount, kMany);
