@@ -25,27 +25,97 @@ struct CliResult {
   std::vector<std::string> lines() const { return SplitLines(out); }
 };
 
-// Runs the command line with `args`; TMPDIR is set to `tmpDir` so that its temporary folders land
-// where the test can look. Standard output and error go through files in `captureDir`.
+// The folders of a test that runs the command line, all inside one scratch folder that goes with it:
+// the output folder, TMPDIR, the captured streams, the inputs and the settings file's path.
+struct CliTestFolders {
+  ScratchDir root_;
+  const std::string out_ = root_ / "out";
+  const std::string tmp_ = root_ / "tmp";
+  const std::string capture_ = root_ / "capture";
+  const std::string inputs_ = root_ / "in";
+  const std::string settings_ = root_ / "settings.ini";
+};
+
+// The command line's program, arguments and environment (TMPDIR set to `tmpDir`, so that its
+// temporary folders land where the test can look) in the form exec takes. Everything is prepared
+// before a child is made, so that a forked child has nothing left to do but redirect and exec.
+class CliCommand {
+ public:
+  CliCommand(const std::vector<std::string>& args, const std::string& tmpDir)
+      : program_(BRASTOK_CLI), args_(args) {
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "TMPDIR=", 7) != 0) env_.emplace_back(*e);
+    }
+    env_.push_back("TMPDIR=" + tmpDir);
+    for (std::string& e : env_) envp_.push_back(e.data());
+    envp_.push_back(nullptr);
+    argv_.push_back(program_.data());
+    for (std::string& a : args_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+  }
+  CliCommand(const CliCommand&) = delete;  // the pointers lead into this object's own strings
+  CliCommand& operator=(const CliCommand&) = delete;
+
+  const std::string& program() const { return program_; }
+  char* const* argv() { return argv_.data(); }
+  char* const* envp() { return envp_.data(); }
+
+ private:
+  std::string program_;
+  std::vector<std::string> args_;
+  std::vector<std::string> env_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
+
+// The standard streams of a forked command line: input from /dev/null, output and error into
+// files of `captureDir`, read back once the child is done and removed with this object.
+class CapturedStreams {
+ public:
+  explicit CapturedStreams(const std::string& captureDir)
+      : outFile_(captureDir + "/cli.stdout"), errFile_(captureDir + "/cli.stderr") {
+    out_ = ::open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    err_ = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    in_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (out_ < 0 || err_ < 0 || in_ < 0) {
+      CloseInParent();
+      throw std::runtime_error("cannot open the capture files");
+    }
+  }
+  ~CapturedStreams() {
+    CloseInParent();
+    ::unlink(outFile_.c_str());
+    ::unlink(errFile_.c_str());
+  }
+  CapturedStreams(const CapturedStreams&) = delete;
+  CapturedStreams& operator=(const CapturedStreams&) = delete;
+
+  // In the child, before exec; only async-signal-safe calls.
+  bool RedirectInChild() const { return ::dup2(in_, 0) >= 0 && ::dup2(out_, 1) >= 0 && ::dup2(err_, 2) >= 0; }
+  // In the parent, once the child has its copies.
+  void CloseInParent() {
+    for (int* fd : {&in_, &out_, &err_}) {
+      if (*fd >= 0) ::close(*fd);
+      *fd = -1;
+    }
+  }
+  std::string Out() const { return ReadFileBytes(outFile_); }
+  std::string Err() const { return ReadFileBytes(errFile_); }
+
+ private:
+  std::string outFile_;
+  std::string errFile_;
+  int in_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+};
+
+// Runs the command line with `args`; standard output and error go through files in `captureDir`.
 inline CliResult RunCli(const std::vector<std::string>& args, const std::string& tmpDir,
                         const std::string& captureDir) {
   const std::string outFile = captureDir + "/cli.stdout";
   const std::string errFile = captureDir + "/cli.stderr";
-
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
-  }
-  env.push_back("TMPDIR=" + tmpDir);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  std::string program = BRASTOK_CLI;
-  std::vector<std::string> argStore = args;
-  std::vector<char*> argv{program.data()};
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  CliCommand command(args, tmpDir);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -53,9 +123,10 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid, command.program().c_str(), &actions, nullptr, command.argv(), command.envp());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
+  if (spawned != 0) throw std::runtime_error("cannot start " + command.program() + ": " + std::strerror(spawned));
 
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {

@@ -16,7 +16,7 @@ namespace {
 
 using namespace logtext;
 
-class CommandLineTest : public ::testing::Test {
+class CommandLineTest : public ::testing::Test, protected CliTestFolders {
  protected:
   void SetUp() override {
     fs::create_directories(out_);
@@ -57,13 +57,6 @@ class CommandLineTest : public ::testing::Test {
     ASSERT_EQ(FolderEntries(out_), names);
     for (const std::string& name : names) EXPECT_EQ(UnitFileProblem(Unit(name)), "") << name;
   }
-
-  ScratchDir root_;
-  const std::string out_ = root_ / "out";
-  const std::string tmp_ = root_ / "tmp";
-  const std::string capture_ = root_ / "capture";
-  const std::string inputs_ = root_ / "in";
-  const std::string settings_ = root_ / "settings.ini";
 };
 
 // Two public classes and a resource, the way a small library jar looks.

@@ -138,44 +138,21 @@ int InChild(const ChildLimits& limits, const std::function<int()>& body) {
 // Like RunCli, with `limits` applied to the command line's process.
 CliResult RunCliLimited(const std::vector<std::string>& args, const std::string& tmpDir,
                         const std::string& captureDir, const ChildLimits& limits) {
-  const std::string outFile = captureDir + "/cli.stdout";
-  const std::string errFile = captureDir + "/cli.stderr";
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
-  }
-  env.push_back("TMPDIR=" + tmpDir);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = BRASTOK_CLI;
-  std::vector<std::string> argStore = args;
-  std::vector<char*> argv{program.data()};
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const int outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int inFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (outFd < 0 || errFd < 0 || inFd < 0) throw std::runtime_error("cannot open the capture files");
+  CliCommand command(args, tmpDir);
+  CapturedStreams streams(captureDir);
   const int status = InChild(limits, [&] {
-    if (::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 || ::dup2(errFd, 2) < 0) return kChildSetupFailed;
-    ::execve(program.c_str(), argv.data(), envp.data());
+    if (!streams.RedirectInChild()) return kChildSetupFailed;
+    ::execve(command.program().c_str(), command.argv(), command.envp());
     return kChildSetupFailed;
   });
-  ::close(outFd);
-  ::close(errFd);
-  ::close(inFd);
+  streams.CloseInParent();
   CliResult result;
   result.status = status;
-  result.out = ReadFileBytes(outFile);
-  result.err = ReadFileBytes(errFile);
-  ::unlink(outFile.c_str());
-  ::unlink(errFile.c_str());
+  result.out = streams.Out();
+  result.err = streams.Err();
   return result;
 }
 
-// Every file and folder below `dir`, as paths relative to it, sorted.
 std::vector<std::string> TreeEntries(const fs::path& dir) {
   std::vector<std::string> names;
   std::error_code error;
@@ -198,7 +175,7 @@ std::string WideClassBytes(const std::string& internalName, int count, int param
   return b.Build();
 }
 
-class HazardsTest : public ::testing::Test {
+class HazardsTest : public ::testing::Test, protected CliTestFolders {
  protected:
   void SetUp() override {
     fs::create_directories(out_);
@@ -238,13 +215,6 @@ class HazardsTest : public ::testing::Test {
     EXPECT_TRUE(IsAscii(errLines[0])) << r.err;
     EXPECT_EQ(TreeEntries(out_), std::vector<std::string>{}) << "no unit may be written";
   }
-
-  ScratchDir root_;
-  const std::string out_ = root_ / "out";
-  const std::string tmp_ = root_ / "tmp";
-  const std::string capture_ = root_ / "capture";
-  const std::string inputs_ = root_ / "in";
-  const std::string settings_ = root_ / "settings.ini";
 };
 
 // ---- The archive side ---------------------------------------------------------------------------

@@ -72,42 +72,19 @@ constexpr int kChildSetupFailed = 125;
 LimitedRun RunCliWithin(const std::vector<std::string>& args, rlim_t dataLimit,
                         std::chrono::milliseconds timeLimit, const std::string& tmpDir,
                         const std::string& captureDir) {
-  const std::string outFile = captureDir + "/cli.stdout";
-  const std::string errFile = captureDir + "/cli.stderr";
-  // Everything the child needs is prepared before fork: between fork and exec only async-signal-safe
-  // calls are made.
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "TMPDIR=", 7) != 0) env.emplace_back(*e);
-  }
-  env.push_back("TMPDIR=" + tmpDir);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = BRASTOK_CLI;
-  std::vector<std::string> argStore = args;
-  std::vector<char*> argv{program.data()};
-  for (std::string& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int outFd = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int errFd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  const int inFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (outFd < 0 || errFd < 0 || inFd < 0) throw std::runtime_error("cannot open the capture files");
+  CliCommand command(args, tmpDir);
+  CapturedStreams streams(captureDir);
   const rlimit limit{dataLimit, dataLimit};
 
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    if (::setrlimit(RLIMIT_DATA, &limit) != 0 || ::dup2(inFd, 0) < 0 || ::dup2(outFd, 1) < 0 ||
-        ::dup2(errFd, 2) < 0)
-      ::_exit(kChildSetupFailed);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    if (::setrlimit(RLIMIT_DATA, &limit) != 0 || !streams.RedirectInChild()) ::_exit(kChildSetupFailed);
+    ::execve(command.program().c_str(), command.argv(), command.envp());
     ::_exit(kChildSetupFailed);
   }
-  ::close(outFd);
-  ::close(errFd);
-  ::close(inFd);
+  streams.CloseInParent();
 
   LimitedRun run;
   int wstatus = 0;
@@ -130,10 +107,8 @@ LimitedRun RunCliWithin(const std::vector<std::string>& args, rlim_t dataLimit,
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   run.peakResidentKb = usage.ru_maxrss;
-  run.out = ReadFileBytes(outFile);
-  run.err = ReadFileBytes(errFile);
-  ::unlink(outFile.c_str());
-  ::unlink(errFile.c_str());
+  run.out = streams.Out();
+  run.err = streams.Err();
   return run;
 }
 
@@ -174,7 +149,7 @@ void Report(const CraftedCase& test, rlim_t limit, const char* mode, const Limit
               test.bytes.size(), static_cast<double>(limit) / kMegabyte, run.seconds, run.peakResidentKb / 1024.0);
 }
 
-class MemoryLimitTest : public ::testing::Test {
+class MemoryLimitTest : public ::testing::Test, protected CliTestFolders {
  protected:
   void SetUp() override {
 #ifdef BRASTOK_ADDRESS_SANITIZER
@@ -192,13 +167,6 @@ class MemoryLimitTest : public ::testing::Test {
                                         std::string("MultiMode=") + (merged ? "1" : "0"), input, out_};
     return RunCliWithin(args, dataLimit, kTimeLimit, tmp_, capture_);
   }
-
-  ScratchDir root_;
-  const std::string out_ = root_ / "out";
-  const std::string tmp_ = root_ / "tmp";
-  const std::string capture_ = root_ / "capture";
-  const std::string inputs_ = root_ / "in";
-  const std::string settings_ = root_ / "settings.ini";
 };
 
 // The crafted class "m" has no package: its own unit in single mode, and the archive's in merged mode.
