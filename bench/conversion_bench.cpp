@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ClassSet.h"
+#include "base/ParallelFor.h"
 #include "classfile/JavaClassFile.h"
-#include "unitgen/ParallelFor.h"
 
 namespace {
 

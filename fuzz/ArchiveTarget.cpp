@@ -5,6 +5,7 @@
 #include "FuzzTargets.h"
 #include "app/ConversionRun.h"
 #include "app/FileSystem.h"
+#include "app/OptionTable.h"
 
 namespace brastok::fuzz {
 
@@ -12,7 +13,7 @@ namespace {
 
 class SilentHost : public RunHost {
  public:
-  explicit SilentHost(bool merged) { options_.MultiMode = merged; }
+  explicit SilentHost(bool merged) : options_(DefaultOptions()) { options_.MultiMode = merged; }
   void AddInfo(const std::string&) override {}
   void Refuse(const std::string&, RunField) override {}
   ConversionOptions CurrentOptions() override { return options_; }

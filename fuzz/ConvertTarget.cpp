@@ -3,21 +3,25 @@
 #include <string_view>
 
 #include "FuzzTargets.h"
+#include "app/OptionTable.h"
 #include "classfile/JavaClassFile.h"
 
 namespace brastok::fuzz {
 
 namespace {
 
-void ApplyOptions(TJavaClassFile& c, uint8_t bits) {
-  c.SetIsGetNoAccessForClass(bits & 0x01);
-  c.SetIsGetNoAccessForItem(bits & 0x02);
-  c.SetIsAutoAddDefineANDROID(bits & 0x04);
-  c.SetIsJavaInstanceJI(bits & 0x08);
-  c.SetIsAutoAddRegisterTypes(bits & 0x10);
-  c.SetIsAutoAddTypeSignatures(bits & 0x20);
-  c.SetIsUsesSuperClass(bits & 0x40);
-  c.SetRenameDuplicateClassNameTo_NNN(bits & 0x80);
+// One bit per option of the table, lowest bit first, MultiMode left out (the mode has a byte of its
+// own); with the eight options of today every bit of the byte is one option.
+ConversionOptions OptionsFromBits(uint8_t bits, bool merged) {
+  ConversionOptions options;
+  unsigned bit = 0;
+  for (const OptionRow& row : kOptionTable) {
+    if (row.member == &ConversionOptions::MultiMode) continue;
+    options.*row.member = bit < 8 && (bits >> bit) & 1;
+    ++bit;
+  }
+  options.MultiMode = merged;
+  return options;
 }
 
 }  // namespace
@@ -29,15 +33,13 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
   const std::string_view classFile(reinterpret_cast<const char*>(data + 2), size - 2);
 
   TJavaClassFile first;
-  ApplyOptions(first, options);
-  first.SetMultiMode(merged);
+  first.SetOptions(OptionsFromBits(options, merged));
   const std::string result = first.ConvertData(classFile, "fuzz/Input.class", "fuzz");
   if (!merged) return;
 
   // Merged: the same class twice around an empty place, as a run lays out a failed file.
   TJavaClassFile second;
-  ApplyOptions(second, static_cast<uint8_t>(~options));
-  second.SetMultiMode(true);
+  second.SetOptions(OptionsFromBits(static_cast<uint8_t>(~options), true));
   second.ConvertData(classFile, "fuzz/sub/Input.class", "fuzz");
   std::string jarName = "fuzz/input.jar";
   const TJavaClassFileList list{&first, nullptr, &second};

@@ -7,7 +7,8 @@
 #include <stdexcept>
 
 #include "app/FileSystem.h"
-#include "translate/Text.h"
+#include "base/PathText.h"
+#include "base/Text.h"
 
 namespace brastok {
 

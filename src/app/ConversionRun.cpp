@@ -1,7 +1,6 @@
 #include "app/ConversionRun.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -12,9 +11,10 @@
 #include "app/ArchiveType.h"
 #include "app/FileSystem.h"
 #include "app/ZipExtraction.h"
+#include "base/ParallelFor.h"
+#include "base/PathText.h"
+#include "base/Text.h"
 #include "classfile/JavaClassFile.h"
-#include "translate/Text.h"
-#include "unitgen/ParallelFor.h"
 
 namespace fs = std::filesystem;
 
@@ -23,32 +23,6 @@ namespace brastok {
 namespace {
 
 using namespace runtext;
-
-std::atomic<bool> gRunUnderWay{false};
-
-class RunGuard {
- public:
-  RunGuard() : acquired_(!gRunUnderWay.exchange(true)) {}
-  ~RunGuard() {
-    if (acquired_) gRunUnderWay = false;
-  }
-  bool acquired() const { return acquired_; }
-
- private:
-  bool acquired_;
-};
-
-void ApplyOptions(TJavaClassFile& converter, const ConversionOptions& options, bool merged) {
-  converter.SetIsGetNoAccessForClass(options.IsGetNoAccessForClass);
-  converter.SetIsGetNoAccessForItem(options.IsGetNoAccessForItem);
-  converter.SetIsAutoAddDefineANDROID(options.IsAutoDefineANDROID);
-  converter.SetIsJavaInstanceJI(options.IsJavaInstanceJI);
-  converter.SetIsAutoAddRegisterTypes(options.IsAutoAddRegisterTypes);
-  converter.SetIsAutoAddTypeSignatures(options.IsAutoAddTypeSignatures);
-  converter.SetIsUsesSuperClass(options.IsUsesSuperClass);
-  converter.SetRenameDuplicateClassNameTo_NNN(options.RenameDuplicateClassNameTo_NNN);
-  converter.SetMultiMode(merged);
-}
 
 std::string RelativeName(const std::string& path, const std::string& tempDir) {
   const std::string prefix = tempDir.back() == '/' ? tempDir : tempDir + "/";
@@ -124,7 +98,7 @@ RunOutcome Run::Perform() {
   }
   host_.SaveSettings();
 
-  const bool isArchive = !SameTextAscii(FileExtension(inputPath_), ".class");
+  const bool isArchive = !HasClassExtension(FileNamePart(inputPath_));
   if (isArchive && GetFileArchiveType(inputPath_) != kArchiveZip) {
     host_.Refuse(kRefuseFormat, RunField::kInputFile);
     return RunOutcome::kRefused;
@@ -166,7 +140,8 @@ TJavaClassFile& Run::NewConverter(bool merged) {
   converters_.push_back(std::make_unique<TJavaClassFile>());
   TJavaClassFile& converter = *converters_.back();
   converter.SetIniFileName(request_.iniFileName);
-  ApplyOptions(converter, host_.CurrentOptions(), merged);
+  converter.SetOptions(host_.CurrentOptions());
+  converter.SetMultiMode(merged);  // the check box asks for merged mode; two class files grant it
   return converter;
 }
 
@@ -235,8 +210,6 @@ void Run::WriteMergedUnit(const std::string& lastRelativeName) {
 }  // namespace
 
 RunOutcome RunConversion(const RunRequest& request, RunHost& host) {
-  RunGuard guard;
-  if (!guard.acquired()) return RunOutcome::kBusy;
   try {
     return Run(request, host).Perform();
   } catch (const std::exception& error) {

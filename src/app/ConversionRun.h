@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/Settings.h"
+#include "classfile/ConversionOptions.h"
 
 namespace brastok {
 
@@ -43,11 +43,11 @@ enum class RunOutcome {
   kCompleted,  // the final line was logged
   kRefused,    // bad input; nothing logged
   kFailed,     // an error ended the run; ReportError was called
-  kBusy,       // another run is under way; nothing happened
 };
 
-// Performs one run. A run that starts while another one is under way in this process (for example
-// from a button pressed while the window processes events) is refused with kBusy.
+// Performs one run. Runs share nothing but the files they are given: two runs may go side by side
+// on two threads when their temporary and output directories differ. Whether a second run may start while one
+// is under way is for the owner to decide (the window, which processes events during a run, refuses).
 RunOutcome RunConversion(const RunRequest& request, RunHost& host);
 
 // The log texts of a run.

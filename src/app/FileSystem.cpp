@@ -13,19 +13,12 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "translate/Text.h"
+#include "base/PathText.h"
+#include "base/Text.h"
 
 namespace fs = std::filesystem;
 
 namespace brastok {
-
-std::string FileNamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string FileExtension(const std::string& path) {
-  const std::string name = FileNamePart(path);
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
 
 bool IsExistingFile(const std::string& path) {
   struct stat info {};
@@ -38,10 +31,6 @@ bool IsExistingDirectory(const std::string& path) {
 }
 
 namespace {
-
-bool HasClassExtension(const std::string& name) {
-  return name.size() >= 6 && SameTextAscii(std::string_view(name).substr(name.size() - 6), ".class");
-}
 
 void CollectClassFiles(const fs::path& dir, std::vector<std::string>& found) {
   std::vector<fs::directory_entry> entries;

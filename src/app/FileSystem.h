@@ -6,11 +6,6 @@
 
 namespace brastok {
 
-// The extension of a path's file name, from its last "." on ("" when there is none).
-std::string FileExtension(const std::string& path);
-// The file name of a path (the text after its last "/").
-std::string FileNamePart(const std::string& path);
-
 bool IsExistingFile(const std::string& path);  // exists and is no directory
 bool IsExistingDirectory(const std::string& path);
 

@@ -11,33 +11,9 @@
 #include <system_error>
 
 #include "app/FileSystem.h"
-#include "translate/Text.h"
+#include "base/Text.h"
 
 namespace brastok {
-
-const std::array<FlagKey, 9> kCommonFlagKeys = {{
-    {"IsGetNoAccessForClass", &ConversionOptions::IsGetNoAccessForClass},
-    {"IsGetNoAccess", &ConversionOptions::IsGetNoAccessForItem},
-    {"IsAutoDefineANDROID", &ConversionOptions::IsAutoDefineANDROID},
-    {"IsJavaInstanceJI", &ConversionOptions::IsJavaInstanceJI},
-    {"IsAutoAddRegisterTypes", &ConversionOptions::IsAutoAddRegisterTypes},
-    {"MultiMode", &ConversionOptions::MultiMode},
-    {"IsAutoAddTypeSignatures", &ConversionOptions::IsAutoAddTypeSignatures},
-    {"IsUsesSuperClass", &ConversionOptions::IsUsesSuperClass},
-    {"RenameDuplicateClassNameTo_NNN", &ConversionOptions::RenameDuplicateClassNameTo_NNN},
-}};
-
-const std::array<FlagKey, 9> kCommonFlagReadOrder = {{
-    {"IsGetNoAccess", &ConversionOptions::IsGetNoAccessForItem},
-    {"IsGetNoAccessForClass", &ConversionOptions::IsGetNoAccessForClass},
-    {"IsAutoDefineANDROID", &ConversionOptions::IsAutoDefineANDROID},
-    {"IsJavaInstanceJI", &ConversionOptions::IsJavaInstanceJI},
-    {"IsAutoAddRegisterTypes", &ConversionOptions::IsAutoAddRegisterTypes},
-    {"IsAutoAddTypeSignatures", &ConversionOptions::IsAutoAddTypeSignatures},
-    {"IsUsesSuperClass", &ConversionOptions::IsUsesSuperClass},
-    {"RenameDuplicateClassNameTo_NNN", &ConversionOptions::RenameDuplicateClassNameTo_NNN},
-    {"MultiMode", &ConversionOptions::MultiMode},
-}};
 
 namespace {
 
@@ -88,10 +64,10 @@ CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSe
   ConfigureIni(ini);
   if (ini.LoadFile(iniFileName.c_str()) < 0) return settings;
   if (const char* outputDir = ini.GetValue(kSection, "OutputDir", nullptr)) settings.OutputDir = outputDir;
-  for (const FlagKey& flag : kCommonFlagReadOrder) {
-    const char* text = ini.GetValue(kSection, flag.key, nullptr);
+  for (const OptionRow* row : OptionsInReadOrder()) {
+    const char* text = ini.GetValue(kSection, row->key, nullptr);
     bool value;
-    if (text != nullptr && ParseFlagValue(text, value)) settings.Options.*flag.option = value;
+    if (text != nullptr && ParseFlagValue(text, value)) settings.Options.*row->member = value;
   }
   return settings;
 }
@@ -108,8 +84,8 @@ void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& se
   }
   constexpr bool kReplace = true;
   ini.SetValue(kSection, "OutputDir", settings.OutputDir.c_str(), nullptr, kReplace);
-  for (const FlagKey& flag : kCommonFlagKeys) {
-    ini.SetValue(kSection, flag.key, settings.Options.*flag.option ? "1" : "0", nullptr, kReplace);
+  for (const OptionRow& row : kOptionTable) {
+    ini.SetValue(kSection, row.key, settings.Options.*row.member ? "1" : "0", nullptr, kReplace);
   }
   if (ini.SaveFile(iniFileName.c_str(), false) < 0) {
     throw std::runtime_error("cannot write the settings file " + iniFileName + ": " + std::strerror(errno));

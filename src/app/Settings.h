@@ -1,5 +1,6 @@
-// The settings file's section "Common": the window's output directory and its nine options. The
-// window reads it at start and writes it at every run and at close; the command line reads it.
+// The settings file's section "Common": the window's output directory and its options (their keys
+// and defaults are the rows of app/OptionTable.h). The window reads it at start and writes it at
+// every run and at close; the command line reads it.
 //
 //   [Common]
 //   OutputDir=/home/me/units
@@ -9,38 +10,16 @@
 // "0x"): anything but 0 is on, 0 is off; a missing, empty or non-integer value keeps the default.
 #pragma once
 
-#include <array>
 #include <string>
+
+#include "app/OptionTable.h"
 
 namespace brastok {
 
-// The options of a run, as the nine check boxes hold them.
-struct ConversionOptions {
-  bool IsGetNoAccessForClass = true;
-  bool IsGetNoAccessForItem = false;
-  bool IsAutoDefineANDROID = false;
-  bool IsJavaInstanceJI = false;
-  bool IsAutoAddRegisterTypes = true;
-  bool MultiMode = true;
-  bool IsAutoAddTypeSignatures = false;
-  bool IsUsesSuperClass = true;
-  bool RenameDuplicateClassNameTo_NNN = true;
-};
-
 struct CommonSettings {
   std::string OutputDir;
-  ConversionOptions Options;
+  ConversionOptions Options = DefaultOptions();
 };
-
-// A flag of section "Common": its key and the option it holds, in the order they are written.
-struct FlagKey {
-  const char* key;
-  bool ConversionOptions::*option;
-};
-extern const std::array<FlagKey, 9> kCommonFlagKeys;
-
-// The flag keys in the order the window reads them.
-extern const std::array<FlagKey, 9> kCommonFlagReadOrder;
 
 // Parses a flag value; false when the text is no integer (the default then stands).
 bool ParseFlagValue(const std::string& text, bool& value);
@@ -48,8 +27,8 @@ bool ParseFlagValue(const std::string& text, bool& value);
 // Section "Common" over `defaults`: each key present replaces its default ("OutputDir" also when
 // its value is empty). A missing file or section leaves the defaults.
 CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSettings& defaults);
-// Writes the ten keys of section "Common" in their order, creating the file when missing and
-// leaving every other section as it is. Throws std::runtime_error naming the file when it fails.
+// Writes "OutputDir" and the option keys of section "Common" in the table's order, creating the file when
+// missing and leaving every other section as it is. Throws std::runtime_error naming the file when it fails.
 void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& settings);
 
 // The settings file beside the executable: <executable's directory>/brastokpas.ini.

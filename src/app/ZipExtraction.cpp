@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "app/FileSystem.h"
-#include "translate/Text.h"
-#include "unitgen/ParallelFor.h"
+#include "base/ParallelFor.h"
+#include "base/PathText.h"
+#include "base/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -61,10 +62,6 @@ ZipArchive OpenArchive(const std::string& archivePath) {
     throw std::runtime_error("cannot open archive " + archivePath + ": " + message);
   }
   return ZipArchive(archive);
-}
-
-bool IsClassEntryName(std::string_view name) {
-  return name.size() >= 6 && SameTextAscii(name.substr(name.size() - 6), ".class");
 }
 
 // <stem>_<n><ext> with the smallest n >= 2 that does not exist yet.
@@ -184,11 +181,11 @@ std::vector<PlannedEntry> PlanClassEntries(zip_t* archive, const std::string& ar
     zip_stat_init(&entry.stat);
     if (zip_stat_index(archive, entry.index, ZIP_FL_ENC_GUESS, &entry.stat) != 0 ||
         !(entry.stat.valid & ZIP_STAT_NAME)) {
-      throw std::runtime_error("cannot read entry " + std::to_string(i) + " of archive " + archivePath + ": " +
-                               zip_strerror(archive));
+      throw std::runtime_error("cannot read entry " + std::to_string(i) + " of archive " + archivePath +
+                               ": " + zip_strerror(archive));
     }
     entry.name = entry.stat.name;
-    if (!IsClassEntryName(entry.name)) continue;  // nothing but class files is ever looked at
+    if (!HasClassExtension(entry.name)) continue;  // nothing but class files is ever looked at
     entry.relative = NormaliseEntryName(entry.name);
     if (entry.relative.empty() || entry.relative.find('\0') != std::string::npos) continue;
     plan.push_back(std::move(entry));
@@ -205,8 +202,9 @@ bool EntriesAreIndependent(const std::vector<PlannedEntry>& plan) {
   for (const PlannedEntry& entry : plan) {
     if (!targets.insert(entry.relative).second) return false;
     const std::string_view relative = entry.relative;
-    for (size_t slash = relative.find('/'); slash != std::string_view::npos; slash = relative.find('/', slash + 1)) {
-      if (IsClassEntryName(relative.substr(0, slash))) return false;
+    for (size_t slash = relative.find('/'); slash != std::string_view::npos;
+         slash = relative.find('/', slash + 1)) {
+      if (HasClassExtension(relative.substr(0, slash))) return false;
     }
   }
   return true;

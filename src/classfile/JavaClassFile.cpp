@@ -8,6 +8,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/Text.h"
 #include "classfile/ClassFileParser.h"
 #include "classfile/ReadConvert.h"
 
@@ -16,6 +17,7 @@ namespace brastok {
 namespace {
 
 constexpr uint32_t kClassFileMagic = 0xCAFEBABE;
+constexpr uint8_t kTagUtf8 = 1;
 
 // The whole file in memory, in `data`: the parser works on this one copy.
 void ReadWholeFile(const std::string& fileName, std::string& data) {
@@ -89,37 +91,26 @@ void TJavaClassFile::ClearResults() {
   FClassFile = TClassFile{};
 }
 
-std::string TJavaClassFile::Convert(const std::string& AFileName, const std::string& BaseDir,
-                                    const std::string& /*AJarName*/) {
+bool TJavaClassFile::Load(const std::string& AFileName, const std::string& BaseDir) {
   ClearResults();
   FileBuffer buffer;
   ReadWholeFile(AFileName, buffer.data());
-  return ConvertData(buffer.data(), AFileName, BaseDir);
+  return LoadData(buffer.data(), AFileName, BaseDir);
 }
 
-std::string TJavaClassFile::ConvertData(std::string_view data, const std::string& AFileName,
-                                        const std::string& BaseDir) {
+bool TJavaClassFile::LoadData(std::string_view data, const std::string& AFileName,
+                              const std::string& BaseDir) {
   ClearResults();
   FFileName = AFileName;
   FBaseDir = BaseDir;
 
   TReadConvert reader(data);
   FClassFile.Magic = reader.ReadCardinal();
-  if (FClassFile.Magic != kClassFileMagic) return {};
+  if (FClassFile.Magic != kClassFileMagic) return false;
 
   FIsLastNotAClass = false;
-  ParseClassFile(reader);
-
-  if (!IsClassAccessible(FClassFile.AccessFlags)) return {};
-  if (FMultiMode) {
-    UpdateLastNames();
-    return "MultiMode";
-  }
-  return ConvertSingle();
-}
-
-void TJavaClassFile::ParseClassFile(TReadConvert& reader) {
   ClassFileParser(*this, reader).ParseAfterMagic();
+  return true;
 }
 
 bool TJavaClassFile::IsClassAccessible(uint16_t accessFlags) const {
@@ -128,7 +119,7 @@ bool TJavaClassFile::IsClassAccessible(uint16_t accessFlags) const {
   if (accessFlags & ACC_PRIVATE) return false;
   if (accessFlags & ACC_PROTECTED) return false;
   if (accessFlags & 0x000F) return true;
-  return FIsGetNoAccessForClass;
+  return FOptions.IsGetNoAccessForClass;
 }
 
 std::string TJavaClassFile::ClassVersionString(uint16_t Major, uint16_t Minor) {
@@ -166,6 +157,17 @@ std::string TJavaClassFile::ClassVersionString(uint16_t Major, uint16_t Minor) {
 const TJavaClassFile::TCp_Info& TJavaClassFile::PoolEntry(uint32_t index) const {
   static const TCp_Info kEmpty{};
   return index < FClassFile.ConstantPool.size() ? FClassFile.ConstantPool[index] : kEmpty;
+}
+
+bool TJavaClassFile::IsUtf8EntryNamed(uint32_t index, std::string_view name) const {
+  const TCp_Info& entry = PoolEntry(index);
+  if (entry.Tag != kTagUtf8 || entry.Info.size() < 2 + name.size()) return false;
+  uint16_t length;
+  std::memcpy(&length, entry.Info.data(), 2);
+  if (length != name.size()) return false;
+  // A byte outside ASCII decodes to a character that matches no ASCII name, so the raw bytes tell.
+  return SameTextAscii(std::string_view(reinterpret_cast<const char*>(entry.Info.data() + 2), name.size()),
+                       name);
 }
 
 }  // namespace brastok

@@ -3,6 +3,10 @@
 // the results that the conversion run reads afterwards, and holds the names that the unit writer
 // works out for it.
 //
+// Its operations live in the room of their concern, each room a library that links only the rooms
+// below it: loading, the model and the class filter in src/classfile/, the pool lookups, member
+// translation and unit naming in src/translate/, `Convert` and the unit writer in src/unitgen/.
+//
 // The class-file format (big-endian throughout):
 //   u4 magic (0xCAFEBABE) | u2 minor | u2 major | u2 constant_pool_count | cp_info[count - 1]
 //   u2 access_flags | u2 this_class | u2 super_class | u2 interfaces_count | u2[interfaces_count]
@@ -25,12 +29,14 @@
 #include <vector>
 
 #include "classfile/ByteArray.h"
+#include "classfile/ConversionOptions.h"
 #include "classfile/Table.h"
 
 namespace brastok {
 
-class TReadConvert;
 class TJavaClassFile;
+// Types of the translation room that some of the operations below take.
+class ClassNameChanges;
 class PascalTypeCache;
 
 // An ordered list of converters that does not own them; entries may be null.
@@ -191,37 +197,40 @@ class TJavaClassFile {
   static constexpr uint16_t ACC_SYNTHETIC = 0x1000;
   static constexpr uint16_t ACC_MODULE = 0x8000;
 
-  // ---- Life cycle and the one operation -----------------------------------------------------------
+  // ---- Life cycle and loading (src/classfile/) ------------------------------------------------------
   TJavaClassFile();  // option defaults: IsGetNoAccessForClass and IsAutoAddRegisterTypes on
 
-  // Loads the class file AFileName and parses it; returns the unit text in single mode, "MultiMode"
-  // in merged mode, or empty when the file is no class file or the class is not to be declared.
-  // Throws std::runtime_error naming the file when it cannot be read. AJarName is not used.
-  std::string Convert(const std::string& AFileName, const std::string& BaseDir, const std::string& AJarName);
+  // Reads the file AFileName and parses it into the model; false when it is no class file (it does
+  // not start with the magic number). Throws std::runtime_error naming the file when it cannot be
+  // read. BaseDir is the folder that the file's class name is taken relative to when the file names
+  // none.
+  bool Load(const std::string& AFileName, const std::string& BaseDir);
   // The same on bytes already in memory; AFileName and BaseDir only name the file.
-  std::string ConvertData(std::string_view data, const std::string& AFileName, const std::string& BaseDir);
+  bool LoadData(std::string_view data, const std::string& AFileName, const std::string& BaseDir);
 
   // ---- Options (read-write) -----------------------------------------------------------------------
   const std::string& IniFileName() const { return FIniFileName; }
   void SetIniFileName(const std::string& value) { FIniFileName = value; }
-  bool IsGetNoAccessForClass() const { return FIsGetNoAccessForClass; }
-  void SetIsGetNoAccessForClass(bool value) { FIsGetNoAccessForClass = value; }
-  bool IsGetNoAccessForItem() const { return FIsGetNoAccessForItem; }
-  void SetIsGetNoAccessForItem(bool value) { FIsGetNoAccessForItem = value; }
-  bool IsAutoAddDefineANDROID() const { return FIsAutoAddDefineANDROID; }
-  void SetIsAutoAddDefineANDROID(bool value) { FIsAutoAddDefineANDROID = value; }
-  bool IsJavaInstanceJI() const { return FIsJavaInstanceJI; }
-  void SetIsJavaInstanceJI(bool value) { FIsJavaInstanceJI = value; }
-  bool IsAutoAddRegisterTypes() const { return FIsAutoAddRegisterTypes; }
-  void SetIsAutoAddRegisterTypes(bool value) { FIsAutoAddRegisterTypes = value; }
-  bool IsAutoAddTypeSignatures() const { return FIsAutoAddTypeSignatures; }
-  void SetIsAutoAddTypeSignatures(bool value) { FIsAutoAddTypeSignatures = value; }
-  bool IsUsesSuperClass() const { return FIsUsesSuperClass; }
-  void SetIsUsesSuperClass(bool value) { FIsUsesSuperClass = value; }
-  bool MultiMode() const { return FMultiMode; }
-  void SetMultiMode(bool value) { FMultiMode = value; }
-  bool RenameDuplicateClassNameTo_NNN() const { return FRenameDuplicateClassNameTo_NNN; }
-  void SetRenameDuplicateClassNameTo_NNN(bool value) { FRenameDuplicateClassNameTo_NNN = value; }
+  const ConversionOptions& Options() const { return FOptions; }
+  void SetOptions(const ConversionOptions& value) { FOptions = value; }
+  bool IsGetNoAccessForClass() const { return FOptions.IsGetNoAccessForClass; }
+  void SetIsGetNoAccessForClass(bool value) { FOptions.IsGetNoAccessForClass = value; }
+  bool IsGetNoAccessForItem() const { return FOptions.IsGetNoAccessForItem; }
+  void SetIsGetNoAccessForItem(bool value) { FOptions.IsGetNoAccessForItem = value; }
+  bool IsAutoAddDefineANDROID() const { return FOptions.IsAutoAddDefineANDROID; }
+  void SetIsAutoAddDefineANDROID(bool value) { FOptions.IsAutoAddDefineANDROID = value; }
+  bool IsJavaInstanceJI() const { return FOptions.IsJavaInstanceJI; }
+  void SetIsJavaInstanceJI(bool value) { FOptions.IsJavaInstanceJI = value; }
+  bool IsAutoAddRegisterTypes() const { return FOptions.IsAutoAddRegisterTypes; }
+  void SetIsAutoAddRegisterTypes(bool value) { FOptions.IsAutoAddRegisterTypes = value; }
+  bool IsAutoAddTypeSignatures() const { return FOptions.IsAutoAddTypeSignatures; }
+  void SetIsAutoAddTypeSignatures(bool value) { FOptions.IsAutoAddTypeSignatures = value; }
+  bool IsUsesSuperClass() const { return FOptions.IsUsesSuperClass; }
+  void SetIsUsesSuperClass(bool value) { FOptions.IsUsesSuperClass = value; }
+  bool MultiMode() const { return FOptions.MultiMode; }
+  void SetMultiMode(bool value) { FOptions.MultiMode = value; }
+  bool RenameDuplicateClassNameTo_NNN() const { return FOptions.RenameDuplicateClassNameTo_NNN; }
+  void SetRenameDuplicateClassNameTo_NNN(bool value) { FOptions.RenameDuplicateClassNameTo_NNN = value; }
 
   // ---- Results (read-only) ------------------------------------------------------------------------
   const std::string& LastJavaClassName() const { return FLastJavaClassName; }
@@ -235,19 +244,21 @@ class TJavaClassFile {
   // read the model again, so that a single-mode run does not hold every class of an archive.
   void ReleaseClassFile() { FClassFile = TClassFile{}; }
 
-  // ---- Class access filter and version text ---------------------------------------------------------
+  // ---- Class access filter, version text, pool entries (src/classfile/) -----------------------------
   bool IsClassAccessible(uint16_t accessFlags) const;
   static std::string ClassVersionString(uint16_t Major, uint16_t Minor);
+  // The pool entry at `index`, or an empty entry when the index lies past the pool.
+  const TCp_Info& PoolEntry(uint32_t index) const;
+  // True when the Utf8 entry at `index` spells the ASCII text `name`, ASCII letters compared
+  // without case; the same answer as comparing GetUtf8Text, without decoding.
+  bool IsUtf8EntryNamed(uint32_t index, std::string_view name) const;
 
-  // ---- Constant-pool lookups and identifier rules -----------------------------------------------------
+  // ---- Constant-pool lookups and identifier rules (src/translate/) ----------------------------------
   static std::string DecodeUtf8Entry(const TCp_Info& entry);
   // The same text as a view: of the entry's own bytes when they are all ASCII (most are), else of
   // `scratch`, into which the text is decoded.
   static std::string_view Utf8EntryView(const TCp_Info& entry, std::string& scratch);
   std::string GetUtf8Text(uint32_t index) const;
-  // True when the Utf8 entry at `index` spells the ASCII text `name`, ASCII letters compared
-  // without case; the same answer as comparing GetUtf8Text, without decoding.
-  bool IsUtf8EntryNamed(uint32_t index, std::string_view name) const;
   std::string GetConstantName(uint32_t index) const;
   std::string GetClassNameAt(uint32_t index) const;
   std::string GetThisClassName() const;
@@ -255,29 +266,36 @@ class TJavaClassFile {
   static std::string EscapeReservedWord(const std::string& name, bool ForParameter);
   static std::string EscapeMemberName(const std::string& name) { return EscapeReservedWord(name, false); }
   static std::string MemberNameFromEntry(const TCp_Info& entry);
-  // The pool entry at `index`, or an empty entry when the index lies past the pool.
-  const TCp_Info& PoolEntry(uint32_t index) const;
 
-  // ---- Member translation ---------------------------------------------------------------------------
+  // ---- Member translation (src/translate/) ----------------------------------------------------------
   void PrepareMembers();
   bool IsItemAccessible(uint16_t accessFlags) const;
   bool IsItemVisible(uint16_t accessFlags) const;
   bool IsStaticItemVisible(uint16_t accessFlags) const;
   bool IsInstanceItemVisible(uint16_t accessFlags) const;
-  std::string BuildParameterList(const TMethod_Info& method) const;
+  // The parameter list of a method, its class types renamed by `changes`.
+  std::string BuildParameterList(const TMethod_Info& method, const ClassNameChanges& changes) const;
   // The same, appended to `out`, with the types taken from the writer's cache.
   void AppendParameterList(const TMethod_Info& method, PascalTypeCache& types, std::string& out) const;
   bool IsDeprecated(const TMethod_Info& method) const;
 
-  // ---- Unit naming and single-class output ----------------------------------------------------------
+  // ---- Unit naming (src/translate/) -----------------------------------------------------------------
   void MakeUnitName(std::string& className, std::string& unitName);
   void UpdateLastNames();
   static std::string SimpleClassName(const std::string& internalName);
-  std::string ConvertSingle();
 
-  // ---- Unit writer ----------------------------------------------------------------------------------
+  // ---- Conversion and the unit writer (src/unitgen/) ------------------------------------------------
+  // Loads the class file AFileName and parses it; returns the unit text in single mode, "MultiMode"
+  // in merged mode, or empty when the file is no class file or the class is not to be declared.
+  // Throws std::runtime_error naming the file when it cannot be read. AJarName is not used.
+  std::string Convert(const std::string& AFileName, const std::string& BaseDir, const std::string& AJarName);
+  // The same on bytes already in memory; AFileName and BaseDir only name the file.
+  std::string ConvertData(std::string_view data, const std::string& AFileName, const std::string& BaseDir);
+  // The unit of this class alone.
+  std::string ConvertSingle();
   // The text of one unit declaring every non-null entry of JVFList; AJarName comes back as the path
-  // of the merged unit's file. Empty when the list holds no non-null entry.
+  // of the merged unit's file. Empty when the list holds no non-null entry. The change lists are read
+  // from the settings file of the list's first entry at every call.
   static std::string ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName);
 
  private:
@@ -287,7 +305,8 @@ class TJavaClassFile {
   friend class UsesClauseBuilder;
 
   void ClearResults();
-  void ParseClassFile(TReadConvert& reader);
+  // The class filter and the mode after a successful load: the unit, "MultiMode" or empty.
+  std::string ConvertLoaded();
 
   // Naming fields, written by the unit writer.
   std::string FObjectClassClassName;
@@ -312,15 +331,7 @@ class TJavaClassFile {
   std::string FLastClassName;
   bool FIsLastNotAClass = false;
 
-  bool FIsJavaInstanceJI = false;
-  bool FIsAutoAddRegisterTypes = true;
-  bool FIsAutoAddTypeSignatures = false;
-  bool FIsUsesSuperClass = false;
-  bool FMultiMode = false;
-  bool FRenameDuplicateClassNameTo_NNN = false;
-  bool FIsAutoAddDefineANDROID = false;
-  bool FIsGetNoAccessForClass = true;
-  bool FIsGetNoAccessForItem = false;
+  ConversionOptions FOptions;
 };
 
 }  // namespace brastok

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/Text.h"
 #include "classfile/JavaClassFile.h"
-#include "translate/Text.h"
 
 namespace brastok {
 
@@ -157,15 +157,6 @@ std::string_view TJavaClassFile::Utf8EntryView(const TCp_Info& entry, std::strin
 }
 
 std::string TJavaClassFile::GetUtf8Text(uint32_t index) const { return DecodeUtf8Entry(PoolEntry(index)); }
-
-bool TJavaClassFile::IsUtf8EntryNamed(uint32_t index, std::string_view name) const {
-  const TCp_Info& entry = PoolEntry(index);
-  if (entry.Tag != kTagUtf8 || InfoWord(entry, 0) != name.size() || entry.Info.size() < 2 + name.size())
-    return false;
-  // A byte outside ASCII decodes to a character that matches no ASCII name, so the raw bytes tell.
-  return SameTextAscii(std::string_view(reinterpret_cast<const char*>(entry.Info.data() + 2), name.size()),
-                       name);
-}
 
 std::string TJavaClassFile::GetConstantName(uint32_t index) const {
   const TCp_Info& entry = PoolEntry(index);

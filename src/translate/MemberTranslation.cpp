@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/Text.h"
 #include "classfile/JavaClassFile.h"
-#include "translate/Text.h"
 #include "translate/TypeTranslation.h"
 
 namespace brastok {
@@ -66,7 +66,8 @@ void TJavaClassFile::PrepareMembers() {
     return CaseBlindBefore(a.hash, a.method->Name_C, b.hash, b.method->Name_C);
   });
   for (size_t i = 1; i < keyed.size(); ++i) {
-    if (keyed[i].hash == keyed[i - 1].hash && SameTextAscii(keyed[i].method->Name_C, keyed[i - 1].method->Name_C)) {
+    if (keyed[i].hash == keyed[i - 1].hash &&
+        SameTextAscii(keyed[i].method->Name_C, keyed[i - 1].method->Name_C)) {
       keyed[i].method->IsOverload = true;
       keyed[i - 1].method->IsOverload = true;
     }
@@ -75,7 +76,7 @@ void TJavaClassFile::PrepareMembers() {
 
 bool TJavaClassFile::IsItemAccessible(uint16_t accessFlags) const {
   if (accessFlags & (ACC_PRIVATE | ACC_PROTECTED)) return false;
-  return (accessFlags & kLowAccessBits) != 0 || FIsGetNoAccessForItem;
+  return (accessFlags & kLowAccessBits) != 0 || FOptions.IsGetNoAccessForItem;
 }
 
 bool TJavaClassFile::IsItemVisible(uint16_t accessFlags) const {
@@ -83,7 +84,7 @@ bool TJavaClassFile::IsItemVisible(uint16_t accessFlags) const {
   // method only in the return type, which Pascal rejects as a duplicate overload.
   if (accessFlags & ACC_SYNTHETIC) return false;
   if (!IsItemAccessible(accessFlags)) return false;
-  if ((accessFlags & kLowAccessBits) == 0) return FIsGetNoAccessForItem;
+  if ((accessFlags & kLowAccessBits) == 0) return FOptions.IsGetNoAccessForItem;
   return (accessFlags & ACC_PUBLIC) != 0;
 }
 
@@ -181,8 +182,9 @@ bool IsAmongFirst(const std::vector<std::string>& upperNames, size_t count, cons
 
 }  // namespace
 
-std::string TJavaClassFile::BuildParameterList(const TMethod_Info& method) const {
-  PascalTypeCache types;
+std::string TJavaClassFile::BuildParameterList(const TMethod_Info& method,
+                                               const ClassNameChanges& changes) const {
+  PascalTypeCache types(changes);
   std::string list;
   AppendParameterList(method, types, list);
   return list;
@@ -191,7 +193,8 @@ std::string TJavaClassFile::BuildParameterList(const TMethod_Info& method) const
 void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeCache& types,
                                          std::string& out) const {
   ParameterScratch& scratch = Scratch();
-  const std::string_view descriptor = Utf8EntryView(PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
+  const std::string_view descriptor =
+      Utf8EntryView(PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
   const size_t count = ParameterDescriptorsInto(ParameterPartView(descriptor), scratch.descriptors);
   if (count == 0) return;
 

@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "translate/Text.h"
-#include "unitgen/ChangeLists.h"
+#include "base/Text.h"
 
 namespace brastok {
 
@@ -38,13 +37,13 @@ void ApplyArrayListRule(std::string& type) {
 }
 
 // The type of a trimmed descriptor that does not begin with "[".
-std::string ScalarOrClassType(std::string_view t) {
+std::string ScalarOrClassType(std::string_view t, const ClassNameChanges& changes) {
   if (const char* primitive = PrimitiveType(t[0])) return primitive;
   if (t[0] == 'V') return {};
-  if (t[0] == 'L') return InterfaceTypeName(t);
+  if (t[0] == 'L') return InterfaceTypeName(t, changes);
   // A bare class name: with a package it is read as a class descriptor.
   if (t.find('/', FirstCharLength(t)) != std::string_view::npos) {
-    return DescriptorToPascalType("L" + std::string(t));
+    return DescriptorToPascalType("L" + std::string(t), changes);
   }
   return "J" + std::string(t);
 }
@@ -53,7 +52,7 @@ std::string ScalarOrClassType(std::string_view t) {
 
 // Nested arrays are peeled in a loop rather than by recursion, so that a descriptor of thousands of
 // "[" neither exhausts the stack nor rebuilds the growing text at every level.
-std::string DescriptorToPascalType(std::string_view descriptor) {
+std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameChanges& changes) {
   const std::string_view whole = Trim(descriptor);
   const size_t lastObjectArrayMark = whole.rfind("[[J");
   std::vector<bool> wrappers;  // outermost first: true for TJavaObjectArray, false for TJavaArray
@@ -63,7 +62,7 @@ std::string DescriptorToPascalType(std::string_view descriptor) {
     t = Trim(t);
     if (t.empty()) break;
     if (t[0] != '[') {
-      base = ScalarOrClassType(t);
+      base = ScalarOrClassType(t, changes);
       break;
     }
     const char element = t.size() > 1 ? t[1] : '\0';
@@ -73,7 +72,7 @@ std::string DescriptorToPascalType(std::string_view descriptor) {
     }
     if (element == 'V') break;
     if (element == 'L') {
-      base = "TJavaObjectArray<" + InterfaceTypeName(t) + ">";
+      base = "TJavaObjectArray<" + InterfaceTypeName(t, changes) + ">";
       break;
     }
     if (element == '[') {
@@ -97,13 +96,13 @@ std::string DescriptorToPascalType(std::string_view descriptor) {
   return result;
 }
 
-std::string InterfaceTypeName(std::string_view descriptor) {
+std::string InterfaceTypeName(std::string_view descriptor, const ClassNameChanges& changes) {
   std::string_view name = descriptor;
   while (!name.empty() && name[0] == '[') name.remove_prefix(1);
   if (!name.empty() && name[0] == 'L') name.remove_prefix(1);
   const size_t slash = name.rfind('/');
   if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  return ApplyClassNameChanges("J" + RemoveAll(ReplaceAll(name, '$', '_'), ";"));
+  return changes.Apply("J" + RemoveAll(ReplaceAll(name, '$', '_'), ";"));
 }
 
 std::string_view ReturnDescriptorView(std::string_view descriptor) {
@@ -114,16 +113,18 @@ std::string_view ReturnDescriptorView(std::string_view descriptor) {
   return t;
 }
 
-std::string ReturnDescriptor(std::string_view descriptor) { return std::string(ReturnDescriptorView(descriptor)); }
+std::string ReturnDescriptor(std::string_view descriptor) {
+  return std::string(ReturnDescriptorView(descriptor));
+}
 
-std::string ResultPascalType(std::string_view descriptor) {
-  return DescriptorToPascalType(ReturnDescriptorView(descriptor));
+std::string ResultPascalType(std::string_view descriptor, const ClassNameChanges& changes) {
+  return DescriptorToPascalType(ReturnDescriptorView(descriptor), changes);
 }
 
 const std::string& PascalTypeCache::Type(std::string_view descriptor) {
   key_.assign(descriptor);
   auto found = types_.find(key_);
-  if (found == types_.end()) found = types_.emplace(key_, DescriptorToPascalType(descriptor)).first;
+  if (found == types_.end()) found = types_.emplace(key_, DescriptorToPascalType(descriptor, changes_)).first;
   return found->second;
 }
 
@@ -145,17 +146,13 @@ std::string EntryParameterPart(const TJavaClassFile::TCp_Info& entry) {
   return ParameterPart(TJavaClassFile::DecodeUtf8Entry(entry));
 }
 
-std::string EntryPascalType(const TJavaClassFile::TCp_Info& entry) {
-  return DescriptorToPascalType(TJavaClassFile::DecodeUtf8Entry(entry));
-}
-
 namespace {
 
 bool IsClassTag(char c) { return c == 'L' || c == 'l'; }
 
 // Walks the parameter part as the parameter scanner sees it: pieces between ";", each scanned from
 // its start. `visit(piece, index, charLength)` is called per character and returns false to stop
-// the scan of the piece; returning true from `stop()` ends the whole walk.
+// the scan of that piece; the walk goes on with the next piece.
 template <class Visit>
 void ScanPieces(std::string_view parameterPart, Visit visit) {
   std::string_view rest = Trim(parameterPart);

@@ -9,18 +9,18 @@
 #include <vector>
 
 #include "classfile/JavaClassFile.h"
+#include "translate/ClassNameChanges.h"
 
 namespace brastok {
 
-// "Integer", "TJavaArray<Byte>", "JString", ...; empty for V.
-std::string DescriptorToPascalType(std::string_view descriptor);
-// "J" + the simple class name of a class-type descriptor, "$" as "_", rewritten by the class-name
-// change list.
-std::string InterfaceTypeName(std::string_view descriptor);
+// "Integer", "TJavaArray<Byte>", "JString", ...; empty for V. Class types are renamed by `changes`.
+std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameChanges& changes);
+// "J" + the simple class name of a class-type descriptor, "$" as "_", renamed by `changes`.
+std::string InterfaceTypeName(std::string_view descriptor, const ClassNameChanges& changes);
 // The text after the last ")" without a trailing ";".
 std::string ReturnDescriptor(std::string_view descriptor);
 std::string_view ReturnDescriptorView(std::string_view descriptor);
-std::string ResultPascalType(std::string_view descriptor);
+std::string ResultPascalType(std::string_view descriptor, const ClassNameChanges& changes);
 // "Pointer" for a blank type.
 std::string TypeOrPointer(const std::string& type);
 // The text between the parentheses of a method descriptor.
@@ -37,20 +37,25 @@ std::vector<std::string> ParameterDescriptors(std::string_view parameterPart);
 // from one call to the next, so a reused vector allocates nothing once it has grown.
 size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std::string>& reuse);
 
-// Pascal types of descriptors, each worked out once. A unit repeats the same few hundred types many
-// thousand times; a cache serves one writer call, because the class-name change list that the
-// types depend on may change between calls.
+// Pascal types of descriptors under one class-name change list, each worked out once. A unit
+// repeats the same few hundred types many thousand times; a cache serves one writer call (or one
+// of its threads), because the settings file, and with it the change list, may change between calls.
 class PascalTypeCache {
  public:
-  // DescriptorToPascalType(descriptor).
+  // `changes` must outlive the cache.
+  explicit PascalTypeCache(const ClassNameChanges& changes) : changes_(changes) {}
+
+  // DescriptorToPascalType(descriptor, changes).
   const std::string& Type(std::string_view descriptor);
-  // ResultPascalType(descriptor).
-  const std::string& ResultType(std::string_view descriptor) { return Type(ReturnDescriptorView(descriptor)); }
+  // ResultPascalType(descriptor, changes).
+  const std::string& ResultType(std::string_view descriptor) {
+    return Type(ReturnDescriptorView(descriptor));
+  }
 
  private:
+  const ClassNameChanges& changes_;
   std::unordered_map<std::string, std::string> types_;
   std::string key_;  // the lookup key, kept to reuse its buffer
 };
-std::string EntryPascalType(const TJavaClassFile::TCp_Info& entry);
 
 }  // namespace brastok

@@ -1,8 +1,8 @@
-// Class and unit names of a converted class, and the path of a single class to a unit of its own.
+// Class and unit names of a converted class.
 #include <filesystem>
 
+#include "base/Text.h"
 #include "classfile/JavaClassFile.h"
-#include "translate/Text.h"
 
 namespace brastok {
 
@@ -42,12 +42,6 @@ void TJavaClassFile::UpdateLastNames() {
 std::string TJavaClassFile::SimpleClassName(const std::string& internalName) {
   const size_t slash = internalName.rfind('/');
   return slash == std::string::npos ? internalName : internalName.substr(slash + 1);
-}
-
-std::string TJavaClassFile::ConvertSingle() {
-  const TJavaClassFileList self{this};
-  std::string jarName;  // the single-class unit is named after the class; the jar name is dropped
-  return ConvertToDelphiUnits(self, jarName);
 }
 
 }  // namespace brastok

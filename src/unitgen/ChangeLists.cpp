@@ -6,10 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <system_error>
 
-#include "translate/Text.h"
+#include "base/Text.h"
 
 namespace brastok {
 
@@ -47,72 +46,17 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
   return !in.bad();
 }
 
-bool ParseIni(CSimpleIniA& ini, const std::string& bytes) {
+}  // namespace
+
+ChangeListSections ReadChangeListSections(const std::string& iniFileName) {
+  std::string bytes;
+  if (!ReadRegularFile(iniFileName, bytes) || bytes.empty()) return {};
+  CSimpleIniA ini;
   ini.SetUnicode(true);
   ini.SetMultiKey(true);
   ini.SetMultiLine(false);
-  return ini.LoadData(bytes.data(), bytes.size()) >= 0;
-}
-
-// The process-wide class-name change list; it lives until the program ends.
-std::vector<IniEntry>& ClassNameChangeList() {
-  static std::vector<IniEntry> list;
-  return list;
-}
-
-void ReplaceFirst(std::string& text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-}
-
-}  // namespace
-
-std::vector<IniEntry> ReadIniSection(const std::string& iniFileName, const std::string& section) {
-  std::string bytes;
-  CSimpleIniA ini;
-  if (!ReadRegularFile(iniFileName, bytes) || !ParseIni(ini, bytes)) return {};
-  return SectionEntries(ini, section.c_str());
-}
-
-// A run in single mode asks for the sections once per class, thousands of times, while the file
-// stays as it is: the file is read every time, but parsed only when its bytes differ from those of
-// the last reading.
-ChangeListSections ReadChangeListSections(const std::string& iniFileName) {
-  std::string bytes;
-  if (!ReadRegularFile(iniFileName, bytes)) return {};
-  static std::mutex mutex;
-  static std::string lastBytes;
-  static ChangeListSections lastSections;
-  std::lock_guard<std::mutex> lock(mutex);
-  if (bytes == lastBytes) return lastSections;  // the first reading of an empty file included
-  CSimpleIniA ini;
-  if (!ParseIni(ini, bytes)) return {};
-  lastSections = {SectionEntries(ini, "JavaClassNameChangeList"), SectionEntries(ini, "UsesChangeList")};
-  lastBytes = std::move(bytes);
-  return lastSections;
-}
-
-void LoadClassNameChangeList(const std::vector<IniEntry>& entries) {
-  std::vector<IniEntry>& list = ClassNameChangeList();
-  list.clear();
-  for (const IniEntry& e : entries) {
-    if (!e.Key.empty() && !e.Value.empty()) list.push_back(e);  // a blank side makes an entry void
-  }
-}
-
-std::string ReplaceClassName(const std::string& S, const std::string& Old, const std::string& New) {
-  std::string R = S;
-  for (const char* follower : {";", ")", ">", " "}) ReplaceFirst(R, Old + follower, New + follower);
-  if (R == Old) R = New;
-  return R;
-}
-
-std::string ApplyClassNameChanges(const std::string& text) {
-  std::string R = text;
-  for (const IniEntry& e : ClassNameChangeList()) {
-    if (R.find(e.Key) != std::string::npos) R = ReplaceClassName(R, e.Key, e.Value);
-  }
-  return R;
+  if (ini.LoadData(bytes.data(), bytes.size()) < 0) return {};
+  return {SectionEntries(ini, "JavaClassNameChangeList"), SectionEntries(ini, "UsesChangeList")};
 }
 
 }  // namespace brastok

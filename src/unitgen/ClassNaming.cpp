@@ -4,12 +4,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "translate/Text.h"
+#include "base/Text.h"
 #include "translate/TypeTranslation.h"
 
 namespace brastok {
 
-void ClassNaming::NameClasses(const TJavaClassFileList& list, const TJavaClassFile& holder) {
+void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOptions& options,
+                              const ClassNameChanges& changes) {
   std::unordered_set<std::string> namesSoFar;  // upper-cased final base names of earlier entries
   for (size_t i = 0; i < list.size(); ++i) {
     TJavaClassFile* e = list[i];
@@ -18,7 +19,7 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const TJavaClassFi
     e->FThisClass_Signature = e->FThisClass;
     e->FJavaClass = TJavaClassFile::SimpleClassName(e->FThisClass);
     e->FJavaClass_Str = ReplaceAll(e->FJavaClass, '$', '_');
-    if (holder.FRenameDuplicateClassNameTo_NNN && namesSoFar.count(UpperAscii(e->FJavaClass_Str)) > 0) {
+    if (options.RenameDuplicateClassNameTo_NNN && namesSoFar.count(UpperAscii(e->FJavaClass_Str)) > 0) {
       char suffix[32];
       std::snprintf(suffix, sizeof suffix, "_%03zu", i);  // the entry's own list index
       e->FJavaClass_Str += suffix;
@@ -26,15 +27,15 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const TJavaClassFi
     e->FLastJavaClassName = e->FJavaClass_Str;
     e->FSuperClass_Signature = e->GetSuperClassName();
     e->FSuperClass = TJavaClassFile::SimpleClassName(e->FSuperClass_Signature);
-    e->FSuperClass_Str = ApplyClassNameChanges(ReplaceAll(e->FSuperClass, '$', '_'));
+    e->FSuperClass_Str = changes.Apply(ReplaceAll(e->FSuperClass, '$', '_'));
     if (e->FClassFile.AccessFlags & TJavaClassFile::ACC_INTERFACE) {
       e->FObjectClassName = "IJavaInstance";
-      if (holder.FIsJavaInstanceJI) e->FJavaClass_Str = "I" + e->FJavaClass_Str;
+      if (options.IsJavaInstanceJI) e->FJavaClass_Str = "I" + e->FJavaClass_Str;
     } else {
       e->FObjectClassName = "JObject";
     }
     e->FObjectClassClassName = "JObjectClass";
-    if (holder.FRenameDuplicateClassNameTo_NNN) namesSoFar.insert(UpperAscii(e->FJavaClass_Str));
+    if (options.RenameDuplicateClassNameTo_NNN) namesSoFar.insert(UpperAscii(e->FJavaClass_Str));
   }
 }
 

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "classfile/JavaClassFile.h"
-#include "unitgen/ChangeLists.h"
+#include "translate/ClassNameChanges.h"
 
 namespace brastok {
 
 class ClassNaming {
  public:
-  // Fills the naming fields of every non-null entry, in list order.
-  static void NameClasses(const TJavaClassFileList& list, const TJavaClassFile& holder);
+  // Fills the naming fields of every non-null entry, in list order; super-class names are renamed by
+  // the class-name change list.
+  static void NameClasses(const TJavaClassFileList& list, const ConversionOptions& options,
+                          const ClassNameChanges& changes);
   // Names a super class that stands in the same list by that entry's final base name.
   static void ResolveSuperClassNames(const TJavaClassFileList& list);
   // The non-null entries in the order their class blocks are written: with `ancestorsFirst`, an

@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "translate/Text.h"
+#include "base/ParallelFor.h"
+#include "base/PathText.h"
+#include "base/Text.h"
+#include "base/Version.h"
 #include "translate/TypeTranslation.h"
 #include "unitgen/ChangeLists.h"
 #include "unitgen/ClassNaming.h"
-#include "unitgen/ParallelFor.h"
 
 namespace brastok {
 
@@ -46,9 +48,6 @@ class UnitText {
  private:
   std::string text_;
 };
-
-std::string FileNamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-std::string DirectoryPart(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
 bool IsAsciiLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -83,13 +82,6 @@ std::string PascalQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-struct UnitOptions {
-  bool defineAndroid;
-  bool registerTypes;
-  bool typeSignatures;
-  bool usesSuperClass;
-};
-
 // An upper estimate of a unit's size: a class block's fixed lines, a field's three lines and a
 // method's line, each with room for long names and parameter lists.
 size_t ExpectedUnitSize(const TJavaClassFileList& list) {
@@ -97,7 +89,8 @@ size_t ExpectedUnitSize(const TJavaClassFileList& list) {
   size_t bytes = 4096;
   for (const TJavaClassFile* e : list) {
     if (e == nullptr) continue;
-    bytes += kPerClass + kPerField * e->ClassFile().Fields.size() + kPerMethod * e->ClassFile().Methods.size();
+    bytes +=
+        kPerClass + kPerField * e->ClassFile().Fields.size() + kPerMethod * e->ClassFile().Methods.size();
   }
   return bytes;
 }
@@ -173,10 +166,8 @@ class UnitWriter {
   static std::string Write(const TJavaClassFileList& list, std::string& AJarName);
 
  private:
-  explicit UnitWriter(const UnitOptions& options) : options_(options) {}
-  explicit UnitWriter(const TJavaClassFile& holder)
-      : UnitWriter(UnitOptions{holder.FIsAutoAddDefineANDROID, holder.FIsAutoAddRegisterTypes,
-                               holder.FIsAutoAddTypeSignatures, holder.FIsUsesSuperClass}) {}
+  UnitWriter(const ConversionOptions& options, const ClassNameChanges& changes)
+      : options_(options), classNameChanges_(changes), types_(changes) {}
 
   static void PrepareAllMembers(const TJavaClassFileList& list, unsigned threads);
   void ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned threads);
@@ -192,7 +183,8 @@ class UnitWriter {
   void DescriptorComment(std::string_view prefix, std::string_view descriptor, std::string_view suffix);
   void Tail(const TJavaClassFileList& list, bool merged, const std::string& mergedUnitName);
 
-  UnitOptions options_;
+  const ConversionOptions& options_;
+  const ClassNameChanges& classNameChanges_;
   UnitText out_;
   PascalTypeCache types_;
   std::string parameters_;  // the parameter list of the method line under way
@@ -212,17 +204,19 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarN
   }
   if (holder == nullptr) return {};
 
-  UnitWriter writer(*holder);
+  // The options of the list's first entry hold for the whole unit.
+  const ConversionOptions& options = holder->FOptions;
+  const ChangeListSections changeLists = ReadChangeListSections(holder->FIniFileName);
+  const ClassNameChanges classNameChanges(changeLists.JavaClassNameChangeList);
+  UnitWriter writer(options, classNameChanges);
   const bool merged = list.size() > 1;
   const std::string mergedUnitName = MergedUnitName(AJarName);
   std::string directory = DirectoryPart(AJarName);  // as given, blanks included
   if (directory.empty()) directory = "/";
   AJarName = directory + mergedUnitName + ".pas";
 
-  const ChangeListSections changeLists = ReadChangeListSections(holder->FIniFileName);
-  LoadClassNameChangeList(changeLists.JavaClassNameChangeList);
-  ClassNaming::NameClasses(list, *holder);
-  if (holder->FRenameDuplicateClassNameTo_NNN) ClassNaming::ResolveSuperClassNames(list);
+  ClassNaming::NameClasses(list, options, classNameChanges);
+  if (options.RenameDuplicateClassNameTo_NNN) ClassNaming::ResolveSuperClassNames(list);
 
   writer.out_.Expect(ExpectedUnitSize(list));
   writer.Banner();
@@ -236,7 +230,7 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarN
   writer.out_.Line();
   writer.out_.Line("// ===== Interface declarations =====");
   writer.out_.Line();
-  writer.ClassBlocks(ClassNaming::BlockOrder(list, writer.options_.usesSuperClass), threads);
+  writer.ClassBlocks(ClassNaming::BlockOrder(list, options.IsUsesSuperClass), threads);
   writer.Tail(list, merged, mergedUnitName);
   return writer.out_.Take();
 }
@@ -258,10 +252,11 @@ void UnitWriter::ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned
   constexpr size_t kRunsPerThread = 8;  // short runs keep the threads busy until the end
   const size_t runs = std::min(order.size(), size_t{threads} * kRunsPerThread);
   std::vector<std::string> texts(runs);
-  std::vector<UnitWriter> writers(threads, UnitWriter(options_));
+  std::vector<UnitWriter> writers(threads, UnitWriter(options_, classNameChanges_));
   ParallelFor(runs, threads, [&](size_t run, unsigned worker) {
     UnitWriter& part = writers[worker];
-    for (size_t k = run * order.size() / runs; k < (run + 1) * order.size() / runs; ++k) part.ClassBlock(*order[k]);
+    for (size_t k = run * order.size() / runs; k < (run + 1) * order.size() / runs; ++k)
+      part.ClassBlock(*order[k]);
     texts[run] = part.out_.Take();
   });
   for (std::string& text : texts) out_.Append(text);
@@ -277,7 +272,7 @@ void UnitWriter::Banner() {
   out_.Line("//  Generated by Brastok Pas; complete the uses clause where needed.");
   out_.Line("//");
   out_.Line("//  生成时间：", GenerationTimeText());
-  out_.Line("//  工具版本：1.0.2016.12.19");
+  out_.Line("//  工具版本：", kVersionText);
   out_.Line("//");
   out_.Line(kRule);
 }
@@ -287,7 +282,7 @@ void UnitWriter::Heading(const std::string& unitName) {
   out_.Line();
   out_.Line("interface");
   out_.Line();
-  if (options_.defineAndroid) out_.Line("{$IFDEF ANDROID}");
+  if (options_.IsAutoAddDefineANDROID) out_.Line("{$IFDEF ANDROID}");
 }
 
 void UnitWriter::ForwardDeclarations(const TJavaClassFileList& list) {
@@ -308,12 +303,12 @@ void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
   // A Java interface's super class is java/lang/Object, so it keeps the default bases.
   const bool superIsObject = SameTextAscii(e.FSuperClass_Signature, "java/lang/Object");
   const bool isInterface = (e.ClassFile().AccessFlags & TJavaClassFile::ACC_INTERFACE) != 0;
-  const bool useSuper = options_.usesSuperClass && (!isInterface || !superIsObject);
+  const bool useSuper = options_.IsUsesSuperClass && (!isInterface || !superIsObject);
   std::string line = "  J" + e.FJavaClass_Str + suffix + " = interface(" +
                      (useSuper ? "J" + e.FSuperClass_Str + suffix : defaultBase) + ")";
   if (!superIsObject) {
     line += useSuper ? " // or " + defaultBase : " // SuperClass: J" + e.FSuperClass_Str + suffix;
-    if (options_.typeSignatures) line += " // SuperSignature: " + e.FSuperClass_Signature;
+    if (options_.IsAutoAddTypeSignatures) line += " // SuperSignature: " + e.FSuperClass_Signature;
   }
   out_.Line(line);
 }
@@ -340,7 +335,7 @@ std::string_view UnitWriter::FieldType(const TJavaClassFile::TField_Info& field)
 // The descriptor as a comment, when the option asks for signatures.
 void UnitWriter::DescriptorComment(std::string_view prefix, std::string_view descriptor,
                                    std::string_view suffix) {
-  if (options_.typeSignatures) out_.Append(prefix, descriptor, suffix);
+  if (options_.IsAutoAddTypeSignatures) out_.Append(prefix, descriptor, suffix);
 }
 
 void UnitWriter::ClassBlock(const TJavaClassFile& e) {
@@ -361,7 +356,8 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   for (const auto& m : cf.Methods) {
     if (m.Name_Pascal.empty()) continue;
     if (IsConstructor(m)) {
-      if (e.IsItemVisible(m.Access_Flags)) MethodLine(e, m, "    {class} function ", "init", constructorResult);
+      if (e.IsItemVisible(m.Access_Flags))
+        MethodLine(e, m, "    {class} function ", "init", constructorResult);
     } else if (e.IsStaticItemVisible(m.Access_Flags)) {
       const std::string& result = types_.ResultType(m.Descriptor);
       MethodLine(e, m, result.empty() ? "    {class} procedure " : "    {class} function ", m.Name_Pascal,
@@ -417,14 +413,14 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
 }
 
 void UnitWriter::Tail(const TJavaClassFileList& list, bool merged, const std::string& mergedUnitName) {
-  if (options_.defineAndroid) out_.Line("{$ENDIF}");
+  if (options_.IsAutoAddDefineANDROID) out_.Line("{$ENDIF}");
   out_.Line("implementation");
-  if (options_.defineAndroid) {
+  if (options_.IsAutoAddDefineANDROID) {
     out_.Line("{$IFDEF ANDROID}");
     out_.Line();
   }
   out_.Line();
-  if (options_.registerTypes) {
+  if (options_.IsAutoAddRegisterTypes) {
     out_.Line("procedure RegisterTypes;");
     out_.Line("begin");
     for (const TJavaClassFile* e : list) {
@@ -438,11 +434,11 @@ void UnitWriter::Tail(const TJavaClassFileList& list, bool merged, const std::st
     out_.Line("initialization");
     out_.Line("  RegisterTypes;");
     out_.Line();
-    if (options_.defineAndroid) {
+    if (options_.IsAutoAddDefineANDROID) {
       out_.Line("{$ENDIF}");
       out_.Line();
     }
-  } else if (options_.defineAndroid) {
+  } else if (options_.IsAutoAddDefineANDROID) {
     out_.Line();
     out_.Line("{$ENDIF}");
     out_.Line();

@@ -12,6 +12,7 @@
 #include "app/ArchiveType.h"
 #include "app/ConversionRun.h"
 #include "app/FileSystem.h"
+#include "app/OptionTable.h"
 
 namespace brastok::testing {
 namespace {
@@ -39,7 +40,7 @@ class ScriptedHost : public RunHost {
   ConversionOptions CurrentOptions() override { return options; }
   void ReportError(const std::string& message) override { calls.push_back("error " + message); }
 
-  ConversionOptions options;
+  ConversionOptions options = DefaultOptions();  // the window's first start
   bool saveError = false;
   std::function<void(const std::string&)> onAddInfo;
   std::function<void()> onProcessEvents;
@@ -147,30 +148,32 @@ TEST_F(ConversionRunTest, ErrorBeforeLoadingEndsTheRunWithNothingLogged) {
   EXPECT_EQ(Run(Jar("good.jar", ThreeClasses())), RunOutcome::kCompleted);
 }
 
-TEST_F(ConversionRunTest, RunStartedDuringARunIsRefusedAsBusyAndLeavesTheFirstAlone) {
-  // The window lets events run while it logs and after every class file; a second press of the
-  // button can arrive from either place.
+TEST_F(ConversionRunTest, RunStartedDuringARunWithFoldersOfItsOwnLeavesTheFirstAlone) {
+  // Runs share nothing but the folders they are given: a run started while another one logs (as a
+  // host that lets events run could do) converts into its own folders, and the first goes on as if
+  // nothing had happened. Refusing such a run is the owner's business (the window does).
   const std::string other = Input("Other.class", ClassBytes("x/Other"));
+  const std::string otherOut = root_ / "other-out";
+  fs::create_directories(otherOut);
+  const RunRequest nested{other, otherOut, settings_, root_ / "other-temp"};
   ScriptedHost nestedHost;
-  std::vector<RunOutcome> fromAddInfo, fromEvents;
+  nestedHost.options.MultiMode = false;
+  std::vector<RunOutcome> nestedOutcomes;
   host_.onAddInfo = [&](const std::string& line) {
-    if (line == kAnalysing + "b/Two.class") fromAddInfo.push_back(RunConversion(Request(other), nestedHost));
+    if (line == kAnalysing + "b/Two.class") nestedOutcomes.push_back(RunConversion(nested, nestedHost));
   };
-  host_.onProcessEvents = [&] { fromEvents.push_back(RunConversion(Request(other), nestedHost)); };
 
   EXPECT_EQ(Run(Jar("lib.jar", ThreeClasses())), RunOutcome::kCompleted);
   EXPECT_EQ(host_.log, RunLog({Analysed("a/One.class"), Analysed("b/Two.class"), Analysed("c/Three.class"),
                                MergedSaved("Androidapi.JNI.lib.pas")}));
-  EXPECT_EQ(fromAddInfo, std::vector<RunOutcome>{RunOutcome::kBusy});
-  ASSERT_FALSE(fromEvents.empty()) << "events are let run after every class file";
-  EXPECT_EQ(fromEvents, std::vector<RunOutcome>(fromEvents.size(), RunOutcome::kBusy));
-  EXPECT_EQ(nestedHost.calls, std::vector<std::string>{}) << "a busy run must not report anything";
+  EXPECT_EQ(nestedOutcomes, std::vector<RunOutcome>{RunOutcome::kCompleted});
+  EXPECT_EQ(nestedHost.log, RunLog({Saved("Other.class", "Androidapi.JNI.x.Other")}));
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.lib.pas"});
-
-  // Once the run is over, the next one starts.
-  host_.onAddInfo = nullptr;
-  host_.onProcessEvents = nullptr;
-  EXPECT_EQ(RunConversion(Request(other), nestedHost), RunOutcome::kCompleted);
+  EXPECT_EQ(FolderEntries(otherOut), std::vector<std::string>{"Androidapi.JNI.x.Other.pas"});
+  const std::string merged = Unit("Androidapi.JNI.lib.pas");
+  for (const char* marker : {"oneMarker", "twoMarker", "threeMarker"}) {
+    EXPECT_NE(merged.find(marker), std::string::npos) << marker;
+  }
 }
 
 TEST_F(ConversionRunTest, LeftoversOfAnAbortedRunAreRemovedAndNeverConverted) {
@@ -259,11 +262,11 @@ TEST_F(ConversionRunTest, OptionsAreReadForEachClassFileButMergedModeOnce) {
                                             {"c/Hidden.class", ClassBytes("c/Hidden", "run", 0x0000)}});
   // Single mode, the options changed after the first class file.
   host_.options.MultiMode = false;
-  host_.options.IsAutoDefineANDROID = false;
+  host_.options.IsAutoAddDefineANDROID = false;
   host_.options.IsGetNoAccessForClass = true;
   host_.onAddInfo = [&](const std::string& line) {
     if (line == kSaving + "Androidapi.JNI.a.One.pas") {
-      host_.options.IsAutoDefineANDROID = true;
+      host_.options.IsAutoAddDefineANDROID = true;
       host_.options.IsGetNoAccessForClass = false;  // the class without access flags is left out now
       host_.options.MultiMode = true;               // too late: the mode is fixed for this run
     }
@@ -279,7 +282,7 @@ TEST_F(ConversionRunTest, OptionsAreReadForEachClassFileButMergedModeOnce) {
   fs::remove_all(out_);
   fs::create_directories(out_);
   host_.log.clear();
-  host_.options = ConversionOptions{};
+  host_.options = DefaultOptions();
   host_.onAddInfo = [&](const std::string& line) {
     if (line == kAnalysing + "a/One.class") host_.options.MultiMode = false;
   };

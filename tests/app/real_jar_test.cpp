@@ -10,7 +10,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CliRunner.h"
-#include "translate/Text.h"
+#include "base/Text.h"
 
 namespace brastok::testing {
 namespace {

@@ -13,7 +13,7 @@
 #include "classfile/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
-#include "unitgen/ChangeLists.h"
+#include "translate/ClassNameChanges.h"
 
 namespace brastok::testing {
 
@@ -104,13 +104,7 @@ inline ClassFileBuilder::Attribute CodeWithTables(ClassFileBuilder& b,
   return {b.Utf8("Code"), code.str()};
 }
 
-// Installs a class-name change list for one test and empties it again afterwards.
-class ScopedClassNameChanges {
- public:
-  explicit ScopedClassNameChanges(const std::vector<IniEntry>& entries) { LoadClassNameChangeList(entries); }
-  ~ScopedClassNameChanges() { LoadClassNameChangeList({}); }
-  ScopedClassNameChanges(const ScopedClassNameChanges&) = delete;
-  ScopedClassNameChanges& operator=(const ScopedClassNameChanges&) = delete;
-};
+// No class-name changes: what the translation gives with an empty change list.
+inline const ClassNameChanges kNoChanges;
 
 }  // namespace brastok::testing

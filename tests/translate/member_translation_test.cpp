@@ -18,6 +18,7 @@ using testing::ClassFileBuilder;
 using testing::CodeWithTables;
 using testing::FindField;
 using testing::FindMethod;
+using testing::kNoChanges;
 using testing::Local;
 using testing::LocalRow;
 using testing::LocalTable;
@@ -297,7 +298,7 @@ TEST(BuildParameterList, NamesJavacParametersByTheirSlots) {
       SCOPED_TRACE(std::string(set) + " " + c.name);
       const TJavaClassFile::TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
       ASSERT_NE(method, nullptr);
-      EXPECT_EQ(converter->BuildParameterList(*method), c.expected);
+      EXPECT_EQ(converter->BuildParameterList(*method, kNoChanges), c.expected);
     }
   }
 }
@@ -308,12 +309,13 @@ TEST(BuildParameterList, InnerClassConstructorNamesTheOuterInstance) {
   const TJavaClassFile::TMethod_Info* constructor =
       FindMethod(*inner, "<init>", "(Lfixtures/translate/Outer;IJ)V");
   ASSERT_NE(constructor, nullptr);
-  EXPECT_EQ(inner->BuildParameterList(*constructor), "(this_0: JOuter; value: Integer; total: Int64)");
+  EXPECT_EQ(inner->BuildParameterList(*constructor, kNoChanges),
+            "(this_0: JOuter; value: Integer; total: Int64)");
 
   auto nested = ParseCompiled("classes-17", "fixtures/translate/Outer$Nested");
   const TJavaClassFile::TMethod_Info* nestedConstructor = FindMethod(*nested, "<init>", "(I)V");
   ASSERT_NE(nestedConstructor, nullptr);
-  EXPECT_EQ(nested->BuildParameterList(*nestedConstructor), "(value: Integer)");
+  EXPECT_EQ(nested->BuildParameterList(*nestedConstructor, kNoChanges), "(value: Integer)");
 }
 
 TEST(BuildParameterList, WithoutLocalVariableTablesKeepsDefaultNames) {
@@ -327,7 +329,7 @@ TEST(BuildParameterList, WithoutLocalVariableTablesKeepsDefaultNames) {
     SCOPED_TRACE(c.name);
     const TJavaClassFile::TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
     ASSERT_NE(method, nullptr);
-    EXPECT_EQ(converter->BuildParameterList(*method), c.expected);
+    EXPECT_EQ(converter->BuildParameterList(*method, kNoChanges), c.expected);
   }
 }
 
@@ -424,7 +426,8 @@ TEST(BuildParameterList, HandMadeLocalNames) {
   ASSERT_EQ(converter->ClassFile().Methods.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].comment);
-    EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[i]), cases[i].expected);
+    EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[i], kNoChanges),
+              cases[i].expected);
   }
 }
 
@@ -474,7 +477,8 @@ TEST(BuildParameterList, LaterTablesNameAgainAndOtherTablesAreIgnored) {
   ASSERT_EQ(converter->ClassFile().Methods.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].comment);
-    EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[i]), cases[i].expected);
+    EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[i], kNoChanges),
+              cases[i].expected);
   }
 }
 
@@ -486,7 +490,7 @@ TEST(BuildParameterList, DeeplyNestedArrayIsOneParameter) {
       .attributes.push_back(b.CodeWithLocals({{"grid", descriptor.substr(1, 60001), 0}, {"n", "I", 1}}));
   auto converter = ParseClass(b.Build());
   ASSERT_EQ(converter->ClassFile().Methods.size(), 1u);
-  EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[0]),
+  EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[0], kNoChanges),
             "(grid: TJavaArray<Int64>; n: Integer)");
 }
 

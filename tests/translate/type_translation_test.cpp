@@ -11,7 +11,7 @@
 namespace brastok {
 namespace {
 
-using testing::ScopedClassNameChanges;
+using testing::kNoChanges;
 using testing::Utf8Record;
 
 struct TypeCase {
@@ -20,10 +20,10 @@ struct TypeCase {
   std::string expected;
 };
 
-void ExpectTypes(const std::vector<TypeCase>& cases) {
+void ExpectTypes(const std::vector<TypeCase>& cases, const ClassNameChanges& changes = kNoChanges) {
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(std::string(c.comment) + ": " + c.descriptor);
-    EXPECT_EQ(DescriptorToPascalType(c.descriptor), c.expected);
+    EXPECT_EQ(DescriptorToPascalType(c.descriptor, changes), c.expected);
   }
 }
 
@@ -95,27 +95,31 @@ TEST(DescriptorToPascalType, ArrayListNamesBecomeJArrayList) {
 }
 
 TEST(DescriptorToPascalType, ClassNameChangeListRewritesInterfaceNames) {
-  ScopedClassNameChanges changes({{"JString", "JMyString"}, {"JThing", "ArrayListThing"}});
-  ExpectTypes({
-      {"class", "Ljava/lang/String;", "JMyString"},
-      {"object array", "[Ljava/lang/String;", "TJavaObjectArray<JMyString>"},
-      {"nested object array", "[[Ljava/lang/String;", "TJavaArray<TJavaObjectArray<JMyString>>"},
-      {"a longer name is another type", "Ljava/lang/StringBuilder;", "JStringBuilder"},
-      // "ArrayList" counts only after the first character of a result, at every level.
-      {"new name starting with ArrayList", "Lp/Thing;", "ArrayListThing"},
-      {"same name inside an array type", "[Lp/Thing;", "JArrayList"},
-      {"same name under an unrecognised array element", "[[QLp/Thing;", "JArrayList"},
-      {"bare names without package skip the list", "Thing", "JThing"},
-  });
-  EXPECT_EQ(InterfaceTypeName("Ljava/lang/String;"), "JMyString");
-  EXPECT_EQ(ResultPascalType("()Ljava/lang/String;"), "JMyString");
+  const ClassNameChanges changes({{"JString", "JMyString"}, {"JThing", "ArrayListThing"}});
+  ExpectTypes(
+      {
+          {"class", "Ljava/lang/String;", "JMyString"},
+          {"object array", "[Ljava/lang/String;", "TJavaObjectArray<JMyString>"},
+          {"nested object array", "[[Ljava/lang/String;", "TJavaArray<TJavaObjectArray<JMyString>>"},
+          {"a longer name is another type", "Ljava/lang/StringBuilder;", "JStringBuilder"},
+          // "ArrayList" counts only after the first character of a result, at every level.
+          {"new name starting with ArrayList", "Lp/Thing;", "ArrayListThing"},
+          {"same name inside an array type", "[Lp/Thing;", "JArrayList"},
+          {"same name under an unrecognised array element", "[[QLp/Thing;", "JArrayList"},
+          {"bare names without package skip the list", "Thing", "JThing"},
+      },
+      changes);
+  EXPECT_EQ(InterfaceTypeName("Ljava/lang/String;", changes), "JMyString");
+  EXPECT_EQ(ResultPascalType("()Ljava/lang/String;", changes), "JMyString");
+  // The same descriptors without the list keep their own names.
+  EXPECT_EQ(InterfaceTypeName("Ljava/lang/String;", kNoChanges), "JString");
 }
 
 TEST(InterfaceTypeName, TakesTheSimpleNameOfAnyClassDescriptor) {
-  EXPECT_EQ(InterfaceTypeName("Ljava/util/Map$Entry;"), "JMap_Entry");
-  EXPECT_EQ(InterfaceTypeName("[[Ljava/util/Map$Entry"), "JMap_Entry");
-  EXPECT_EQ(InterfaceTypeName("LFoo$Bar$Baz;"), "JFoo_Bar_Baz");
-  EXPECT_EQ(InterfaceTypeName("Lp/Semi;colon;"), "JSemicolon");
+  EXPECT_EQ(InterfaceTypeName("Ljava/util/Map$Entry;", kNoChanges), "JMap_Entry");
+  EXPECT_EQ(InterfaceTypeName("[[Ljava/util/Map$Entry", kNoChanges), "JMap_Entry");
+  EXPECT_EQ(InterfaceTypeName("LFoo$Bar$Baz;", kNoChanges), "JFoo_Bar_Baz");
+  EXPECT_EQ(InterfaceTypeName("Lp/Semi;colon;", kNoChanges), "JSemicolon");
 }
 
 TEST(ReturnDescriptor, KeepsTheTextAfterTheLastParenthesis) {
@@ -137,15 +141,15 @@ TEST(ReturnDescriptor, KeepsTheTextAfterTheLastParenthesis) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.descriptor);
     EXPECT_EQ(ReturnDescriptor(c.descriptor), c.returnPart);
-    EXPECT_EQ(ResultPascalType(c.descriptor), c.resultType);
+    EXPECT_EQ(ResultPascalType(c.descriptor, kNoChanges), c.resultType);
   }
 }
 
 TEST(TypeOrPointer, ReplacesOnlyBlankTypes) {
   EXPECT_EQ(TypeOrPointer(""), "Pointer");
   EXPECT_EQ(TypeOrPointer("  "), "Pointer");
-  EXPECT_EQ(TypeOrPointer(ResultPascalType("V")), "Pointer");
-  EXPECT_EQ(TypeOrPointer(ResultPascalType("[V")), "Pointer");
+  EXPECT_EQ(TypeOrPointer(ResultPascalType("V", kNoChanges)), "Pointer");
+  EXPECT_EQ(TypeOrPointer(ResultPascalType("[V", kNoChanges)), "Pointer");
   EXPECT_EQ(TypeOrPointer("Integer"), "Integer");
 }
 
@@ -204,14 +208,14 @@ TEST(TypeTranslation, DeeplyNestedArraysComeBackQuickly) {
   const std::string marks(60000, '[');
   const auto start = std::chrono::steady_clock::now();
 
-  const std::string bare = DescriptorToPascalType(marks);
+  const std::string bare = DescriptorToPascalType(marks, kNoChanges);
   std::string expectedBare;
   for (size_t i = 0; i + 1 < marks.size(); ++i) expectedBare += "TJavaArray<";
   expectedBare.append(marks.size() - 1, '>');
   EXPECT_EQ(bare, expectedBare);
 
   // Every level but the innermost still holds "[[J", so each is an object array.
-  const std::string longs = DescriptorToPascalType(marks + "J");
+  const std::string longs = DescriptorToPascalType(marks + "J", kNoChanges);
   std::string expectedLongs;
   for (size_t i = 0; i + 1 < marks.size(); ++i) expectedLongs += "TJavaObjectArray<";
   expectedLongs += "TJavaArray<Int64>";

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "support/UnitgenText.h"
-#include "translate/Text.h"
 
 namespace brastok {
 namespace {

@@ -26,44 +26,45 @@ TEST(SettingsSections, EntriesOfOneSection) {
   struct Case {
     const char* name;
     std::string content;
-    Pairs expected;  // of section "Wanted"
+    Pairs expected;  // of section "UsesChangeList"
   };
   const std::vector<Case> cases = {
-      {"file order, not key order", "[Wanted]\nb=2\na=1\nc=3\n", {{"b", "2"}, {"a", "1"}, {"c", "3"}}},
-      {"comment lines, also indented", "[Wanted]\n;x=1\n#y=2\n  ; z=3\n\t# w=4\nk=v\n", {{"k", "v"}}},
-      {"lines without \"=\" are skipped", "[Wanted]\njust a key\nk=v\n   \n", {{"k", "v"}}},
-      {"section names ignore case", "[wANTED]\nk=v\n", {{"k", "v"}}},
+      {"file order, not key order",
+       "[UsesChangeList]\nb=2\na=1\nc=3\n",
+       {{"b", "2"}, {"a", "1"}, {"c", "3"}}},
+      {"comment lines, also indented", "[UsesChangeList]\n;x=1\n#y=2\n  ; z=3\n\t# w=4\nk=v\n", {{"k", "v"}}},
+      {"lines without \"=\" are skipped", "[UsesChangeList]\njust a key\nk=v\n   \n", {{"k", "v"}}},
+      {"section names ignore case", "[uSESchangeLIST]\nk=v\n", {{"k", "v"}}},
       {"a key twice gives two entries, spelling kept",
-       "[Wanted]\nk=1\nk=2\nK=3\n",
+       "[UsesChangeList]\nk=1\nk=2\nK=3\n",
        {{"k", "1"}, {"k", "2"}, {"K", "3"}}},
       {"same-named sections joined in file order",
-       "[Wanted]\na=1\n[Other]\nx=9\n[wanted]\nb=2\n[Wanted]\nc=3\n",
+       "[UsesChangeList]\na=1\n[Other]\nx=9\n[useschangelist]\nb=2\n[UsesChangeList]\nc=3\n",
        {{"a", "1"}, {"b", "2"}, {"c", "3"}}},
       {"blanks around key and value removed, CR LF line ends",
-       "[Wanted]\r\n  key with blank  =  value with blank  \r\n\tk\t=\tv\t\r\n",
+       "[UsesChangeList]\r\n  key with blank  =  value with blank  \r\n\tk\t=\tv\t\r\n",
        {{"key with blank", "value with blank"}, {"k", "v"}}},
-      {"split at the first \"=\"", "[Wanted]\nk=a=b\n", {{"k", "a=b"}}},
-      {"an empty value", "[Wanted]\nandroid.os.=\n", {{"android.os.", ""}}},
-      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[Wanted]\nk=\xE5\x80\xBC\n", {{"k", "\xE5\x80\xBC"}}},
-      {"UTF-8 without a byte-order mark", "[Wanted]\n\xE9\x94\xAE=v\n", {{"\xE9\x94\xAE", "v"}}},
-      {"other sections stay out", "top=0\n[Other]\na=1\n[Wanted]\nb=2\n[Other]\nc=3\n", {{"b", "2"}}},
+      {"split at the first \"=\"", "[UsesChangeList]\nk=a=b\n", {{"k", "a=b"}}},
+      {"an empty value", "[UsesChangeList]\nandroid.os.=\n", {{"android.os.", ""}}},
+      {"UTF-8 with a byte-order mark",
+       "\xEF\xBB\xBF[UsesChangeList]\nk=\xE5\x80\xBC\n",
+       {{"k", "\xE5\x80\xBC"}}},
+      {"UTF-8 without a byte-order mark", "[UsesChangeList]\n\xE9\x94\xAE=v\n", {{"\xE9\x94\xAE", "v"}}},
+      {"other sections stay out", "top=0\n[Other]\na=1\n[UsesChangeList]\nb=2\n[Other]\nc=3\n", {{"b", "2"}}},
       {"missing section", "[Other]\na=1\n", {}},
       {"empty file", "", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.WriteFile("settings.ini", c.content);
-    EXPECT_EQ(AsPairs(ReadIniSection(path, "Wanted")), c.expected);
+    EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList), c.expected);
   }
 }
 
 TEST(SettingsSections, MissingFileOrAFolderGivesNoEntries) {
   TempDir dir;
-  EXPECT_TRUE(ReadIniSection(dir.Path() + "/absent.ini", "UsesChangeList").empty());
-  EXPECT_TRUE(ReadIniSection("", "UsesChangeList").empty());
   // A folder reports the largest file offset as its length; reading it would ask for that much.
-  EXPECT_TRUE(ReadIniSection(dir.Path(), "UsesChangeList").empty());
-  for (const std::string& path : {dir.Path() + "/absent.ini", dir.Path()}) {
+  for (const std::string& path : {dir.Path() + "/absent.ini", std::string(), dir.Path()}) {
     const ChangeListSections sections = ReadChangeListSections(path);
     EXPECT_TRUE(sections.JavaClassNameChangeList.empty());
     EXPECT_TRUE(sections.UsesChangeList.empty());
@@ -81,7 +82,6 @@ TEST(SettingsSections, BothChangeListsFromOneFile) {
   EXPECT_EQ(AsPairs(sections.UsesChangeList),
             (Pairs{{"android.os.", "Androidapi.JNI.Os"}, {"android.", "Androidapi.JNI.Base"}}));
   EXPECT_EQ(AsPairs(sections.JavaClassNameChangeList), (Pairs{{"JString", "JText"}}));
-  EXPECT_EQ(AsPairs(ReadIniSection(path, "UsesChangeList")), AsPairs(sections.UsesChangeList));
 }
 
 TEST(SettingsSections, FileChangedBetweenTwoReadingsGivesItsNewEntries) {
@@ -89,16 +89,19 @@ TEST(SettingsSections, FileChangedBetweenTwoReadingsGivesItsNewEntries) {
   // file that appears, disappears or is read under another name counts the same way.
   TempDir dir;
   const std::string path = dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.os.=Androidapi.JNI.Os\n");
-  EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList), (Pairs{{"android.os.", "Androidapi.JNI.Os"}}));
+  EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList),
+            (Pairs{{"android.os.", "Androidapi.JNI.Os"}}));
   dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.ui.=Androidapi.JNI.Ui\n");
-  EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList), (Pairs{{"android.ui.", "Androidapi.JNI.Ui"}}));
+  EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList),
+            (Pairs{{"android.ui.", "Androidapi.JNI.Ui"}}));
   const std::string other = dir.WriteFile("other.ini", "[JavaClassNameChangeList]\nJString=JText\n");
   EXPECT_EQ(AsPairs(ReadChangeListSections(other).JavaClassNameChangeList), (Pairs{{"JString", "JText"}}));
   EXPECT_TRUE(ReadChangeListSections(other).UsesChangeList.empty());
   std::filesystem::remove(path);
   EXPECT_TRUE(ReadChangeListSections(path).UsesChangeList.empty());
   dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.ui.=Androidapi.JNI.Ui\n");
-  EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList), (Pairs{{"android.ui.", "Androidapi.JNI.Ui"}}));
+  EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList),
+            (Pairs{{"android.ui.", "Androidapi.JNI.Ui"}}));
 }
 
 TEST(ReplaceClassName, RewritesNamesEqualToTheKeyAndKeyedPieces) {

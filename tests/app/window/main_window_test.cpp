@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 #include "support/Fixtures.h"
 
 namespace fs = std::filesystem;

@@ -1,16 +1,18 @@
 // The main window, TFormMain: the log memo, the panel with the two path boxes, their browse buttons,
-// the nine option check boxes and the convert button. It is a thin host over the conversion run: it
-// hands the run its inputs and shows what the run reports; it converts nothing itself.
+// the option check boxes (one per row of the option table) and the convert button. It is a thin host over the
+// conversion run: it hands the run its inputs and shows what the run reports; it converts nothing itself.
 #pragma once
 
 #include <QMessageBox>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/ConversionRun.h"
+#include "app/OptionTable.h"
 
 class QCheckBox;
 class QFileDialog;
@@ -85,6 +87,7 @@ class TFormMain : public QWidget, public RunHost {
   std::string baseDirectory_;
   std::string iniFileName_;
   bool centered_ = false;
+  bool runUnderWay_ = false;  // a press of the convert button during a run is dropped
   int memoLines_ = 0;
 
   QPlainTextEdit* MemoInfo = nullptr;
@@ -96,15 +99,9 @@ class TFormMain : public QWidget, public RunHost {
   QPushButton* ButtonSelectJarFile = nullptr;
   QPushButton* ButtonSelectOutputDir = nullptr;
   QPushButton* ButtonConvert = nullptr;
-  QCheckBox* CheckBoxGetNoAccessForClass = nullptr;
-  QCheckBox* CheckBoxGetNoAccessForItem = nullptr;
-  QCheckBox* CheckBoxAutoDefineANDROID = nullptr;
-  QCheckBox* CheckBoxJavaInstanceJI = nullptr;
-  QCheckBox* CheckBoxIsAutoAddRegisterTypes = nullptr;
-  QCheckBox* CheckBoxIsUsesSuperClass = nullptr;
-  QCheckBox* CheckBoxMultiMode = nullptr;
-  QCheckBox* CheckBoxIsAutoAddTypeSignatures = nullptr;
-  QCheckBox* CheckBoxRenameDuplicateClassNameTo_NNN = nullptr;
+  // One check box per row of the option table, in the table's order; each is named after its row
+  // (CheckBoxMultiMode, ...).
+  std::array<QCheckBox*, kOptionCount> optionBoxes_{};
 };
 
 }  // namespace brastok

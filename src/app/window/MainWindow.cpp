@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,14 +23,15 @@
 #include <vector>
 
 #include "app/FileSystem.h"
+#include "app/OptionTable.h"
 #include "app/Settings.h"
-#include "translate/Text.h"
+#include "base/Text.h"
+#include "base/Version.h"
 
 namespace brastok {
 
 namespace {
 
-constexpr char kCaption[] = "Brastok Pas V1.0.2016.12.19 By Tamerin";
 constexpr char kRefusalCaption[] = "停止";
 constexpr char kErrorCaption[] = "Brastok Pas";
 
@@ -177,39 +178,13 @@ void TFormMain::CreateControls() {
   makeButton(ButtonSelectJarFile, "ButtonSelectJarFile", "...", QRect(705, 6, 33, 25));
   makeButton(ButtonSelectOutputDir, "ButtonSelectOutputDir", "...", QRect(705, 37, 33, 25));
 
-  struct CheckBoxDesign {
-    QCheckBox* TFormMain::*box;
-    const char* name;
-    QRect place;
-    const char* caption;
-    bool checked;
-  };
-  static const CheckBoxDesign kCheckBoxes[] = {
-      {&TFormMain::CheckBoxGetNoAccessForClass, "CheckBoxGetNoAccessForClass", QRect(16, 68, 321, 17),
-       "获取没有权限(权限值为 0 )信息的接口", true},
-      {&TFormMain::CheckBoxGetNoAccessForItem, "CheckBoxGetNoAccessForItem", QRect(360, 68, 373, 17),
-       "获取没有权限(权限值为 0 )信息的方法和属性", false},
-      {&TFormMain::CheckBoxAutoDefineANDROID, "CheckBoxAutoDefineANDROID", QRect(16, 91, 178, 17),
-       "自动添加 {$IFDEF ANDROID}", false},
-      {&TFormMain::CheckBoxJavaInstanceJI, "CheckBoxJavaInstanceJI", QRect(200, 91, 186, 17),
-       "JAVA 接口翻译成 JI 开头", false},
-      {&TFormMain::CheckBoxIsAutoAddRegisterTypes, "CheckBoxIsAutoAddRegisterTypes", QRect(384, 91, 154, 17),
-       "自动添加 RegisterTypes", true},
-      {&TFormMain::CheckBoxIsUsesSuperClass, "CheckBoxIsUsesSuperClass", QRect(544, 91, 189, 17),
-       "使用 SuperClass (不保证正确性)", true},
-      {&TFormMain::CheckBoxMultiMode, "CheckBoxMultiMode", QRect(176, 114, 202, 17),
-       "自动合并输出为一个 pas 文件", true},
-      {&TFormMain::CheckBoxIsAutoAddTypeSignatures, "CheckBoxIsAutoAddTypeSignatures",
-       QRect(384, 114, 161, 17), "自动添加 Type Signatures", false},
-      {&TFormMain::CheckBoxRenameDuplicateClassNameTo_NNN, "CheckBoxRenameDuplicateClassNameTo_NNN",
-       QRect(551, 114, 192, 17), "RenameDuplicateClassNameTo_NNN", true},
-  };
-  for (const CheckBoxDesign& design : kCheckBoxes) {
-    QCheckBox* box = new QCheckBox(QString::fromUtf8(design.caption), pnl1);
-    box->setObjectName(QString::fromLatin1(design.name));
-    box->setGeometry(design.place);
-    box->setChecked(design.checked);
-    this->*design.box = box;
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    const OptionRow& row = kOptionTable[i];
+    QCheckBox* box = new QCheckBox(QString::fromUtf8(row.caption), pnl1);
+    box->setObjectName(QString::fromLatin1(row.control));
+    box->setGeometry(row.place.x, row.place.y, row.place.width, row.place.height);
+    box->setChecked(row.defaultValue);
+    optionBoxes_[i] = box;
   }
 
   // Made after the panel's controls, so that the window's focus chain, and with it the first focus,
@@ -224,24 +199,19 @@ void TFormMain::CreateControls() {
   MemoInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-  // The panel's controls first, the memo last.
-  const std::vector<QWidget*> tabOrder = {
-      LabeledEditFileName,
-      LabeledEditOutputDir,
-      CheckBoxGetNoAccessForClass,
-      CheckBoxGetNoAccessForItem,
-      CheckBoxAutoDefineANDROID,
-      CheckBoxJavaInstanceJI,
-      CheckBoxIsAutoAddRegisterTypes,
-      CheckBoxIsUsesSuperClass,
-      ButtonConvert,
-      ButtonSelectJarFile,
-      ButtonSelectOutputDir,
-      CheckBoxMultiMode,
-      CheckBoxIsAutoAddTypeSignatures,
-      CheckBoxRenameDuplicateClassNameTo_NNN,
-      MemoInfo,
-  };
+  // The panel's controls first, the memo last: the two paths, the check boxes above the convert
+  // button's row, the three buttons, the check boxes on that row. Check boxes go row by row.
+  std::vector<QCheckBox*> boxes(optionBoxes_.begin(), optionBoxes_.end());
+  std::sort(boxes.begin(), boxes.end(), [](const QCheckBox* a, const QCheckBox* b) {
+    return std::make_pair(a->y(), a->x()) < std::make_pair(b->y(), b->x());
+  });
+  const auto buttonRow = std::partition_point(
+      boxes.begin(), boxes.end(), [this](const QCheckBox* box) { return box->y() < ButtonConvert->y(); });
+  std::vector<QWidget*> tabOrder = {LabeledEditFileName, LabeledEditOutputDir};
+  tabOrder.insert(tabOrder.end(), boxes.begin(), buttonRow);
+  tabOrder.insert(tabOrder.end(), {ButtonConvert, ButtonSelectJarFile, ButtonSelectOutputDir});
+  tabOrder.insert(tabOrder.end(), buttonRow, boxes.end());
+  tabOrder.push_back(MemoInfo);
   for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
   connect(ButtonConvert, &QPushButton::clicked, this, &TFormMain::ButtonConvertClick);
@@ -274,7 +244,7 @@ void TFormMain::LayOut() {
 }
 
 void TFormMain::FormCreate() {
-  setWindowTitle(QString::fromUtf8(kCaption));
+  setWindowTitle(QStringLiteral("Brastok Pas V%1 By Tamerin").arg(QString::fromLatin1(kVersionText)));
   LabeledEditOutputDir->setText(FromUtf8(baseDirectory_ + "Output"));
   iniFileName_ = SettingsFileNameIn(baseDirectory_);
 
@@ -282,16 +252,8 @@ void TFormMain::FormCreate() {
   CommonSettings defaults{LabeledEditOutputDir->text().toStdString(), CurrentOptions()};
   const CommonSettings loaded = LoadCommonSettings(iniFileName_, defaults);
   LabeledEditOutputDir->setText(FromUtf8(loaded.OutputDir));
-  const ConversionOptions& options = loaded.Options;
-  CheckBoxGetNoAccessForItem->setChecked(options.IsGetNoAccessForItem);
-  CheckBoxGetNoAccessForClass->setChecked(options.IsGetNoAccessForClass);
-  CheckBoxAutoDefineANDROID->setChecked(options.IsAutoDefineANDROID);
-  CheckBoxJavaInstanceJI->setChecked(options.IsJavaInstanceJI);
-  CheckBoxIsAutoAddRegisterTypes->setChecked(options.IsAutoAddRegisterTypes);
-  CheckBoxIsAutoAddTypeSignatures->setChecked(options.IsAutoAddTypeSignatures);
-  CheckBoxIsUsesSuperClass->setChecked(options.IsUsesSuperClass);
-  CheckBoxRenameDuplicateClassNameTo_NNN->setChecked(options.RenameDuplicateClassNameTo_NNN);
-  CheckBoxMultiMode->setChecked(options.MultiMode);
+  for (size_t i = 0; i < kOptionCount; ++i)
+    optionBoxes_[i]->setChecked(loaded.Options.*kOptionTable[i].member);
 
   // The notes go in directly: no scrolling to the end and no event processing yet.
   MemoInfo->clear();
@@ -301,15 +263,7 @@ void TFormMain::FormCreate() {
 
 ConversionOptions TFormMain::CurrentOptions() {
   ConversionOptions options;
-  options.IsGetNoAccessForClass = CheckBoxGetNoAccessForClass->isChecked();
-  options.IsGetNoAccessForItem = CheckBoxGetNoAccessForItem->isChecked();
-  options.IsAutoDefineANDROID = CheckBoxAutoDefineANDROID->isChecked();
-  options.IsJavaInstanceJI = CheckBoxJavaInstanceJI->isChecked();
-  options.IsAutoAddRegisterTypes = CheckBoxIsAutoAddRegisterTypes->isChecked();
-  options.MultiMode = CheckBoxMultiMode->isChecked();
-  options.IsAutoAddTypeSignatures = CheckBoxIsAutoAddTypeSignatures->isChecked();
-  options.IsUsesSuperClass = CheckBoxIsUsesSuperClass->isChecked();
-  options.RenameDuplicateClassNameTo_NNN = CheckBoxRenameDuplicateClassNameTo_NNN->isChecked();
+  for (size_t i = 0; i < kOptionCount; ++i) options.*kOptionTable[i].member = optionBoxes_[i]->isChecked();
   return options;
 }
 
@@ -364,11 +318,18 @@ void TFormMain::Guarded(Handler&& handler) {
 }
 
 void TFormMain::ButtonConvertClick() {
+  // The window processes events during a run, so the button can be pressed again meanwhile; such a
+  // press is dropped and the run under way goes on.
+  if (runUnderWay_) return;
+  runUnderWay_ = true;
+  struct RunEnd {
+    bool& flag;
+    ~RunEnd() { flag = false; }
+  } runEnd{runUnderWay_};
   Guarded([this] {
     const RunRequest request{LabeledEditFileName->text().toStdString(),
                              LabeledEditOutputDir->text().toStdString(), iniFileName_,
                              baseDirectory_ + "Temp"};
-    // A press while a run is under way comes back as kBusy and is dropped: the run under way goes on.
     RunConversion(request, *this);
   });
 }

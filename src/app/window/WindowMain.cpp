@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "app/FileSystem.h"
-#include "app/MainWindow.h"
+#include "app/window/MainWindow.h"
 
 namespace {
 

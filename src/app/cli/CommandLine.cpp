@@ -6,6 +6,7 @@
 // executable), with the window's defaults for missing keys; --set overrides one of them. The log
 // lines go to standard output. Exit status: 0 when the run finished, 1 when an error ended it,
 // 2 for a refused input or a usage error.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,13 +14,15 @@
 
 #include "app/ConversionRun.h"
 #include "app/FileSystem.h"
+#include "app/OptionTable.h"
 #include "app/Settings.h"
+#include "base/Version.h"
 
 namespace {
 
 using namespace brastok;
 
-constexpr char kUsage[] =
+constexpr char kUsageHead[] =
     "usage: brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--quiet] INPUT OUTPUT_DIR\n"
     "\n"
     "Converts a Java class file or a jar/zip archive into Object Pascal units for Delphi's\n"
@@ -27,11 +30,10 @@ constexpr char kUsage[] =
     "\n"
     "  --settings FILE   read options and change lists from FILE instead of brastokpas.ini\n"
     "                    beside the executable (the command line never writes it)\n"
-    "  --set KEY=VALUE   set one option for this run; VALUE is 0 or 1; KEY is one of\n"
-    "                    IsGetNoAccessForClass, IsGetNoAccess, IsAutoDefineANDROID,\n"
-    "                    IsJavaInstanceJI, IsAutoAddRegisterTypes, MultiMode,\n"
-    "                    IsAutoAddTypeSignatures, IsUsesSuperClass,\n"
-    "                    RenameDuplicateClassNameTo_NNN\n"
+    "  --set KEY=VALUE   set one option for this run; VALUE is 0 or 1; KEY is one of these\n"
+    "                    (in brackets its value when the settings file does not say):\n";
+
+constexpr char kUsageTail[] =
     "  --quiet           do not print the log lines\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
@@ -39,7 +41,16 @@ constexpr char kUsage[] =
     "Exit status: 0 when the run finished, 1 when an error ended it, 2 when the input was\n"
     "refused or the command line is wrong.\n";
 
-constexpr char kVersion[] = "brastokpas-cli 1.0.2016.12.19";
+// The usage text, with one line for every option of the table.
+std::string Usage() {
+  std::string usage = kUsageHead;
+  for (const OptionRow& row : kOptionTable) {
+    std::string line = std::string("      ") + row.key + " [" + (row.defaultValue ? "1" : "0") + "]";
+    line.resize(std::max<size_t>(line.size() + 1, 42), ' ');
+    usage += line + row.summary + "\n";
+  }
+  return usage + kUsageTail;
+}
 
 struct UsageError {
   std::string message;
@@ -58,9 +69,7 @@ std::pair<std::string, bool> ParseOverride(const std::string& text) {
   if (equals == std::string::npos) throw UsageError{"--set needs KEY=VALUE, got '" + text + "'"};
   const std::string key = text.substr(0, equals);
   const std::string value = text.substr(equals + 1);
-  bool known = false;
-  for (const FlagKey& flag : kCommonFlagKeys) known = known || key == flag.key;
-  if (!known) throw UsageError{"unknown option key '" + key + "' for --set"};
+  if (FindOption(key) == nullptr) throw UsageError{"unknown option key '" + key + "' for --set"};
   if (value != "0" && value != "1") throw UsageError{"the value of --set " + key + " must be 0 or 1"};
   return {key, value == "1"};
 }
@@ -116,11 +125,11 @@ class ConsoleHost : public RunHost {
 int Main(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
+      std::cout << Usage();
       return 0;
     }
     if (arg == "--version") {
-      std::cout << kVersion << '\n';
+      std::cout << "brastokpas-cli " << kVersionText << '\n';
       return 0;
     }
   }
@@ -128,18 +137,14 @@ int Main(const std::vector<std::string>& args) {
   try {
     line = Parse(args);
   } catch (const UsageError& error) {
-    std::cerr << "brastokpas-cli: " << error.message << "\n" << kUsage;
+    std::cerr << "brastokpas-cli: " << error.message << "\n" << Usage();
     return 2;
   }
 
   try {
     const std::string iniFileName = line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
     ConversionOptions options = LoadCommonSettings(iniFileName, CommonSettings{}).Options;
-    for (const auto& [key, value] : line.overrides) {
-      for (const FlagKey& flag : kCommonFlagKeys) {
-        if (key == flag.key) options.*flag.option = value;
-      }
-    }
+    for (const auto& [key, value] : line.overrides) options.*FindOption(key)->member = value;
     ConsoleHost host(options, line.quiet);
     ScopedTempDirectory tempDir;  // a fresh one per run, so that runs can go side by side
     const RunRequest request{line.input, line.outputDir, iniFileName, tempDir.path() + "/work"};
@@ -149,8 +154,6 @@ int Main(const std::vector<std::string>& args) {
       case RunOutcome::kRefused:
         return 2;
       case RunOutcome::kFailed:
-        return 1;
-      case RunOutcome::kBusy:
         return 1;
     }
   } catch (const std::exception& error) {

@@ -1,4 +1,4 @@
-#include "translate/Text.h"
+#include "base/Text.h"
 
 namespace brastok {
 
@@ -134,7 +134,6 @@ void DecodeUtf8Into(const uint8_t* bytes, size_t length, std::string& out) {
     i += taken;
   }
 }
-
 
 bool IsIdentifierText(std::string_view name) {
   if (name.empty()) return false;

@@ -1,6 +1,6 @@
 // Text rules under every name the translation makes: trimming, ASCII-only case rules, UTF-8 decoding
 // of pool entries and the identifier test.
-#include "translate/Text.h"
+#include "base/Text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "unitgen/ParallelFor.h"
+#include "base/ParallelFor.h"
 
 namespace brastok {
 namespace {

@@ -1,0 +1,103 @@
+#include "app/OptionTable.h"
+
+#include <algorithm>
+
+namespace brastok {
+
+const std::array<OptionRow, kOptionCount> kOptionTable = {{
+    {"IsGetNoAccessForClass",
+     &ConversionOptions::IsGetNoAccessForClass,
+     true,
+     "获取没有权限(权限值为 0 )信息的接口",
+     "CheckBoxGetNoAccessForClass",
+     {16, 68, 321, 17},
+     1,
+     "declare classes that have no access flag"},
+    {"IsGetNoAccess",
+     &ConversionOptions::IsGetNoAccessForItem,
+     false,
+     "获取没有权限(权限值为 0 )信息的方法和属性",
+     "CheckBoxGetNoAccessForItem",
+     {360, 68, 373, 17},
+     0,
+     "declare fields and methods that have no access flag"},
+    {"IsAutoDefineANDROID",
+     &ConversionOptions::IsAutoAddDefineANDROID,
+     false,
+     "自动添加 {$IFDEF ANDROID}",
+     "CheckBoxAutoDefineANDROID",
+     {16, 91, 178, 17},
+     2,
+     "wrap the declarations in {$IFDEF ANDROID}"},
+    {"IsJavaInstanceJI",
+     &ConversionOptions::IsJavaInstanceJI,
+     false,
+     "JAVA 接口翻译成 JI 开头",
+     "CheckBoxJavaInstanceJI",
+     {200, 91, 186, 17},
+     3,
+     "name Java interfaces JI... instead of J..."},
+    {"IsAutoAddRegisterTypes",
+     &ConversionOptions::IsAutoAddRegisterTypes,
+     true,
+     "自动添加 RegisterTypes",
+     "CheckBoxIsAutoAddRegisterTypes",
+     {384, 91, 154, 17},
+     4,
+     "write the RegisterTypes procedure"},
+    {"MultiMode",
+     &ConversionOptions::MultiMode,
+     true,
+     "自动合并输出为一个 pas 文件",
+     "CheckBoxMultiMode",
+     {176, 114, 202, 17},
+     8,
+     "one merged unit for an archive instead of a unit per class"},
+    {"IsAutoAddTypeSignatures",
+     &ConversionOptions::IsAutoAddTypeSignatures,
+     false,
+     "自动添加 Type Signatures",
+     "CheckBoxIsAutoAddTypeSignatures",
+     {384, 114, 161, 17},
+     5,
+     "add the JVM descriptors as comments"},
+    {"IsUsesSuperClass",
+     &ConversionOptions::IsUsesSuperClass,
+     true,
+     "使用 SuperClass (不保证正确性)",
+     "CheckBoxIsUsesSuperClass",
+     {544, 91, 189, 17},
+     6,
+     "derive interfaces from the super class's"},
+    {"RenameDuplicateClassNameTo_NNN",
+     &ConversionOptions::RenameDuplicateClassNameTo_NNN,
+     true,
+     "RenameDuplicateClassNameTo_NNN",
+     "CheckBoxRenameDuplicateClassNameTo_NNN",
+     {551, 114, 192, 17},
+     7,
+     "give a repeated class name a numbered suffix"},
+}};
+
+ConversionOptions DefaultOptions() {
+  ConversionOptions options;
+  for (const OptionRow& row : kOptionTable) options.*row.member = row.defaultValue;
+  return options;
+}
+
+const OptionRow* FindOption(std::string_view key) {
+  for (const OptionRow& row : kOptionTable) {
+    if (key == row.key) return &row;
+  }
+  return nullptr;
+}
+
+std::array<const OptionRow*, kOptionCount> OptionsInReadOrder() {
+  std::array<const OptionRow*, kOptionCount> rows{};
+  for (size_t i = 0; i < kOptionCount; ++i) rows[i] = &kOptionTable[i];
+  std::sort(rows.begin(), rows.end(),
+            [](const OptionRow* a, const OptionRow* b) { return a->readRank < b->readRank; });
+  return rows;
+}
+
+}  // namespace brastok

@@ -1,0 +1,28 @@
+// The nine options of a conversion, in one value: the converter carries it, the unit writer reads
+// it, and the fronts fill it (their keys, defaults and captions are in one table, app/OptionTable.h).
+#pragma once
+
+namespace brastok {
+
+struct ConversionOptions {
+  // Declare classes without any access flag (old compilers write package-private classes so).
+  bool IsGetNoAccessForClass = true;
+  // Declare fields and methods without any access flag.
+  bool IsGetNoAccessForItem = false;
+  // Wrap the declarations and the implementation part in {$IFDEF ANDROID}.
+  bool IsAutoAddDefineANDROID = false;
+  // Name Java interfaces "JI..." instead of "J...".
+  bool IsJavaInstanceJI = false;
+  // Write the RegisterTypes procedure and its call.
+  bool IsAutoAddRegisterTypes = true;
+  // One merged unit for all classes of a run instead of a unit per class.
+  bool MultiMode = false;
+  // Add the JVM descriptors as comments.
+  bool IsAutoAddTypeSignatures = false;
+  // Derive the interfaces from the super class's interfaces instead of JObject.
+  bool IsUsesSuperClass = false;
+  // Give a repeated class name a numbered suffix.
+  bool RenameDuplicateClassNameTo_NNN = false;
+};
+
+}  // namespace brastok

@@ -1,0 +1,34 @@
+// The converter's one operation: load a class file, decide whether it is declared at all, and give
+// its unit (single mode) or keep its names for the merged unit (merged mode).
+#include "classfile/JavaClassFile.h"
+
+namespace brastok {
+
+std::string TJavaClassFile::Convert(const std::string& AFileName, const std::string& BaseDir,
+                                    const std::string& /*AJarName*/) {
+  if (!Load(AFileName, BaseDir)) return {};
+  return ConvertLoaded();
+}
+
+std::string TJavaClassFile::ConvertData(std::string_view data, const std::string& AFileName,
+                                        const std::string& BaseDir) {
+  if (!LoadData(data, AFileName, BaseDir)) return {};
+  return ConvertLoaded();
+}
+
+std::string TJavaClassFile::ConvertLoaded() {
+  if (!IsClassAccessible(FClassFile.AccessFlags)) return {};
+  if (FOptions.MultiMode) {
+    UpdateLastNames();
+    return "MultiMode";
+  }
+  return ConvertSingle();
+}
+
+std::string TJavaClassFile::ConvertSingle() {
+  const TJavaClassFileList self{this};
+  std::string jarName;  // the single-class unit is named after the class; the jar name is dropped
+  return ConvertToDelphiUnits(self, jarName);
+}
+
+}  // namespace brastok
