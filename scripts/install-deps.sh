@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Puts every Debian package that building, testing and running Brastok Pas needs onto this machine.
+# Puts the Debian packages that Brastok Pas needs onto this machine.
+#   bash scripts/install-deps.sh        everything: the window, the tests, the benchmarks
+#   bash scripts/install-deps.sh cli    only what building and running the command line needs
 # Idempotent: packages already installed are left alone, and nothing is printed when all are there.
 set -euo pipefail
 
-packages=(
+cli_packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev googletest libbenchmark-dev
   libsimpleini-dev
-  libzip-dev zlib1g-dev unzip zip
+  libzip-dev zlib1g-dev
+)
+all_packages=(
+  "${cli_packages[@]}"
+  libgtest-dev googletest libbenchmark-dev
+  unzip zip
   openjdk-17-jdk-headless
   fp-compiler
   libcommons-lang3-java libguava-java libkotlinx-coroutines-java kotlin
@@ -15,6 +21,12 @@ packages=(
   qt6-base-dev fonts-noto-cjk fonts-wine
   xvfb xauth imagemagick
 )
+
+case "${1:-all}" in
+  cli) packages=("${cli_packages[@]}") ;;
+  all) packages=("${all_packages[@]}") ;;
+  *) echo "usage: $0 [cli|all]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -32,16 +32,11 @@
 #include "app/AppTestSupport.h"
 #include "app/CliRunner.h"
 #include "support/CraftedClassFiles.h"
+#include "support/SanitizerBuild.h"
 
-// AddressSanitizer maps terabytes of shadow memory at start-up (a sanitized brastokpas-cli stops at
-// once under a data limit of 100 MB) and keeps freed blocks in quarantine, so the limit cannot apply.
-#if defined(__SANITIZE_ADDRESS__)
-#define BRASTOK_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BRASTOK_ADDRESS_SANITIZER 1
-#endif
-#endif
+// The sanitizers map terabytes of shadow memory at start-up (a sanitized brastokpas-cli stops at
+// once under a data limit of 100 MB) and AddressSanitizer keeps freed blocks in quarantine, so the
+// limit cannot apply.
 
 namespace brastok::testing {
 namespace {
@@ -152,9 +147,9 @@ void Report(const CraftedCase& test, rlim_t limit, const char* mode, const Limit
 class MemoryLimitTest : public ::testing::Test, protected CliTestFolders {
  protected:
   void SetUp() override {
-#ifdef BRASTOK_ADDRESS_SANITIZER
-    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine do not fit under a process memory "
-                    "limit; the plain build runs this test";
+#if defined(BRASTOK_ADDRESS_SANITIZER) || defined(BRASTOK_THREAD_SANITIZER)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a process memory limit; the plain "
+                    "build runs this test";
 #endif
     for (const std::string& dir : {out_, tmp_, capture_, inputs_}) fs::create_directories(dir);
   }

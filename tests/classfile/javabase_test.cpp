@@ -11,6 +11,7 @@
 
 #include "classfile/JavaClassFile.h"
 #include "support/ClassfileTestSupport.h"
+#include "support/SanitizerBuild.h"
 #include "support/Fixtures.h"
 
 namespace brastok {
@@ -19,17 +20,7 @@ namespace {
 using J = TJavaClassFile;
 
 // Sanitizer builds run several times slower; the time limit is for plain builds.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kSlowdown = 10;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double kSlowdown = 10;
-#else
-constexpr double kSlowdown = 1;
-#endif
-#else
-constexpr double kSlowdown = 1;
-#endif
+constexpr double kSlowdown = testing::kSanitizerSlowdown;
 
 struct ClassBytes {
   std::string name;  // internal name, from the entry's path
