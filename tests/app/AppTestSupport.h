@@ -1,10 +1,9 @@
-// Helpers for the conversion-run and command-line tests: scratch folders, zip archives written
-// byte by byte (any entry name, repeated names, any compression method field), small class files,
-// and checks of the saved unit files.
+// Helpers for the conversion-run and command-line tests: zip archives written byte by byte (any entry
+// name, repeated names, any compression method field), small class files, and checks of the saved
+// unit files.
 #pragma once
 
 #include <dlfcn.h>
-#include <stdlib.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -63,27 +62,6 @@ inline LogLines Analysed(const std::string& relativeName, const std::string& out
 inline LogLines MergedSaved(const std::string& fileName) {
   return {logtext::kConvertingFile, logtext::kSavingMerged, logtext::kSaving + fileName};
 }
-
-// A fresh folder under the system's temporary directory, removed with everything in it at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "brastok-app-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const fs::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
 
 inline void WriteFileBytes(const fs::path& path, const std::string& bytes) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -28,7 +29,7 @@ struct CliResult {
 // The folders of a test that runs the command line, all inside one scratch folder that goes with it:
 // the output folder, TMPDIR, the captured streams, the inputs and the settings file's path.
 struct CliTestFolders {
-  ScratchDir root_;
+  TempDir root_{"brastok-app-test"};
   const std::string out_ = root_ / "out";
   const std::string tmp_ = root_ / "tmp";
   const std::string capture_ = root_ / "capture";

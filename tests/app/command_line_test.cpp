@@ -290,7 +290,7 @@ TEST_F(CommandLineTest, EntriesThatLeaveTheTemporaryFolderAreSkipped) {
                     Saved("ok.class", "Androidapi.JNI.e.Ok")}));
   ExpectUnitFiles({"Androidapi.JNI.e.Tidy.pas", "Androidapi.JNI.e.Ok.pas"});
   EXPECT_FALSE(fs::exists(absolute));
-  EXPECT_EQ(FolderEntries(root_.path()), (std::vector<std::string>{"capture", "in", "out", "tmp"}));
+  EXPECT_EQ(FolderEntries(root_.Path()), (std::vector<std::string>{"capture", "in", "out", "tmp"}));
 }
 
 TEST_F(CommandLineTest, ClassEntryCompressedOtherwiseThanStoredOrDeflatedEndsTheRun) {

@@ -13,6 +13,7 @@
 #include "app/ConversionRun.h"
 #include "app/FileSystem.h"
 #include "app/OptionTable.h"
+#include "support/TempDir.h"
 
 namespace brastok::testing {
 namespace {
@@ -65,7 +66,7 @@ class ConversionRunTest : public ::testing::Test {
   }
   std::string Unit(const std::string& fileName) const { return ReadFileBytes(out_ + "/" + fileName); }
 
-  ScratchDir root_;
+  TempDir root_{"brastok-app-test"};
   const std::string out_ = root_ / "out";
   const std::string inputs_ = root_ / "in";
   const std::string settings_ = root_ / "settings.ini";
@@ -221,7 +222,7 @@ TEST_F(ConversionRunTest, EntriesClimbingOutOfTheTemporaryFolderWriteNothingOuts
   host_.options.MultiMode = false;
   EXPECT_EQ(Run(input), RunOutcome::kCompleted);
   EXPECT_EQ(host_.log, RunLog({Saved("in/side.class", "Androidapi.JNI.e.Inside")}));
-  EXPECT_EQ(FolderEntries(root_.path()), (std::vector<std::string>{"in", "out", "work"}));
+  EXPECT_EQ(FolderEntries(root_.Path()), (std::vector<std::string>{"in", "out", "work"}));
   EXPECT_EQ(FolderEntries(root_ / "work"), std::vector<std::string>{});
 }
 
@@ -340,7 +341,7 @@ TEST_F(ConversionRunTest, MergedRunWhoseFilesAllYieldNothingWritesNoUnit) {
 }
 
 TEST(SaveUnitTextTest, EveryLineEndsWithCrLfAfterTheByteOrderMark) {
-  ScratchDir dir;
+  TempDir dir("brastok-app-test");
   struct Case {
     std::string text;
     std::string bytes;
@@ -361,7 +362,7 @@ TEST(SaveUnitTextTest, EveryLineEndsWithCrLfAfterTheByteOrderMark) {
     WriteFileBytes(path, std::string(5000, 'o'));  // an existing file is replaced
     SaveUnitText(path, c.text);
     EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF" + c.bytes);
-    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"Unit.pas"});
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"Unit.pas"});
   }
   EXPECT_THROW(SaveUnitText(dir / "missing/Unit.pas", "a"), std::runtime_error);
 }
@@ -398,7 +399,7 @@ TEST(ArchiveTypeTest, FirstSixteenBytesDecideTheKind) {
 }
 
 TEST(ArchiveTypeTest, ExtensionDecidesOnlyWhenTheContentIsUnknown) {
-  ScratchDir dir;
+  TempDir dir("brastok-app-test");
   struct Case {
     const char* name;
     std::string bytes;

@@ -11,6 +11,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CliRunner.h"
 #include "base/Text.h"
+#include "support/TempDir.h"
 
 namespace brastok::testing {
 namespace {
@@ -51,7 +52,7 @@ class RealJarTest : public ::testing::Test {
   LogLines ConvertJar(const std::string& jar, bool merged) {
     const CliResult r =
         RunCli({"--settings", root_ / "none.ini", "--set", merged ? "MultiMode=1" : "MultiMode=0", jar, out_},
-               tmp_, root_.path().string());
+               tmp_, root_.Path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     LogLines lines = r.lines();
@@ -119,7 +120,7 @@ class RealJarTest : public ::testing::Test {
     EXPECT_EQ(UnitLinesContaining(unit, " = interface; //").size(), analysed);
   }
 
-  ScratchDir root_;
+  TempDir root_{"brastok-app-test"};
   const std::string out_ = root_ / "out";
   const std::string tmp_ = root_ / "tmp";
 };

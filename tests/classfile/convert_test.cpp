@@ -11,6 +11,7 @@
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace brastok {
 namespace {
@@ -59,13 +60,13 @@ TEST(Convert, FilesThatAreNotClassFiles) {
       {"magic one off", std::string("\xCA\xFE\xBA\xBF\x00\x00\x00\x34", 8), 0xCAFEBABF},
       {"text", "public class A {}\n", 0x7075626C},
   };
-  TempDir dir;
+  TempDir dir("brastok-classfile");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TJavaClassFile converter;
-    const std::string file = dir.File("input.class", c.bytes);
+    const std::string file = dir.WriteFile("input.class", c.bytes);
     std::string result = "unset";
-    EXPECT_NO_THROW(result = converter.Convert(file, dir.path().string(), ""));
+    EXPECT_NO_THROW(result = converter.Convert(file, dir.Path(), ""));
     EXPECT_EQ(result, "");
     EXPECT_TRUE(converter.IsLastNotAClass());
     EXPECT_EQ(converter.ClassFile().Magic, c.magic);
@@ -76,9 +77,9 @@ TEST(Convert, FilesThatAreNotClassFiles) {
 }
 
 TEST(Convert, FileThatCannotBeReadThrowsNamingItAndTheConverterStaysUsable) {
-  TempDir dir;
-  const std::string missing = (dir.path() / "no-such-dir" / "Missing.class").string();
-  const std::string directory = dir.path().string();
+  TempDir dir("brastok-classfile");
+  const std::string missing = dir / "no-such-dir/Missing.class";
+  const std::string directory = dir.Path();
   for (const std::string& path : {missing, directory}) {
     SCOPED_TRACE(path);
     TJavaClassFile converter;
@@ -199,14 +200,14 @@ TEST(Convert, EachConvertStartsFromAnEmptyModel) {
 }
 
 TEST(Convert, ModuleDescriptorIsNoClassToDeclare) {
-  TempDir dir;
+  TempDir dir("brastok-classfile");
   const std::string file =
-      dir.File("module-info.class", testing::JarEntryBytes(testing::JavaBaseJar(), "module-info.class"));
+      dir.WriteFile("module-info.class", testing::JarEntryBytes(testing::JavaBaseJar(), "module-info.class"));
   for (bool multiMode : {false, true}) {
     SCOPED_TRACE(multiMode ? "merged mode" : "single mode");
     TJavaClassFile converter;
     converter.SetMultiMode(multiMode);
-    EXPECT_EQ(converter.Convert(file, dir.path().string(), ""), "");
+    EXPECT_EQ(converter.Convert(file, dir.Path(), ""), "");
     EXPECT_FALSE(converter.IsLastNotAClass());
     EXPECT_EQ(converter.ZeroConstantPoolCount(), 0) << "module and package entries are read as such";
     ExpectNoResults(converter);

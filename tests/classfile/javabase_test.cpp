@@ -11,8 +11,9 @@
 
 #include "classfile/JavaClassFile.h"
 #include "support/ClassfileTestSupport.h"
-#include "support/SanitizerBuild.h"
 #include "support/Fixtures.h"
+#include "support/SanitizerBuild.h"
+#include "support/TempDir.h"
 
 namespace brastok {
 namespace {
@@ -28,13 +29,13 @@ struct ClassBytes {
 };
 
 std::vector<ClassBytes> ReadJavaBaseClasses() {
-  testing::TempDir dir;
+  testing::TempDir dir("brastok-classfile");
   testing::RunCommand("unzip -qq -o " + testing::ShellQuote(testing::JavaBaseJar()) + " '*.class' -d " +
-                      testing::ShellQuote(dir.path().string()));
+                      testing::ShellQuote(dir.Path()));
   std::vector<ClassBytes> classes;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
     if (!entry.is_regular_file() || entry.path().extension() != ".class") continue;
-    std::string name = entry.path().lexically_relative(dir.path()).replace_extension().generic_string();
+    std::string name = entry.path().lexically_relative(dir.Path()).replace_extension().generic_string();
     classes.push_back({std::move(name), testing::ReadFileBytes(entry.path().string())});
   }
   std::sort(classes.begin(), classes.end(),

@@ -1,13 +1,11 @@
-// Helpers for the class-file loader tests: reading entries of a jar with the unzip tool, temporary
-// directories, and a text dump of a parsed class-file model so that two parses can be compared whole.
+// Helpers for the class-file loader tests: reading entries of a jar with the unzip tool, and a text
+// dump of a parsed class-file model so that two parses can be compared whole.
 #pragma once
 
 #include <stdio.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -40,34 +38,6 @@ inline std::string RunCommand(const std::string& command) {
 inline std::string JarEntryBytes(const std::string& jar, const std::string& entry) {
   return RunCommand("unzip -p " + ShellQuote(jar) + " " + ShellQuote(entry));
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brastok-classfile-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string File(const std::string& name, const std::string& bytes) const {
-    const std::string file = (path_ / name).string();
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) throw std::runtime_error("cannot write " + file);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-    return file;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // ---- Model dump -------------------------------------------------------------------------------------
 // Every stored field of the model as text, one record per line, so that a mismatch shows where.

@@ -1,14 +1,11 @@
 // Helpers for the unit-writer tests: owned converter lists, unit text split into lines with the
 // varying parts (GUIDs, generation time) masked, line edits that describe how one option changes a
-// unit, a readable line diff for failures, and temporary settings files.
+// unit, and a readable line diff for failures.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -201,33 +198,5 @@ inline std::string HandMadeClass(const std::string& name, const std::string& sup
   b.SetClass(name, superName, access);
   return b.Build();
 }
-
-// A directory of its own under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "brastok-unitgen-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  // Writes `content` as it stands (no line-end conversion) and returns the file's path.
-  std::string WriteFile(const std::string& name, const std::string& content) const {
-    const std::string path = path_ + "/" + name;
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    return path;
-  }
-
- private:
-  std::string path_;
-};
 
 }  // namespace brastok::testing

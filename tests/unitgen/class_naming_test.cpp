@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "support/UnitgenText.h"
 
 namespace brastok {
@@ -240,7 +241,7 @@ std::string ClassUsing(const std::string& name, const std::string& superName,
 }
 
 TEST(ClassNameChangeList, RewritesMemberTypesAndSuperClassesByTheirOwnKeys) {
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   struct Case {
     const char* name;
     std::string section;  // lines of [JavaClassNameChangeList]
@@ -326,7 +327,7 @@ TEST(ClassNameChangeList, RewritesMemberTypesAndSuperClassesByTheirOwnKeys) {
 }
 
 TEST(ClassNameChangeList, IsReloadedFromTheHoldersFileAtEveryCall) {
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   const std::string renaming = dir.WriteFile("renaming.ini", "[JavaClassNameChangeList]\nJString=JText\n");
   const std::string other = dir.WriteFile("other.ini", "[JavaClassNameChangeList]\nJString=JWords\n");
   const std::string kText = "    function m0: JText; cdecl;";
@@ -353,7 +354,7 @@ TEST(ClassNameChangeList, IsReloadedFromTheHoldersFileAtEveryCall) {
 }
 
 TEST(ClassNameChangeList, SuperClassInTheListTakesItsBaseNameOverTheChangeList) {
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   const std::string ini = dir.WriteFile("names.ini", "[JavaClassNameChangeList]\nFoo=Renamed\n");
   for (bool rename : {false, true}) {
     SCOPED_TRACE(rename ? "duplicate option on" : "duplicate option off");

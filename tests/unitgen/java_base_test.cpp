@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "support/TempDir.h"
 #include "support/UnitgenText.h"
 
 namespace brastok {
@@ -28,7 +29,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 TEST(JavaBaseJar, MergedUnitOverEveryClassIsWhole) {
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   const std::string jar = testing::JavaBaseJar();
   ASSERT_TRUE(fs::exists(jar)) << jar;
   const std::string command = "unzip -q -o '" + jar + "' -d '" + dir.Path() + "' '*.class'";

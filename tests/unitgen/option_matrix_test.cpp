@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "support/UnitgenText.h"
 
 namespace brastok {
@@ -301,7 +302,7 @@ TEST(OptionMatrix, MemberFilterFollowsEachEntrysOwnSetting) {
 }
 
 TEST(OptionMatrix, OptionsOfLaterEntriesHaveNoUnitWideEffect) {
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   const std::string ini = dir.WriteFile("later.ini",
                                         "[JavaClassNameChangeList]\nJString=JText\nBase=Root\n"
                                         "[UsesChangeList]\nfixtures.=Androidapi.JNI.Fixtures\n");

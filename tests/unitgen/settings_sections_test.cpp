@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "support/UnitgenText.h"
 #include "unitgen/ChangeLists.h"
 
@@ -22,7 +23,7 @@ Pairs AsPairs(const std::vector<IniEntry>& entries) {
 }
 
 TEST(SettingsSections, EntriesOfOneSection) {
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   struct Case {
     const char* name;
     std::string content;
@@ -62,7 +63,7 @@ TEST(SettingsSections, EntriesOfOneSection) {
 }
 
 TEST(SettingsSections, MissingFileOrAFolderGivesNoEntries) {
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   // A folder reports the largest file offset as its length; reading it would ask for that much.
   for (const std::string& path : {dir.Path() + "/absent.ini", std::string(), dir.Path()}) {
     const ChangeListSections sections = ReadChangeListSections(path);
@@ -72,7 +73,7 @@ TEST(SettingsSections, MissingFileOrAFolderGivesNoEntries) {
 }
 
 TEST(SettingsSections, BothChangeListsFromOneFile) {
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   const std::string path = dir.WriteFile("settings.ini",
                                          "\xEF\xBB\xBF[Common]\r\nMultiMode=1\r\n"
                                          "[UsesChangeList]\r\nandroid.os.=Androidapi.JNI.Os\r\n"
@@ -87,7 +88,7 @@ TEST(SettingsSections, BothChangeListsFromOneFile) {
 TEST(SettingsSections, FileChangedBetweenTwoReadingsGivesItsNewEntries) {
   // Rewritten at once with the same size, so that nothing but the bytes tells the two apart; a
   // file that appears, disappears or is read under another name counts the same way.
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   const std::string path = dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.os.=Androidapi.JNI.Os\n");
   EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList),
             (Pairs{{"android.os.", "Androidapi.JNI.Os"}}));

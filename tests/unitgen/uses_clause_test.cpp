@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
 #include "support/UnitgenText.h"
 
 namespace brastok {
@@ -83,7 +84,7 @@ std::vector<std::string> ExpectedClause(const std::vector<std::string>& extraUni
 }
 
 TEST(UsesClause, UnitsOfTheTypesThatVisibleMembersUse) {
-  TempDir dir;
+  TempDir dir("brastok-unitgen");
   struct Case {
     const char* name;
     std::string section;  // lines of [UsesChangeList]

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -15,6 +14,7 @@
 #include <unordered_set>
 
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 
 namespace brastok::testing {
 
@@ -278,21 +278,6 @@ struct PreparedUnit {
 
 }  // namespace
 
-TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/brastok-pascal-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  // For a look at what the compiler was given.
-  if (std::getenv("BRASTOK_KEEP_PASCAL_CHECK") != nullptr) return;
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 int RunCommand(const std::string& command, std::string& output) {
   output.clear();
   FILE* pipe = popen(command.c_str(), "r");
@@ -431,10 +416,10 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
   if (!report.standInTypes.empty()) standInLines.insert(standInLines.begin() + 7, "type");
   for (const char* tail : {"", "implementation", "", "end."}) standInLines.push_back(tail);
 
-  TempDir dir;
-  const std::string standIns = dir.path() + "/stand-ins";
-  const std::string unitDir = dir.path() + "/units";
-  const std::string output = dir.path() + "/out";
+  TempDir dir("brastok-pascal");
+  const std::string standIns = dir / "stand-ins";
+  const std::string unitDir = dir / "units";
+  const std::string output = dir / "out";
   for (const std::string& d : {standIns, unitDir, output}) fs::create_directories(d);
   fs::copy_file(std::string(BRASTOK_PASCAL_STANDINS) + "/Androidapi.JNIBridge.pas",
                 standIns + "/Androidapi.JNIBridge.pas");
@@ -447,7 +432,7 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
     program += "  " + units[i].name + (i + 1 < units.size() ? ",\r\n" : ";\r\n");
   }
   program += "\r\nbegin\r\nend.\r\n";
-  WriteFile(dir.path() + "/BrastokUnitCheck.pas", program);
+  WriteFile(dir / "BrastokUnitCheck.pas", program);
 
   // Each removed uses entry on its own, so that a fatal error in one does not hide the others.
   struct Probe {
@@ -458,10 +443,10 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
   for (const std::string& entry : removedEntries) {
     auto found = probed.find(entry);
     if (found == probed.end()) {
-      WriteFile(dir.path() + "/UsesProbe.pas",
+      WriteFile(dir / "UsesProbe.pas",
                 "unit UsesProbe;\r\ninterface\r\nuses\r\n  " + entry + ";\r\nimplementation\r\nend.\r\n");
       Probe probe;
-      RunCommand(FpcCommand(dir.path() + "/UsesProbe.pas", standIns, unitDir, output), probe.output);
+      RunCommand(FpcCommand(dir / "UsesProbe.pas", standIns, unitDir, output), probe.output);
       // Not found as a whole, or stopped at one of its own dotted parts, which the compiler names
       // in capitals when it is a reserved word.
       static const std::regex reserved(
@@ -501,8 +486,7 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
       WriteFile(unitDir + "/" + unit.name + ".pas", "\xEF\xBB\xBF" + JoinLines(unit.lines));
     }
     std::string compilerOutput;
-    status = RunCommand(FpcCommand(dir.path() + "/BrastokUnitCheck.pas", standIns, unitDir, output),
-                        compilerOutput);
+    status = RunCommand(FpcCommand(dir / "BrastokUnitCheck.pas", standIns, unitDir, output), compilerOutput);
     report.compilerOutput += compilerOutput;
     std::vector<std::string> unpositioned;
     const std::vector<FpcMessage> messages = ParseMessages(compilerOutput, unpositioned);

@@ -56,19 +56,6 @@ struct PascalCheckReport {
 PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
                                       const TJavaClassFileList& classes);
 
-// A directory under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 // Runs a shell command; returns its exit status, with stdout and stderr in `output`.
 int RunCommand(const std::string& command, std::string& output);
 // The text in single quotes for the shell.

@@ -14,6 +14,7 @@
 
 #include "PascalCheck.h"
 #include "support/Fixtures.h"
+#include "support/TempDir.h"
 #include "translate/TypeTranslation.h"
 
 namespace brastok {
@@ -153,13 +154,13 @@ TEST_P(ArchiveCompiles, MergedUnitHasNoErrorBeyondJavaNamesTakenAsTheyStand) {
     GTEST_SKIP() << jar << " is missing: install the Debian package " << param.debianPackage;
   }
 
-  TempDir extracted;
+  TempDir extracted("brastok-pascal");
   std::string unzipOutput;
   ASSERT_EQ(
-      RunCommand("unzip -q -o " + ShellQuoted(jar) + " -d " + ShellQuoted(extracted.path()), unzipOutput), 0)
+      RunCommand("unzip -q -o " + ShellQuoted(jar) + " -d " + ShellQuoted(extracted.Path()), unzipOutput), 0)
       << unzipOutput;
   // Merged units are named after the archive's real file, where a link points to one.
-  const MergedArchive archive = ConvertMerged(extracted.path(), fs::canonical(jar).string(), param.onlyUnder,
+  const MergedArchive archive = ConvertMerged(extracted.Path(), fs::canonical(jar).string(), param.onlyUnder,
                                               param.leaveOut, param.setOptions);
   ASSERT_GT(archive.list.size(), 100u) << "too few classes read from " << jar;
   ASSERT_FALSE(archive.unitText.empty());
