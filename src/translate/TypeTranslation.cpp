@@ -128,7 +128,7 @@ const std::string& PascalTypeCache::Type(std::string_view descriptor) {
   return found->second;
 }
 
-std::string TypeOrPointer(const std::string& type) { return IsBlank(type) ? "Pointer" : type; }
+std::string_view TypeOrPointer(std::string_view type) { return IsBlank(type) ? "Pointer" : type; }
 
 std::string_view ParameterPartView(std::string_view descriptor) {
   const std::string_view t = Trim(descriptor);

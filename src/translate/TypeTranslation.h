@@ -21,8 +21,8 @@ std::string InterfaceTypeName(std::string_view descriptor, const ClassNameChange
 std::string ReturnDescriptor(std::string_view descriptor);
 std::string_view ReturnDescriptorView(std::string_view descriptor);
 std::string ResultPascalType(std::string_view descriptor, const ClassNameChanges& changes);
-// "Pointer" for a blank type.
-std::string TypeOrPointer(const std::string& type);
+// `type`, or "Pointer" when it is blank; a view of `type` or of a constant.
+std::string_view TypeOrPointer(std::string_view type);
 // The text between the parentheses of a method descriptor.
 std::string ParameterPart(std::string_view descriptor);
 std::string_view ParameterPartView(std::string_view descriptor);

@@ -328,8 +328,7 @@ void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMeth
 }
 
 std::string_view UnitWriter::FieldType(const TJavaClassFile::TField_Info& field) {
-  const std::string& type = types_.ResultType(field.Descriptor);
-  return IsBlank(type) ? std::string_view("Pointer") : std::string_view(type);
+  return TypeOrPointer(types_.ResultType(field.Descriptor));  // a view into the cache, which keeps it
 }
 
 // The descriptor as a comment, when the option asks for signatures.
