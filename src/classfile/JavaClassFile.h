@@ -1,7 +1,7 @@
 // TJavaClassFile: the converter object. One instance stands for one Java class file: it carries the
-// conversion options, loads and parses the file into the class-file model below (`Convert`), keeps
-// the results that the conversion run reads afterwards, and holds the names that the unit writer
-// works out for it.
+// conversion options, loads and parses the file into the class-file model below (`Load`), turns it
+// into a unit or keeps it for the merged unit (`Convert`), keeps the results that the conversion run
+// reads afterwards, and holds the names that the unit writer works out for it.
 //
 // Its operations live in the room of their concern, each room a library that links only the rooms
 // below it: loading, the model and the class filter in src/classfile/, the pool lookups, member

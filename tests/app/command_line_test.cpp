@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -543,6 +542,19 @@ TEST_F(CommandLineTest, QuietRunPrintsNoLogButStillWritesAndRefuses) {
   EXPECT_EQ(r.err, kRefuseOutputDir + "\n");
 }
 
+// The keys of section "Common" that --set takes, with their defaults.
+const std::pair<const char*, const char*> kOptionKeys[] = {
+    {"IsGetNoAccessForClass", "1"},
+    {"IsGetNoAccess", "0"},
+    {"IsAutoDefineANDROID", "0"},
+    {"IsJavaInstanceJI", "0"},
+    {"IsAutoAddRegisterTypes", "1"},
+    {"MultiMode", "1"},
+    {"IsAutoAddTypeSignatures", "0"},
+    {"IsUsesSuperClass", "1"},
+    {"RenameDuplicateClassNameTo_NNN", "1"},
+};
+
 TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
   CliResult r = Cli({"--help"});
   EXPECT_EQ(r.status, 0);
@@ -551,11 +563,21 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
             std::string::npos)
       << r.out;
 
+  // Every option key, with the value it has when the settings file does not say.
+  for (const auto& [key, defaultValue] : kOptionKeys) {
+    EXPECT_NE(r.out.find(std::string(key) + " [" + defaultValue + "]"), std::string::npos) << key;
+  }
+
   r = Cli({"--version"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   ASSERT_EQ(r.lines().size(), 1u) << r.out;
-  EXPECT_EQ(r.lines()[0].rfind("brastokpas-cli ", 0), 0u) << r.out;
+  EXPECT_EQ(r.lines()[0], "brastokpas-cli 1.0.2016.12.19");
+  // The units carry the same version in their banner.
+  ASSERT_EQ(Convert(Jar("lib.jar", LibraryEntries()), {"--quiet"}).status, 0);
+  EXPECT_TRUE(UnitHasLine(ReadFileBytes(out_ + "/Androidapi.JNI.lib.pas"), "//  工具版本：1.0.2016.12.19"));
+  fs::remove_all(out_);
+  fs::create_directories(out_);
 
   // Help wins over anything else on the line, and nothing is converted.
   r = Cli({"--settings", settings_, Jar("lib.jar", LibraryEntries()), out_, "--help"});
@@ -595,9 +617,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndConvertNothing) {
 
 TEST_F(CommandLineTest, EveryKeyOfTheCommonSectionButOutputDirCanBeSet) {
   const std::string input = Jar("lib.jar", LibraryEntries());
-  for (const char* key : {"IsGetNoAccessForClass", "IsGetNoAccess", "IsAutoDefineANDROID", "IsJavaInstanceJI",
-                          "IsAutoAddRegisterTypes", "MultiMode", "IsAutoAddTypeSignatures",
-                          "IsUsesSuperClass", "RenameDuplicateClassNameTo_NNN"}) {
+  for (const auto& [key, defaultValue] : kOptionKeys) {
     SCOPED_TRACE(key);
     for (const char* value : {"0", "1"}) {
       fs::remove_all(out_);
