@@ -13,10 +13,19 @@
 
 namespace brastok {
 
-// "Integer", "TJavaArray<Byte>", "JString", ...; empty for V. Class types are renamed by `changes`.
-std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameChanges& changes);
-// "J" + the simple class name of a class-type descriptor, "$" as "_", renamed by `changes`.
-std::string InterfaceTypeName(std::string_view descriptor, const ClassNameChanges& changes);
+// The names that classes of a unit were declared under where these differ from "J" + their simple
+// name (a numbered suffix tells apart names that would clash), by internal class name
+// ("com/example/Foo" -> "JFoo_003").
+using ClassRenames = std::unordered_map<std::string, std::string>;
+
+// "Integer", "TJavaArray<Byte>", "JString", ...; empty for V. Class types are renamed by `changes`,
+// or take their unit's name from `renames` where it has one.
+std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameChanges& changes,
+                                   const ClassRenames* renames = nullptr);
+// "J" + the simple class name of a class-type descriptor, "$" as "_", renamed by `changes`; or the
+// name that `renames` gives the class.
+std::string InterfaceTypeName(std::string_view descriptor, const ClassNameChanges& changes,
+                              const ClassRenames* renames = nullptr);
 // The text after the last ")" without a trailing ";".
 std::string ReturnDescriptor(std::string_view descriptor);
 std::string_view ReturnDescriptorView(std::string_view descriptor);
@@ -42,18 +51,20 @@ size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std:
 // of its threads), because the settings file, and with it the change list, may change between calls.
 class PascalTypeCache {
  public:
-  // `changes` must outlive the cache.
-  explicit PascalTypeCache(const ClassNameChanges& changes) : changes_(changes) {}
+  // `changes` and `renames` must outlive the cache.
+  explicit PascalTypeCache(const ClassNameChanges& changes, const ClassRenames* renames = nullptr)
+      : changes_(changes), renames_(renames) {}
 
-  // DescriptorToPascalType(descriptor, changes).
+  // DescriptorToPascalType(descriptor, changes, renames).
   const std::string& Type(std::string_view descriptor);
-  // ResultPascalType(descriptor, changes).
+  // The type of a descriptor's return part.
   const std::string& ResultType(std::string_view descriptor) {
     return Type(ReturnDescriptorView(descriptor));
   }
 
  private:
   const ClassNameChanges& changes_;
+  const ClassRenames* renames_;
   std::unordered_map<std::string, std::string> types_;
   std::string key_;  // the lookup key, kept to reuse its buffer
 };

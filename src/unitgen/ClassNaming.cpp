@@ -1,5 +1,6 @@
 #include "unitgen/ClassNaming.h"
 
+#include <array>
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
@@ -9,9 +10,21 @@
 
 namespace brastok {
 
+namespace {
+
+// The two interfaces a class declares: "J" + name and "J" + name + "Class", upper-cased.
+std::array<std::string, 2> InterfaceNames(const std::string& baseName) {
+  std::string upper = "J" + UpperAscii(baseName);
+  return {upper, upper + "CLASS"};
+}
+
+}  // namespace
+
 void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOptions& options,
-                              const ClassNameChanges& changes) {
-  std::unordered_set<std::string> namesSoFar;  // upper-cased final base names of earlier entries
+                              const ClassNameChanges& changes,
+                              const std::unordered_set<std::string>& takenNames, ClassRenames& renames) {
+  std::unordered_set<std::string> taken = takenNames;  // then the interface names of earlier entries
+  std::unordered_set<std::string> javaNames;           // the Java names met so far
   for (size_t i = 0; i < list.size(); ++i) {
     TJavaClassFile* e = list[i];
     if (e == nullptr) continue;
@@ -19,10 +32,15 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOp
     e->FThisClass_Signature = e->FThisClass;
     e->FJavaClass = TJavaClassFile::SimpleClassName(e->FThisClass);
     e->FJavaClass_Str = ReplaceAll(e->FJavaClass, '$', '_');
-    if (options.RenameDuplicateClassNameTo_NNN && namesSoFar.count(UpperAscii(e->FJavaClass_Str)) > 0) {
-      char suffix[32];
-      std::snprintf(suffix, sizeof suffix, "_%03zu", i);  // the entry's own list index
-      e->FJavaClass_Str += suffix;
+    bool suffixed = false;
+    if (options.RenameDuplicateClassNameTo_NNN) {
+      const auto names = InterfaceNames(e->FJavaClass_Str);
+      if (taken.count(names[0]) > 0 || taken.count(names[1]) > 0) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "_%03zu", i);  // the entry's own list index
+        e->FJavaClass_Str += suffix;
+        suffixed = true;
+      }
     }
     e->FLastJavaClassName = e->FJavaClass_Str;
     e->FSuperClass_Signature = e->GetSuperClassName();
@@ -35,7 +53,12 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOp
       e->FObjectClassName = "JObject";
     }
     e->FObjectClassClassName = "JObjectClass";
-    if (options.RenameDuplicateClassNameTo_NNN) namesSoFar.insert(UpperAscii(e->FJavaClass_Str));
+    if (options.RenameDuplicateClassNameTo_NNN) {
+      for (std::string& name : InterfaceNames(e->FJavaClass_Str)) taken.insert(std::move(name));
+    }
+    // A reference by Java name means the first class of the list with that name.
+    const bool firstOfItsName = javaNames.insert(e->FThisClass).second;
+    if (suffixed && firstOfItsName) renames.emplace(e->FThisClass, "J" + e->FJavaClass_Str);
   }
 }
 
@@ -98,19 +121,38 @@ std::vector<TJavaClassFile*> ClassNaming::BlockOrder(const TJavaClassFileList& l
   return order;
 }
 
-std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
-                                               const std::vector<IniEntry>& usesChangeList) {
-  // Built-in entries first: java.util, java.io and java.lang come with Androidapi.JNI.JavaTypes.
-  struct UsesRule {
-    std::string pattern;  // "L" + key, upper-cased
-    std::string unit;
-  };
-  std::vector<UsesRule> rules = {{"LJAVA.UTIL.", ""}, {"LJAVA.IO.", ""}, {"LJAVA.LANG.", ""}};
-  for (const IniEntry& e : usesChangeList) rules.push_back({"L" + UpperAscii(e.Key), e.Value});
+namespace {
 
-  // Descriptors of the types that visible members use, each once (ignoring case). A member
-  // descriptor met before adds nothing new, so each distinct one is taken apart only once; the
-  // views stay valid because the members' texts do not change while the clause is built.
+// A descriptor as the uses clause matches it against package keys: "$" as "_", "/" and "\" as ".".
+std::string DottedDescriptor(std::string_view descriptor) {
+  std::string t(descriptor);
+  for (char& c : t) {
+    if (c == '$')
+      c = '_';
+    else if (c == '/' || c == '\\')
+      c = '.';
+  }
+  return t;
+}
+
+// The packages whose types come with Androidapi.JNI.JavaTypes, sub-packages included, as the
+// patterns a dotted, upper-cased descriptor is searched for.
+constexpr std::array<std::string_view, 3> kJavaTypesPatterns = {"LJAVA.UTIL.", "LJAVA.IO.", "LJAVA.LANG."};
+
+bool ComesWithJavaTypes(const std::string& upperDotted) {
+  for (std::string_view pattern : kJavaTypesPatterns) {
+    if (upperDotted.find(pattern) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const TJavaClassFileList& list,
+                                                                   bool superClasses) {
+  // Each type once (ignoring case). A member descriptor met before adds nothing new, so each
+  // distinct one is taken apart only once; the views stay valid because the members' texts do not
+  // change while the descriptors are collected.
   std::vector<std::string> descriptors;
   std::unordered_set<std::string> seenDescriptors;
   std::unordered_set<std::string_view> seenFieldDescriptors, seenMethodDescriptors;
@@ -120,6 +162,10 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
   std::vector<std::string> parameters;
   for (TJavaClassFile* e : list) {
     if (e == nullptr) continue;
+    if (superClasses) {
+      const std::string superClass = e->GetSuperClassName();
+      if (!superClass.empty()) add("L" + superClass);
+    }
     for (const TJavaClassFile::TField_Info& field : e->FClassFile.Fields) {
       if (!e->IsItemVisible(field.Access_Flags) || field.Name.empty()) continue;
       if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
@@ -145,6 +191,33 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
       descriptors.push_back(std::move(tail));  // may reallocate: `d` is not used after this
     }
   }
+  return descriptors;
+}
+
+std::unordered_set<std::string> UsesClauseBuilder::JavaTypesNames(const std::vector<std::string>& descriptors,
+                                                                  const ClassNameChanges& changes) {
+  std::unordered_set<std::string> names = {"JOBJECT", "JOBJECTCLASS"};
+  for (const std::string& d : descriptors) {
+    if (Utf16Length(d) <= 1 || !ComesWithJavaTypes(UpperAscii(DottedDescriptor(d)))) continue;
+    const std::string upper = UpperAscii(DescriptorToPascalType(d, changes));
+    if (upper.empty()) continue;
+    names.insert(upper);
+    names.insert(upper + "CLASS");
+  }
+  return names;
+}
+
+std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
+                                               const std::vector<std::string>& descriptors,
+                                               const std::vector<IniEntry>& usesChangeList) {
+  // The user's entries come after the packages of Androidapi.JNI.JavaTypes, which always win.
+  struct UsesRule {
+    std::string pattern;  // "L" + key, upper-cased
+    std::string unit;
+  };
+  std::vector<UsesRule> rules;
+  for (std::string_view pattern : kJavaTypesPatterns) rules.push_back({std::string(pattern), ""});
+  for (const IniEntry& e : usesChangeList) rules.push_back({"L" + UpperAscii(e.Key), e.Value});
 
   std::vector<std::string> units = {"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes"};
   std::unordered_set<std::string> seenUnits = {"ANDROIDAPI.JNIBRIDGE", "ANDROIDAPI.JNI.JAVATYPES"};
@@ -153,13 +226,7 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
   }
   for (const std::string& d : descriptors) {
     if (Utf16Length(d) <= 1) continue;  // primitive type letters and empty pieces
-    std::string t = d;
-    for (char& c : t) {
-      if (c == '$')
-        c = '_';
-      else if (c == '/' || c == '\\')
-        c = '.';
-    }
+    std::string t = DottedDescriptor(d);
     const std::string upper = UpperAscii(t);
     const UsesRule* match = nullptr;
     for (const UsesRule& rule : rules) {

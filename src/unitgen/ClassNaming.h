@@ -3,19 +3,25 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "classfile/JavaClassFile.h"
 #include "translate/ClassNameChanges.h"
+#include "translate/TypeTranslation.h"
 
 namespace brastok {
 
 class ClassNaming {
  public:
   // Fills the naming fields of every non-null entry, in list order; super-class names are renamed by
-  // the class-name change list.
+  // the class-name change list. With RenameDuplicateClassNameTo_NNN, a class whose interface names
+  // ("J" + name and "J" + name + "Class") repeat, ignoring case, a name of `takenNames` (upper-cased)
+  // or of an earlier entry gets a numbered suffix; the first entry of each Java name that got one is
+  // added to `renames`, so that type references to it use the name it was declared under.
   static void NameClasses(const TJavaClassFileList& list, const ConversionOptions& options,
-                          const ClassNameChanges& changes);
+                          const ClassNameChanges& changes, const std::unordered_set<std::string>& takenNames,
+                          ClassRenames& renames);
   // Names a super class that stands in the same list by that entry's final base name.
   static void ResolveSuperClassNames(const TJavaClassFileList& list);
   // The non-null entries in the order their class blocks are written: with `ancestorsFirst`, an
@@ -25,8 +31,19 @@ class ClassNaming {
 
 class UsesClauseBuilder {
  public:
+  // The descriptors of the class types the unit's visible members use (with `superClasses`, each
+  // class's super class before its members' types), each once ignoring case, arrays taken apart into
+  // their element types. Needs the prepared members.
+  static std::vector<std::string> CollectTypeDescriptors(const TJavaClassFileList& list, bool superClasses);
+  // The names that Androidapi.JNI.JavaTypes declares and the unit sees, upper-cased, both interface
+  // forms each: JObject, and every type of java.lang, java.io and java.util (and their sub-packages)
+  // among `descriptors`, as the unit writes it.
+  static std::unordered_set<std::string> JavaTypesNames(const std::vector<std::string>& descriptors,
+                                                        const ClassNameChanges& changes);
   // The uses clause without the line "uses": one unit a line, ", " between them, ";" at the end.
+  // Needs the entries' unit names.
   static std::string BuildUsesClause(const TJavaClassFileList& list,
+                                     const std::vector<std::string>& descriptors,
                                      const std::vector<IniEntry>& usesChangeList);
 };
 

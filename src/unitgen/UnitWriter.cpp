@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/ParallelFor.h"
@@ -166,8 +167,8 @@ class UnitWriter {
   static std::string Write(const TJavaClassFileList& list, std::string& AJarName);
 
  private:
-  UnitWriter(const ConversionOptions& options, const ClassNameChanges& changes)
-      : options_(options), classNameChanges_(changes), types_(changes) {}
+  UnitWriter(const ConversionOptions& options, const ClassNameChanges& changes, const ClassRenames& renames)
+      : options_(options), classNameChanges_(changes), renames_(renames), types_(changes, &renames) {}
 
   static void PrepareAllMembers(const TJavaClassFileList& list, unsigned threads);
   void ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned threads);
@@ -185,6 +186,7 @@ class UnitWriter {
 
   const ConversionOptions& options_;
   const ClassNameChanges& classNameChanges_;
+  const ClassRenames& renames_;
   UnitText out_;
   PascalTypeCache types_;
   std::string parameters_;  // the parameter list of the method line under way
@@ -208,23 +210,31 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarN
   const ConversionOptions& options = holder->FOptions;
   const ChangeListSections changeLists = ReadChangeListSections(holder->FIniFileName);
   const ClassNameChanges classNameChanges(changeLists.JavaClassNameChangeList);
-  UnitWriter writer(options, classNameChanges);
   const bool merged = list.size() > 1;
   const std::string mergedUnitName = MergedUnitName(AJarName);
   std::string directory = DirectoryPart(AJarName);  // as given, blanks included
   if (directory.empty()) directory = "/";
   AJarName = directory + mergedUnitName + ".pas";
 
-  ClassNaming::NameClasses(list, options, classNameChanges);
+  // Everything is named before a line is written: the class names must not clash with the names
+  // that the types the members use bring in from Androidapi.JNI.JavaTypes.
+  const unsigned threads = WorkerThreads(list.size(), kClassesWorthAThread);
+  PrepareAllMembers(list, threads);
+  const std::vector<std::string> typeDescriptors =
+      UsesClauseBuilder::CollectTypeDescriptors(list, options.IsUsesSuperClass);
+  std::unordered_set<std::string> takenNames;
+  if (options.RenameDuplicateClassNameTo_NNN)
+    takenNames = UsesClauseBuilder::JavaTypesNames(typeDescriptors, classNameChanges);
+  ClassRenames renames;
+  ClassNaming::NameClasses(list, options, classNameChanges, takenNames, renames);
   if (options.RenameDuplicateClassNameTo_NNN) ClassNaming::ResolveSuperClassNames(list);
 
+  UnitWriter writer(options, classNameChanges, renames);
   writer.out_.Expect(ExpectedUnitSize(list));
   writer.Banner();
   writer.Heading(merged ? mergedUnitName : holder->FUnitName);
   writer.out_.Line("uses");
-  const unsigned threads = WorkerThreads(list.size(), kClassesWorthAThread);
-  PrepareAllMembers(list, threads);
-  writer.out_.Line(UsesClauseBuilder::BuildUsesClause(list, changeLists.UsesChangeList));
+  writer.out_.Line(UsesClauseBuilder::BuildUsesClause(list, typeDescriptors, changeLists.UsesChangeList));
   writer.out_.Line();
   writer.ForwardDeclarations(list);
   writer.out_.Line();
@@ -252,7 +262,7 @@ void UnitWriter::ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned
   constexpr size_t kRunsPerThread = 8;  // short runs keep the threads busy until the end
   const size_t runs = std::min(order.size(), size_t{threads} * kRunsPerThread);
   std::vector<std::string> texts(runs);
-  std::vector<UnitWriter> writers(threads, UnitWriter(options_, classNameChanges_));
+  std::vector<UnitWriter> writers(threads, UnitWriter(options_, classNameChanges_, renames_));
   ParallelFor(runs, threads, [&](size_t run, unsigned worker) {
     UnitWriter& part = writers[worker];
     for (size_t k = run * order.size() / runs; k < (run + 1) * order.size() / runs; ++k)

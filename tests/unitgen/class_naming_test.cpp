@@ -36,8 +36,19 @@ std::vector<std::string> Pick(const std::vector<std::string>& lines, const std::
 std::vector<std::string> ForwardNames(const std::vector<std::string>& lines) {
   return Pick(lines, "  J", " = interface; //");
 }
+// The base names of the class interfaces, whose headings derive from a class interface: the
+// instance interface of a class named "FooClass" has a heading much like that of Foo's.
 std::vector<std::string> BlockNames(const std::vector<std::string>& lines) {
-  return Pick(lines, "  J", "Class = interface(");
+  const std::string head = "  J", marker = "Class = interface(";
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    const size_t at = line.find(marker);
+    if (line.compare(0, head.size(), head) != 0 || at == std::string::npos) continue;
+    const size_t close = line.find(')', at);
+    if (close == std::string::npos || line.compare(close - 5, 5, "Class") != 0) continue;
+    names.push_back(line.substr(head.size(), at - head.size()));
+  }
+  return names;
 }
 // The base names in the registered type names (unit name, ".J", base name).
 std::vector<std::string> RegisteredNames(const std::vector<std::string>& lines) {
@@ -135,6 +146,23 @@ TEST(ClassNaming, BaseNamesWithDuplicatesPrefixesAndNesting) {
        {"IFoo", "IFoo"}},
       {"no prefix without its option", {fooInterface}, true, false, {"Foo"}},
       {"nested class", {{"a/Outer$Inner"}, {"Outer$Inner"}}, true, false, {"Outer_Inner", "Outer_Inner_001"}},
+      // A class declares J<Name> and J<Name>Class; either may repeat either of an earlier class.
+      {"a name equal to another's class interface",
+       {{"p/Annotated"}, {"q/AnnotatedClass"}},
+       true,
+       false,
+       {"Annotated", "AnnotatedClass_001"}},
+      {"the same the other way round",
+       {{"q/AnnotatedClass"}, {"p/ANNOTATED"}},
+       true,
+       false,
+       {"AnnotatedClass", "ANNOTATED_001"}},
+      {"the bridge's JObject and JObjectClass are taken",
+       {{"p/Object"}, {"q/ObjectClass"}, {"r/Objects"}},
+       true,
+       false,
+       {"Object_000", "ObjectClass_001", "Objects"}},
+      {"JObject taken only with the option", {{"p/Object"}}, false, false, {"Object"}},
       {"unnamed package", {{"Top"}}, true, false, {"Top"}},
   };
   for (const Case& c : cases) {
@@ -238,6 +266,85 @@ std::string ClassUsing(const std::string& name, const std::string& superName,
   b.SetClass(name, superName, kPublicClass);
   for (size_t i = 0; i < types.size(); ++i) b.AddMethod(0x0001, "m" + std::to_string(i), "()" + types[i]);
   return b.Build();
+}
+
+// A class that would take a name the unit already sees through Androidapi.JNI.JavaTypes gets the
+// suffix, and every type that means it is written with the name it was declared under.
+TEST(ClassNaming, NamesFromJavaTypesAreTakenAndReferencesFollowTheSuffix) {
+  // An Optional of its own beside java.util.Optional, a Thread that extends java.lang.Thread.
+  ClassFileBuilder optional;
+  optional.SetClass("g/Optional", "java/lang/Object", kPublicClass);
+  optional.AddMethod(0x0009, "fromJavaUtil", "(Ljava/util/Optional;)Lg/Optional;");
+  optional.AddMethod(0x0001, "toJavaUtil", "()Ljava/util/Optional;");
+  optional.AddMethod(0x0001, "all", "()[Lg/Optional;");
+  ClassFileBuilder thread;
+  thread.SetClass("z/Thread", "java/lang/Thread", kPublicClass);
+  thread.AddMethod(0x0001, "twin", "()Lz/Thread;");
+
+  struct Case {
+    const char* name;
+    bool usesSuperClass;
+    std::vector<std::string> expected;  // lines the merged unit must hold
+  };
+  const std::vector<Case> cases = {
+      {"deriving from super classes",
+       true,
+       {"  JOptional_000 = interface; //g.Optional",
+        "    {class} function fromJavaUtil(P1: JOptional): JOptional_000; cdecl;",
+        "    function toJavaUtil: JOptional; cdecl;",
+        "    function all: TJavaObjectArray<JOptional_000>; cdecl;",
+        "  JThread_001Class = interface(JThreadClass) // or JObjectClass",
+        "  JThread_001 = interface(JThread) // or JObject", "    function twin: JThread_001; cdecl;"}},
+      // Without the option the super class is no type the unit uses: the name stays free.
+      {"not deriving from super classes",
+       false,
+       {"  JOptional_000 = interface; //g.Optional", "  JThread = interface; //z.Thread",
+        "    function twin: JThread; cdecl;"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConverterList list;
+    list.AddBytes(optional.Build());
+    list.AddBytes(thread.Build());
+    list[0].SetRenameDuplicateClassNameTo_NNN(true);
+    list[0].SetIsUsesSuperClass(c.usesSuperClass);
+    const std::vector<std::string> lines = MergedUnit(list);
+    for (const std::string& line : c.expected) EXPECT_TRUE(HasLine(lines, line)) << line;
+  }
+
+  // A unit of its own names the class the same way.
+  ConverterList single;
+  single.AddBytes(optional.Build());
+  single[0].SetRenameDuplicateClassNameTo_NNN(true);
+  const std::vector<std::string> lines = MaskedLines(single.Write());
+  EXPECT_TRUE(HasLine(lines, "  JOptional_000 = interface; //g.Optional"));
+  EXPECT_TRUE(HasLine(lines, "    function all: TJavaObjectArray<JOptional_000>; cdecl;"));
+}
+
+TEST(ClassNaming, ReferenceByJavaNameMeansTheFirstClassOfThatName) {
+  ClassFileBuilder user;
+  user.SetClass("x/User", "java/lang/Object", kPublicClass);
+  user.AddMethod(0x0001, "a", "()La/Foo;");
+  user.AddMethod(0x0001, "b", "(Lb/Foo;)[[Lb/Foo;");
+  user.AddField(0x0001, "c", "Lc/Foo;");
+  ConverterList list;
+  list.AddBytes(HandMadeClass("a/Foo"));
+  list.AddBytes(user.Build());
+  list.AddBytes(HandMadeClass("b/Foo"));
+  list.AddBytes(HandMadeClass("a/Foo"));  // the same Java name again: a second declaration
+  list[0].SetRenameDuplicateClassNameTo_NNN(true);
+  const std::vector<std::string> lines = MergedUnit(list);
+  EXPECT_EQ(ForwardNames(lines), (std::vector<std::string>{"Foo", "User", "Foo_002", "Foo_003"}));
+  EXPECT_TRUE(HasLine(lines, "    function a: JFoo; cdecl;"));
+  EXPECT_TRUE(HasLine(lines, "    function b(P1: JFoo_002): TJavaArray<TJavaObjectArray<JFoo_002>>; cdecl;"));
+  // A class outside the list keeps the name it has always had, though it clashes.
+  EXPECT_TRUE(HasLine(lines, "    function _Getc: JFoo;"));
+
+  // Without the option nothing is renamed, so nothing is referred to by another name.
+  list[0].SetRenameDuplicateClassNameTo_NNN(false);
+  const std::vector<std::string> plain = MergedUnit(list);
+  EXPECT_EQ(ForwardNames(plain), (std::vector<std::string>{"Foo", "User", "Foo", "Foo"}));
+  EXPECT_TRUE(HasLine(plain, "    function b(P1: JFoo): TJavaArray<TJavaObjectArray<JFoo>>; cdecl;"));
 }
 
 TEST(ClassNameChangeList, RewritesMemberTypesAndSuperClassesByTheirOwnKeys) {

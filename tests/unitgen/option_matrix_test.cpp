@@ -98,11 +98,18 @@ void MergedSignatureEdits(LineEdits& e) {
       .Append("    function original: JGadget; cdecl;", " //()Lfixtures/unitgen/Gadget;");
 }
 
-void GadgetSuperClassEdits(LineEdits& e) {
+// The interface headings; in a merged unit the super class is one of the unit's own classes.
+void SuperClassEdits(LineEdits& e) {
   e.Replace("  JGadgetClass = interface(JObjectClass) // SuperClass: JBaseClass",
             "  JGadgetClass = interface(JBaseClass) // or JObjectClass")
       .Replace("  JGadget = interface(JObject) // SuperClass: JBase",
                "  JGadget = interface(JBase) // or JObject");
+}
+
+void GadgetSuperClassEdits(LineEdits& e) {
+  SuperClassEdits(e);
+  // A unit of its own uses the super class's unit, which declares the interfaces it derives from.
+  e.InsertAfter("  Androidapi.JNI.JavaTypes, ", {"  Androidapi.JNI.fixtures.unitgen.Base, "});
 }
 
 // The Java interface's own names get "I"; member types that name it do not.
@@ -163,7 +170,7 @@ TEST(OptionMatrix, EachOptionOfTheFirstEntryChangesExactlyItsLines) {
        &TJavaClassFile::SetIsAutoAddTypeSignatures, GadgetSignatureEdits, ListenerSignatureEdits,
        MergedSignatureEdits},
       {"IsUsesSuperClass derives from the super class's interfaces; not for a Java interface",
-       &TJavaClassFile::SetIsUsesSuperClass, GadgetSuperClassEdits, nullptr, GadgetSuperClassEdits},
+       &TJavaClassFile::SetIsUsesSuperClass, GadgetSuperClassEdits, nullptr, SuperClassEdits},
       {"IsJavaInstanceJI prefixes the names of a Java interface only", &TJavaClassFile::SetIsJavaInstanceJI,
        nullptr, [&](LineEdits& e) { ListenerPrefixEdits(e, listenerUnit); },
        [](LineEdits& e) { ListenerPrefixEdits(e, "Androidapi.JNI.sample"); }},

@@ -90,6 +90,7 @@ TEST(UsesClause, UnitsOfTheTypesThatVisibleMembersUse) {
     std::string section;  // lines of [UsesChangeList]
     std::vector<ClassSpec> classes;
     std::vector<std::string> units;  // after the two built-in ones
+    bool usesSuperClass = false;     // the option that derives interfaces from the super class's
   };
   const std::string bundle = "Landroid/os/Bundle;";
   const std::vector<Case> cases = {
@@ -189,6 +190,23 @@ TEST(UsesClause, UnitsOfTheTypesThatVisibleMembersUse) {
        "",
        {{"p/A", {Method("(Lq/Z;)Lq/Y;")}}, {"p/B", {Field("Lq/X;"), Method("(Lq/Z;Lq/W;)V")}}},
        {"Androidapi.JNI.q.Y", "Androidapi.JNI.q.Z", "Androidapi.JNI.q.X", "Androidapi.JNI.q.W"}},
+      // An interface that derives from the super class's interfaces needs the unit declaring them.
+      {"deriving from super classes: each super class before its class's member types",
+       "",
+       {{"p/A", {Field(bundle)}, "android/app/Activity"}, {"p/B", {Field("Landroid/os/Parcel;")}, "q/Base"}},
+       {"Androidapi.JNI.android.app.Activity", "Androidapi.JNI.android.os.Bundle", "Androidapi.JNI.q.Base",
+        "Androidapi.JNI.android.os.Parcel"},
+       true},
+      {"deriving from super classes: an entry maps a super class like a member type",
+       "android.app.=Androidapi.JNI.App\n",
+       {{"p/A", {Method("()Landroid/app/Dialog;")}, "android/app/Activity"}},
+       {"Androidapi.JNI.App"},
+       true},
+      {"deriving from super classes: java.lang and classes of the list bring in none",
+       "",
+       {{"p/A", {}, "p/B"}, {"p/B", {}, "java/lang/Thread"}, {"p/C", {}, "android/view/View"}},
+       {"Androidapi.JNI.android.view.View"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,6 +214,7 @@ TEST(UsesClause, UnitsOfTheTypesThatVisibleMembersUse) {
     ConverterList list;
     for (const ClassSpec& spec : c.classes) list.AddBytes(Build(spec));
     list[0].SetIniFileName(ini);
+    list[0].SetIsUsesSuperClass(c.usesSuperClass);
     const std::vector<std::string> lines = MaskedLines(list.Write("merged.jar"));
     EXPECT_EQ(UsesLines(lines), ExpectedClause(c.units));
   }
