@@ -55,7 +55,7 @@ TEST(InterfaceNames, OverloadsWithTheSameParameterTypesIgnoringCaseAreWrittenOnc
       {"class types whose names differ only in case are one Pascal type",
        {{"take", "(La/Foo;)V", {}}, {"take", "(Lb/FOO;)V", {}}, {"take", "([La/Foo;)V", {}}},
        {"    procedure take(P1: JFoo); cdecl; overload;",
-        "    procedure take(P1: TJavaArray<JFoo>); cdecl; overload;"}},
+        "    procedure take(P1: TJavaObjectArray<JFoo>); cdecl; overload;"}},
       {"parameter names do not count, their order of types does",
        {{"put", "(ILa/Foo;)V", {{"this", "Lp/Host;", 0}, {"index", "I", 1}, {"item", "La/Foo;", 2}}},
         {"put", "(La/Foo;I)V", {}},
