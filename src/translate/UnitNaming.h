@@ -1,5 +1,5 @@
-// Unit names made from Java names: the unit of a converted class and the unit that a uses clause
-// names for a class type, which must be the same for the same class.
+// Unit names made from Java names: the unit of a converted class, the unit that a uses clause names
+// for a class type (the two must agree for the same class) and the merged unit of an archive.
 #pragma once
 
 #include <string>
