@@ -37,8 +37,6 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
-
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -211,48 +209,6 @@ std::string QuotedName(const std::string& message) {
   const size_t close = message.find('"', open + 1);
   if (open == std::string::npos || close == std::string::npos) return {};
   return message.substr(open + 1, close - open - 1);
-}
-
-// For a duplicate reported at `lineIndex`: the listed kind when the clash is one of Java names that
-// Pascal does not tell apart within the interface that holds the line, else empty.
-std::string DuplicateKind(const std::vector<std::string>& lines, size_t lineIndex, const std::string& name) {
-  size_t begin = lineIndex;
-  while (begin > 0 &&
-         !(StartsWith(lines[begin], "  J") && lines[begin].find(" = interface(") != std::string::npos)) {
-    if (lines[begin] == "  end;" && begin != lineIndex) return {};
-    --begin;
-  }
-  size_t end = lineIndex;
-  while (end < lines.size() && lines[end] != "  end;") ++end;
-
-  std::set<std::string> spellings;
-  bool asProperty = false, asMethod = false;
-  for (size_t i = begin + 1; i < end && i < lines.size(); ++i) {
-    std::string t = lines[i];
-    const size_t first = t.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    t = t.substr(first);
-    if (StartsWith(t, "{class} ")) t = t.substr(8);
-    bool property = false;
-    if (StartsWith(t, "function ")) {
-      t = t.substr(9);
-    } else if (StartsWith(t, "procedure ")) {
-      t = t.substr(10);
-    } else if (StartsWith(t, "property ")) {
-      t = t.substr(9);
-      property = true;
-    } else {
-      continue;
-    }
-    if (StartsWith(t, "&")) t = t.substr(1);
-    const std::string declared = t.substr(0, t.find_first_of("(:; "));
-    if (!SameText(declared, name)) continue;
-    spellings.insert(declared);
-    (property ? asProperty : asMethod) = true;
-  }
-  if (spellings.size() >= 2) return kCaseOnlyNames;
-  if (spellings.size() == 1 && asProperty && asMethod) return kFieldAndMethodName;
-  return {};
 }
 
 // Makes a line with listed errors harmless for a further compile: a member line is blanked, and a
@@ -447,16 +403,10 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
                 "unit UsesProbe;\r\ninterface\r\nuses\r\n  " + entry + ";\r\nimplementation\r\nend.\r\n");
       Probe probe;
       RunCommand(FpcCommand(dir / "UsesProbe.pas", standIns, unitDir, output), probe.output);
-      // Not found as a whole, or stopped at one of its own dotted parts, which the compiler names
-      // in capitals when it is a reserved word.
-      static const std::regex reserved(
-          R"re(\(2003\) Syntax error, "identifier" expected but "([A-Z]+)" found)re");
-      std::smatch word;
+      // Not found as a whole is listed; anything else (a reserved word between its dots, which the
+      // writer escapes) is the writer's fault.
       if (probe.output.find("(10022) Can't find unit " + entry + " used by") != std::string::npos) {
         probe.kind = kUnitNotFound;
-      } else if (std::regex_search(probe.output, word, reserved) &&
-                 Upper("." + entry + ".").find("." + word[1].str() + ".") != std::string::npos) {
-        probe.kind = kUsesReservedWord;
       }
       found = probed.emplace(entry, std::move(probe)).first;
     }
@@ -529,18 +479,7 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
         list(kUndeclaredTypeFollowOn, describe(*m));
         continue;
       }
-      std::string kind;
-      if (m->code == 5002 || m->code == 3120) {
-        std::string name = QuotedName(m->text);
-        name = name.substr(0, name.find_first_of("(:;"));
-        kind = DuplicateKind(unit->second->lines, static_cast<size_t>(m->line) - 1, name);
-      }
-      if (kind.empty()) {
-        report.unexpected.push_back(describe(*m));
-      } else {
-        list(kind, describe(*m));
-        listedLines.insert({m->file, m->line});
-      }
+      report.unexpected.push_back(describe(*m));
     }
     for (const std::string& line : unpositioned) {
       if (line.find("(1018) Compilation aborted") != std::string::npos ||

@@ -10,11 +10,10 @@
 // (this compiler tells apart only the first 127 and fails internally on generic specializations over
 // names of about 120; Delphi reads 255). The last two are listed.
 //
-// Errors that come from Java names taken as they stand are listed by kind: packages with a reserved
-// word in their dotted unit name, classes of packages that no unit declares, names that Java tells
-// apart and Pascal does not (differing only in case, or a field and a method of one name), and the
-// JI option's names. Every other error is "unexpected": the writer declared something the compiler
-// cannot read.
+// Errors that come from Java names taken as they stand are listed by kind: classes of packages that
+// no unit declares, and the JI option's names. Every other error is "unexpected": the writer declared
+// something the compiler cannot read, such as a reserved word between the dots of a unit name or two
+// declarations of one interface that Pascal, ignoring case, takes for the same identifier.
 #pragma once
 
 #include <map>
@@ -26,13 +25,10 @@
 namespace brastok::testing {
 
 // Kinds of listed errors.
-inline constexpr char kUsesReservedWord[] = "uses entry whose dotted name holds a reserved word";
 inline constexpr char kUnitNotFound[] = "uses entry naming a unit that nothing declares";
 inline constexpr char kUndeclaredType[] = "type of a package that no unit declares";
 inline constexpr char kJiPrefixedType[] = "member type naming a Java interface declared with the JI prefix";
 inline constexpr char kUndeclaredTypeFollowOn[] = "follow-on error on a line with an undeclared type";
-inline constexpr char kCaseOnlyNames[] = "Java names that differ only in case";
-inline constexpr char kFieldAndMethodName[] = "a field and a method with the same Java name";
 inline constexpr char kLongIdentifier[] = "identifier over 100 characters, shortened for this compiler";
 
 struct PascalCheckReport {

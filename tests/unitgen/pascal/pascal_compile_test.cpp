@@ -1,7 +1,7 @@
 // The Pascal compiler reads what the writer declares: the merged units of real archives and the
 // worked example compile. Errors that come from Java names taken as they stand (packages no unit
-// declares, reserved words in package names, names that differ only in case) are listed per kind;
-// any other error fails.
+// declares, the JI option's names) are listed per kind; any other error fails, among them a reserved
+// word in a unit name and names that Pascal does not tell apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,28 +227,34 @@ TEST(WorkedExampleCompiles, SingleClassUnitCompilesWithoutAnyError) {
   EXPECT_EQ(report.standInTypes, std::vector<std::string>{"JString"});
 }
 
-// The check is not blind: a member line that no name rule would let through is reported as an
-// error of its own, not swallowed by a listed kind.
+// The check is not blind: a line that no name rule would let through is reported as an error of its
+// own, not swallowed by a listed kind.
 TEST(WorkedExampleCompiles, CheckReportsDeclarationsThatAreNoPascal) {
   TJavaClassFile counter;
   const std::string unit = counter.Convert(CompiledClass("classes-17-nodebug", "org/sample/Counter"), "", "");
-  const std::string anchor = "    { methods }\r\n";
-  const size_t at = unit.find(anchor);
-  ASSERT_NE(at, std::string::npos);
 
   const struct {
     const char* what;
     const char* line;
+    const char* after;  // the line it goes after
   } cases[] = {
-      {"a Kotlin method name with a hyphen", "    function box-impl: JObject; cdecl;"},
-      {"a setter parameter that is a reserved word", "    procedure _Sets(as: Word);"},
-      {"a property setter's parameter as Kotlin names it", "    procedure setName(<set-?>: JString); cdecl;"},
-      {"an outer-instance parameter with its dollar sign", "    procedure attach(this$0: JObject); cdecl;"},
+      {"a Kotlin method name with a hyphen", "    function box-impl: JObject; cdecl;", "    { methods }"},
+      {"a setter parameter that is a reserved word", "    procedure _Sets(as: Word);", "    { methods }"},
+      {"a property setter's parameter as Kotlin names it", "    procedure setName(<set-?>: JString); cdecl;",
+       "    { methods }"},
+      {"an outer-instance parameter with its dollar sign", "    procedure attach(this$0: JObject); cdecl;",
+       "    { methods }"},
+      {"a method that differs only in case", "    function Describe: JString; cdecl;", "    { methods }"},
+      {"a property named as a method", "    property Describe: JString read describe;", "    { Property }"},
+      {"a uses entry with a reserved word between its dots", "  Androidapi.JNI.p.function.Tool, ", "uses"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string broken = unit;
-    broken.insert(at + anchor.size(), std::string(c.line) + "\r\n");
+    const std::string after = std::string(c.after) + "\r\n";
+    const size_t at = broken.find(after);
+    ASSERT_NE(at, std::string::npos);
+    broken.insert(at + after.size(), std::string(c.line) + "\r\n");
     const PascalCheckReport report = CheckWithFreePascal({broken}, {&counter});
     EXPECT_FALSE(report.unexpected.empty()) << report.Summary();
   }
