@@ -167,8 +167,8 @@ class JavaTypesStandIn {
     const std::string unitFile = sources + "/Androidapi.JNI.JavaTypes.pas";
     WriteFile(unitFile, JoinLines(lines));
     std::string output;
-    if (RunCommand("fpc -Mdelphi -vq -s -FU" + ShellQuoted(CompiledDir()) + " -Fu" + ShellQuoted(sources) +
-                       " " + ShellQuoted(unitFile) + " 2>&1",
+    if (RunCommand("cd " + ShellQuoted(sources) + " && fpc -Mdelphi -vq -s -FU" + ShellQuoted(CompiledDir()) +
+                       " -Fu" + ShellQuoted(sources) + " " + ShellQuoted(unitFile) + " 2>&1",
                    output) != 0) {
       throw std::runtime_error("the JavaTypes stand-in does not compile: " + output);
     }
@@ -279,9 +279,10 @@ std::unordered_set<std::string> OtherPackageNames(const TJavaClassFileList& clas
 std::string FpcCommand(const std::string& mainFile, const std::string& standIns, const std::string& units,
                        const std::string& output) {
   // -s: no assembling or linking, the check is about what the compiler reads; -Se: go on past the
-  // first errors so that one compile lists them all.
-  return "fpc -Mdelphi -vq -Se100000 -s -FU" + ShellQuoted(output) + " -Fu" + ShellQuoted(standIns) + " -Fu" +
-         ShellQuoted(units) + " " + ShellQuoted(mainFile) + " 2>&1";
+  // first errors so that one compile lists them all. The compiler leaves the assembling script and a
+  // linker file in the folder it runs in: the output folder, not the test's own.
+  return "cd " + ShellQuoted(output) + " && fpc -Mdelphi -vq -Se100000 -s -FU" + ShellQuoted(output) +
+         " -Fu" + ShellQuoted(standIns) + " -Fu" + ShellQuoted(units) + " " + ShellQuoted(mainFile) + " 2>&1";
 }
 
 struct FpcMessage {
