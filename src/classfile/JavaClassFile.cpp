@@ -122,6 +122,12 @@ bool TJavaClassFile::IsClassAccessible(uint16_t accessFlags) const {
   return FOptions.IsGetNoAccessForClass;
 }
 
+bool TJavaClassFile::IsClassAccessible(uint16_t accessFlags, std::string_view internalName) const {
+  if (!IsClassAccessible(accessFlags)) return false;
+  const std::string_view simpleName = internalName.substr(internalName.rfind('/') + 1);  // npos + 1 == 0
+  return IsIdentifierText(ReplaceAll(simpleName, '$', '_'));
+}
+
 std::string TJavaClassFile::ClassVersionString(uint16_t Major, uint16_t Minor) {
   const char* prefix;
   if (Major <= 45) {

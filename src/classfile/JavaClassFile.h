@@ -246,6 +246,9 @@ class TJavaClassFile {
 
   // ---- Class access filter, version text, pool entries (src/classfile/) -----------------------------
   bool IsClassAccessible(uint16_t accessFlags) const;
+  // The same, and the class's simple name (after the last "/", "$" read as "_") must be a Pascal
+  // identifier: package-info, which older compilers mark as a plain interface, names no type.
+  bool IsClassAccessible(uint16_t accessFlags, std::string_view internalName) const;
   static std::string ClassVersionString(uint16_t Major, uint16_t Minor);
   // The pool entry at `index`, or an empty entry when the index lies past the pool.
   const TCp_Info& PoolEntry(uint32_t index) const;
@@ -280,6 +283,8 @@ class TJavaClassFile {
   bool IsDeprecated(const TMethod_Info& method) const;
 
   // ---- Unit naming (src/translate/) -----------------------------------------------------------------
+  // The class's internal name, or, when the class file names none, one made from the file's path.
+  std::string MakeClassName() const;
   void MakeUnitName(std::string& className, std::string& unitName);
   void UpdateLastNames();
   static std::string SimpleClassName(const std::string& internalName);

@@ -7,6 +7,7 @@
 
 #include "base/Text.h"
 #include "classfile/JavaClassFile.h"
+#include "translate/ReservedWords.h"
 
 namespace brastok {
 
@@ -118,6 +119,15 @@ const std::unordered_set<std::string_view>& ReservedWords() {
   return words;
 }
 
+// The bytes of a Utf8 entry's text: as many as its length word says and its body holds.
+size_t Utf8ByteCount(const TJavaClassFile::TCp_Info& entry) {
+  const size_t length = InfoWord(entry, 0);
+  if (entry.Info.size() < 2 + length) return entry.Info.size() < 2 ? 0 : entry.Info.size() - 2;
+  return length;
+}
+
+}  // namespace
+
 bool IsReservedWord(std::string_view name) {
   constexpr size_t kLongestReservedWord = 14;  // "initialization", "resourcestring"
   if (name.empty() || name.size() > kLongestReservedWord) return false;
@@ -128,15 +138,6 @@ bool IsReservedWord(std::string_view name) {
   }
   return ReservedWords().count(std::string_view(lower.data(), name.size())) > 0;
 }
-
-// The bytes of a Utf8 entry's text: as many as its length word says and its body holds.
-size_t Utf8ByteCount(const TJavaClassFile::TCp_Info& entry) {
-  const size_t length = InfoWord(entry, 0);
-  if (entry.Info.size() < 2 + length) return entry.Info.size() < 2 ? 0 : entry.Info.size() - 2;
-  return length;
-}
-
-}  // namespace
 
 std::string TJavaClassFile::DecodeUtf8Entry(const TCp_Info& entry) {
   if (entry.Tag != kTagUtf8) return {};

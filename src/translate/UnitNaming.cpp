@@ -1,8 +1,11 @@
 // Class and unit names of a converted class.
+#include "translate/UnitNaming.h"
+
 #include <filesystem>
 
 #include "base/Text.h"
 #include "classfile/JavaClassFile.h"
+#include "translate/ReservedWords.h"
 
 namespace brastok {
 
@@ -26,10 +29,30 @@ std::string ClassNameFromPath(const std::string& fileName, const std::string& ba
 
 }  // namespace
 
-void TJavaClassFile::MakeUnitName(std::string& className, std::string& unitName) {
-  className = GetThisClassName();
+std::string JavaUnitName(std::string_view dottedName) {
+  std::string unitName = "Androidapi.JNI.";
+  unitName.reserve(unitName.size() + dottedName.size() + 4);
+  for (size_t start = 0;;) {
+    const size_t dot = dottedName.find('.', start);
+    const std::string_view part = dottedName.substr(start, dot - start);
+    unitName += part;
+    if (IsReservedWord(part)) unitName += '_';
+    if (dot == std::string_view::npos) break;
+    unitName += '.';
+    start = dot + 1;
+  }
+  return unitName;
+}
+
+std::string TJavaClassFile::MakeClassName() const {
+  std::string className = GetThisClassName();
   if (IsBlank(className)) className = ClassNameFromPath(FFileName, FBaseDir);
-  unitName = ReplaceAll("Androidapi.JNI." + ReplaceAll(className, '/', '.'), '$', '_');
+  return className;
+}
+
+void TJavaClassFile::MakeUnitName(std::string& className, std::string& unitName) {
+  className = MakeClassName();
+  unitName = JavaUnitName(ReplaceAll(ReplaceAll(className, '/', '.'), '$', '_'));
   FLastUintName = unitName;
   FLastClassName = className;
 }

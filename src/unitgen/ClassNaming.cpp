@@ -7,6 +7,7 @@
 
 #include "base/Text.h"
 #include "translate/TypeTranslation.h"
+#include "translate/UnitNaming.h"
 
 namespace brastok {
 
@@ -235,7 +236,7 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
         break;
       }
     }
-    t = match != nullptr ? match->unit : "Androidapi.JNI." + t.substr(FirstCharLength(t));
+    t = match != nullptr ? match->unit : JavaUnitName(std::string_view(t).substr(FirstCharLength(t)));
     if (IsBlank(t)) continue;
     if (seenUnits.insert(UpperAscii(t)).second) units.push_back(std::move(t));
   }

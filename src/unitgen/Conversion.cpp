@@ -17,7 +17,7 @@ std::string TJavaClassFile::ConvertData(std::string_view data, const std::string
 }
 
 std::string TJavaClassFile::ConvertLoaded() {
-  if (!IsClassAccessible(FClassFile.AccessFlags)) return {};
+  if (!IsClassAccessible(FClassFile.AccessFlags, MakeClassName())) return {};
   if (FOptions.MultiMode) {
     UpdateLastNames();
     return "MultiMode";

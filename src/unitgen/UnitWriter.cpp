@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "base/Text.h"
 #include "base/Version.h"
 #include "translate/TypeTranslation.h"
+#include "translate/UnitNaming.h"
 #include "unitgen/ChangeLists.h"
 #include "unitgen/ClassNaming.h"
 
@@ -104,6 +106,64 @@ bool IsConstructor(const TJavaClassFile::TMethod_Info& method) {
   return SameTextAscii(method.Name_Pascal, "<init>");
 }
 
+// The identifier a name declares: a reserved word is written with "&", which is no part of it.
+std::string_view DeclaredIdentifier(std::string_view name) {
+  return !name.empty() && name[0] == '&' ? name.substr(1) : name;
+}
+
+// The types of a parameter list "(name: Type; name2: Type2)", upper-cased, each followed by ";".
+// Parameter names are identifiers and types hold no ": ", so the text splits at the separators.
+void AppendParameterTypes(std::string_view list, std::string& out) {
+  if (list.size() < 2) return;  // no parameters
+  list = list.substr(1, list.size() - 2);
+  for (size_t start = 0;;) {
+    const size_t colon = list.find(": ", start);
+    if (colon == std::string_view::npos) return;
+    const size_t end = list.find("; ", colon + 2);
+    for (char c : list.substr(colon + 2, end - (colon + 2))) out += UpperAscii(c);
+    out += ';';
+    if (end == std::string_view::npos) return;
+    start = end + 2;
+  }
+}
+
+// The identifiers declared so far in one interface, upper-cased: Pascal compares identifiers without
+// case, and one interface may not declare an identifier twice except as overloads of one method with
+// different parameter types. Java tells apart what Pascal does not (fields CD_long and CD_LONG, a
+// constant NOP and a method nop(), methods that differ only in their result); of such declarations
+// the first one written stays and the later ones are left out. Nothing is renamed, because the
+// bridge finds a Java member by the name it is declared with.
+//
+// A property always finds its accessors: an accessor is left out only after an accessor of a field
+// whose name is the same ignoring case, and that field's property comes before this one's and takes
+// (or finds taken) the same identifier, so this property is left out as well.
+class InterfaceNames {
+ public:
+  void Clear() {
+    owners_.clear();
+    methods_.clear();
+  }
+  // An accessor or a property: true, and the identifier taken, when no earlier declaration took it.
+  bool TakeForField(std::string_view identifier) {
+    return owners_.emplace(UpperAscii(identifier), Owner::kField).second;
+  }
+  // A method: true, and the identifier taken, unless an accessor or a property took it or an earlier
+  // method of the identifier has the same parameter types.
+  bool TakeForMethod(std::string_view identifier, std::string_view parameterList) {
+    std::string key = UpperAscii(identifier);
+    const auto taken = owners_.emplace(key, Owner::kMethod);
+    if (!taken.second && taken.first->second == Owner::kField) return false;
+    key += '(';
+    AppendParameterTypes(parameterList, key);
+    return methods_.insert(std::move(key)).second;
+  }
+
+ private:
+  enum class Owner { kField, kMethod };
+  std::unordered_map<std::string, Owner> owners_;  // who took each identifier first
+  std::unordered_set<std::string> methods_;        // identifier "(" parameter types, of written methods
+};
+
 }  // namespace
 
 std::string MergedUnitName(const std::string& archivePath) {
@@ -112,7 +172,7 @@ std::string MergedUnitName(const std::string& archivePath) {
   name = FileNamePart(name);
   const size_t dot = name.rfind('.');
   if (dot != std::string::npos) name.erase(dot);
-  return "Androidapi.JNI." + ValidUnitNamePart(name);
+  return JavaUnitName(ValidUnitNamePart(name));
 }
 
 std::string NewGuidText() {
@@ -177,6 +237,7 @@ class UnitWriter {
   void ForwardDeclarations(const TJavaClassFileList& list);
   void ClassBlock(const TJavaClassFile& e);
   void InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase);
+  // Writes the method's line unless the interface already declares what Pascal would take for it.
   void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method, const char* head,
                   std::string_view name, std::string_view result);
   // The Pascal type of a field; "Pointer" when the descriptor gives none.
@@ -190,6 +251,7 @@ class UnitWriter {
   UnitText out_;
   PascalTypeCache types_;
   std::string parameters_;  // the parameter list of the method line under way
+  InterfaceNames names_;    // of the interface under way
 };
 
 std::string TJavaClassFile::ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName) {
@@ -328,6 +390,7 @@ void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMeth
                             const char* head, std::string_view name, std::string_view result) {
   parameters_.clear();
   e.AppendParameterList(method, types_, parameters_);
+  if (!names_.TakeForMethod(DeclaredIdentifier(name), parameters_)) return;
   out_.Append(head, name, parameters_);
   if (!result.empty()) out_.Append(": ", result);
   out_.Append("; cdecl;");
@@ -353,9 +416,11 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
 
   InterfaceHeading(e, "Class", e.FObjectClassClassName);
   out_.Line("  ['", NewGuidText(), "']");
+  names_.Clear();
   out_.Line("    { static Property Methods }");
   for (const auto& f : cf.Fields) {
     if (f.Name.empty() || !e.IsStaticItemVisible(f.Access_Flags)) continue;
+    if (!names_.TakeForField("_Get" + f.Name)) continue;
     out_.Append("    {class} function _Get", f.Name, ": ", FieldType(f), ";");
     DescriptorComment(" //", f.Descriptor, "");
     out_.Line();
@@ -376,10 +441,9 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line();
   out_.Line("    { static Property }");
   for (const auto& f : cf.Fields) {
-    if (!f.Name.empty() && e.IsStaticItemVisible(f.Access_Flags)) {
-      out_.Line("    {class} property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", FieldType(f),
-                " read _Get", f.Name, ";");
-    }
+    if (f.Name.empty() || !e.IsStaticItemVisible(f.Access_Flags) || !names_.TakeForField(f.Name)) continue;
+    out_.Line("    {class} property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", FieldType(f),
+              " read _Get", f.Name, ";");
   }
   out_.Line("  end;");
   out_.Line();
@@ -387,18 +451,23 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line("  [JavaSignature('", e.FThisClass_Signature, "')]");
   InterfaceHeading(e, "", e.FObjectClassName);
   out_.Line("  ['", NewGuidText(), "']");
+  names_.Clear();
   out_.Line("    { Property Methods }");
   for (const auto& f : cf.Fields) {
     if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
     const std::string_view type = FieldType(f);
-    out_.Append("    function _Get", f.Name, ": ", type, ";");
-    DescriptorComment(" //", f.Descriptor, "");
-    out_.Line();
-    // The setter's parameter "a" + name may itself be a reserved word ("as", "and", "asm").
-    out_.Append("    procedure _Set", f.Name, "(", TJavaClassFile::EscapeMemberName("a" + f.Name), ": ", type,
-                ");");
-    DescriptorComment(" //(", f.Descriptor, ")V");
-    out_.Line();
+    if (names_.TakeForField("_Get" + f.Name)) {
+      out_.Append("    function _Get", f.Name, ": ", type, ";");
+      DescriptorComment(" //", f.Descriptor, "");
+      out_.Line();
+    }
+    if (names_.TakeForField("_Set" + f.Name)) {
+      // The setter's parameter "a" + name may itself be a reserved word ("as", "and", "asm").
+      out_.Append("    procedure _Set", f.Name, "(", TJavaClassFile::EscapeMemberName("a" + f.Name), ": ",
+                  type, ");");
+      DescriptorComment(" //(", f.Descriptor, ")V");
+      out_.Line();
+    }
   }
   out_.Line();
   out_.Line("    { methods }");
@@ -410,7 +479,7 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line();
   out_.Line("    { Property }");
   for (const auto& f : cf.Fields) {
-    if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
+    if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags) || !names_.TakeForField(f.Name)) continue;
     out_.Line("    property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get",
               f.Name, " write _Set", f.Name, ";");
   }

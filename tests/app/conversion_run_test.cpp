@@ -340,6 +340,44 @@ TEST_F(ConversionRunTest, MergedRunWhoseFilesAllYieldNothingWritesNoUnit) {
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
 }
 
+// A class whose simple name is no Pascal identifier (package-info as older compilers mark it, a
+// plain interface; a name that starts with a digit) is left out like a synthetic class. A reserved
+// word between the dots of a unit name gets "_", in the file names as well.
+TEST_F(ConversionRunTest, NamesThatPascalCannotTakeAsTheyStand) {
+  const std::string input =
+      Jar("begin.jar", {{"a/One.class", ClassBytes("a/One")},
+                        {"a/package-info.class", ClassBytes("a/package-info", "run", 0x0200)},
+                        {"p/1Foo.class", ClassBytes("p/1Foo")},
+                        {"p/function/Tool.class", ClassBytes("p/function/Tool")}});
+  for (const bool merged : {false, true}) {
+    SCOPED_TRACE(merged ? "merged" : "single");
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    ScriptedHost host;
+    host.options.MultiMode = merged;
+    EXPECT_EQ(RunConversion(Request(input), host), RunOutcome::kCompleted);
+    if (merged) {
+      EXPECT_EQ(host.log, RunLog({Analysed("a/One.class"), Analysed("a/package-info.class", kNoInterface),
+                                  Analysed("p/1Foo.class", kNoInterface), Analysed("p/function/Tool.class"),
+                                  MergedSaved("Androidapi.JNI.begin_.pas")}));
+      const std::string unit = Unit("Androidapi.JNI.begin_.pas");
+      EXPECT_EQ(UnitLinesContaining(unit, " = interface; //"),
+                (std::vector<std::string>{"  JOne = interface; //a.One",
+                                          "  JTool = interface; //p.function.Tool"}));
+      EXPECT_EQ(UnitLinesContaining(unit, "unit "), std::vector<std::string>{"unit Androidapi.JNI.begin_;"});
+    } else {
+      EXPECT_EQ(host.log, RunLog({Saved("a/One.class", "Androidapi.JNI.a.One"),
+                                  SingleOutcome("a/package-info.class", kNoInterface),
+                                  SingleOutcome("p/1Foo.class", kNoInterface),
+                                  Saved("p/function/Tool.class", "Androidapi.JNI.p.function_.Tool")}));
+      EXPECT_EQ(FolderEntries(out_), (std::vector<std::string>{"Androidapi.JNI.a.One.pas",
+                                                               "Androidapi.JNI.p.function_.Tool.pas"}));
+      EXPECT_EQ(UnitLinesContaining(Unit("Androidapi.JNI.p.function_.Tool.pas"), "unit "),
+                std::vector<std::string>{"unit Androidapi.JNI.p.function_.Tool;"});
+    }
+  }
+}
+
 TEST(SaveUnitTextTest, EveryLineEndsWithCrLfAfterTheByteOrderMark) {
   TempDir dir("brastok-app-test");
   struct Case {

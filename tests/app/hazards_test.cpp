@@ -530,11 +530,12 @@ TEST_F(UnitSaveTest, UnitNameThatIsNoValidFileNameCostsOnlyThatClassFile) {
       {"the longest file name is still saved", longest, longestUnit, ""},
       {"one byte longer", longest + "M", "",
        "cannot save " + out_ + "/Androidapi.JNI.b." + std::string(234, 'L') + "M.pas: File name too long"},
+      // These bytes stand in a package name: a class whose own name holds them is not declared.
       // No file name holds a NUL; the message spells it out so that the reason after it is kept.
-      {"a NUL byte in the class name", std::string("b/Nu\0l", 6), "",
-       "cannot save " + out_ + "/Androidapi.JNI.b.Nu\\0l.pas: invalid file name"},
+      {"a NUL byte in the class name", std::string("b/Nu\0l/Name", 11), "",
+       "cannot save " + out_ + "/Androidapi.JNI.b.Nu\\0l.Name.pas: invalid file name"},
       // Any other byte may be in a file name here; "\" and ":" are plain characters.
-      {"backslash and colon", "b/Odd\\Na:me", "Androidapi.JNI.b.Odd\\Na:me.pas", ""},
+      {"backslash and colon", "b/Odd\\Na:me/Name", "Androidapi.JNI.b.Odd\\Na:me.Name.pas", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

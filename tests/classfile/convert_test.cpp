@@ -158,6 +158,58 @@ TEST(Convert, ClassAccessFilter) {
   }
 }
 
+// A class is declared under its simple name (after the last "/", "$" read as "_"); one whose simple
+// name is no Pascal identifier is left out as a synthetic class is. Without a name in the class file,
+// the name made from the file's path is the one tested.
+TEST(Convert, ClassWhoseSimpleNameIsNoIdentifierIsNotDeclared) {
+  struct Case {
+    const char* what;
+    std::string thisClass;
+    std::string fileName;
+    uint16_t flags;
+    bool converted;
+  } cases[] = {
+      {"package-info of an older compiler: a plain interface", "p/package-info", "p/package-info.class",
+       0x0200, false},
+      {"package-info, also abstract", "p/package-info", "p/package-info.class", 0x0600, false},
+      {"a hyphen", "a/b-c", "a/b-c.class", 0x0021, false},
+      {"a leading digit", "p/1Foo", "p/1Foo.class", 0x0021, false},
+      {"a dot in the unnamed package", "Foo.Bar", "Foo.Bar.class", 0x0021, false},
+      {"a hyphen after the dollar sign", "p/Outer$box-impl", "p/Outer$box-impl.class", 0x0021, false},
+      {"a plain name", "p/Foo", "p/Foo.class", 0x0021, true},
+      {"nested", "p/Outer$Inner", "p/Outer$Inner.class", 0x0021, true},
+      {"a number after the dollar sign", "p/Outer$1", "p/Outer$1.class", 0x0021, true},
+      {"a leading dollar sign", "p/$Proxy1", "p/$Proxy1.class", 0x0021, true},
+      {"letters outside ASCII",
+       "p/Gr\xC3\xBC\xC3\x9F"
+       "e",
+       "p/x.class", 0x0021, true},
+      {"only the simple name is tested", "my-pkg/Foo", "my-pkg/Foo.class", 0x0021, true},
+      {"no class name: the file's name", "", "p/package-info.class", 0x0200, false},
+      {"no class name: a file named as a class", "", "p/Foo.class", 0x0021, true},
+  };
+  for (const Case& c : cases) {
+    for (bool multiMode : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (multiMode ? ", merged mode" : ", single mode"));
+      ClassFileBuilder b;
+      b.SetClass(c.thisClass, "java/lang/Object", c.flags);
+      TJavaClassFile converter;
+      converter.SetMultiMode(multiMode);
+      const std::string result = converter.ConvertData(b.Build(), c.fileName, "");
+      EXPECT_FALSE(converter.IsLastNotAClass());
+      EXPECT_TRUE(converter.IsClassAccessible(c.flags)) << "the flags alone pass";
+      EXPECT_EQ(converter.IsClassAccessible(c.flags, converter.MakeClassName()), c.converted);
+      if (c.converted) {
+        EXPECT_EQ(result.empty(), false);
+        EXPECT_FALSE(converter.LastUintName().empty());
+      } else {
+        EXPECT_EQ(result, "");
+        ExpectNoResults(converter);
+      }
+    }
+  }
+}
+
 TEST(Convert, MergedModeOnlyRecordsTheNames) {
   const std::string counter = CompiledClass("classes-17", "org/sample/Counter");
   TJavaClassFile merged;

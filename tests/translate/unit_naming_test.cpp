@@ -7,6 +7,7 @@
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
 #include "support/TranslateHelpers.h"
+#include "translate/UnitNaming.h"
 
 namespace brastok {
 namespace {
@@ -28,7 +29,12 @@ TEST(MakeUnitName, DerivesUnitNameFromTheInternalName) {
     std::string unitName;
   };
   const Case cases[] = {
-      {"java/lang/Object", "java/lang/Object", "Androidapi.JNI.java.lang.Object"},
+      // "object" is a reserved word, so is "function": such a part of a unit name gets "_".
+      {"java/lang/Object", "java/lang/Object", "Androidapi.JNI.java.lang.Object_"},
+      {"org/apache/commons/lang3/function/Failable", "org/apache/commons/lang3/function/Failable",
+       "Androidapi.JNI.org.apache.commons.lang3.function_.Failable"},
+      {"p/end/Begin$End", "p/end/Begin$End", "Androidapi.JNI.p.end_.Begin_End"},
+      {"begin", "begin", "Androidapi.JNI.begin_"},
       {"android/app/Notification$Builder", "android/app/Notification$Builder",
        "Androidapi.JNI.android.app.Notification_Builder"},
       {"Foo", "Foo", "Androidapi.JNI.Foo"},
@@ -44,6 +50,29 @@ TEST(MakeUnitName, DerivesUnitNameFromTheInternalName) {
     EXPECT_EQ(unitName, c.unitName);
     EXPECT_EQ(converter->LastClassName(), c.className);
     EXPECT_EQ(converter->LastUintName(), c.unitName);
+  }
+}
+
+TEST(JavaUnitName, GivesEachReservedWordBetweenTheDotsAnUnderscore) {
+  struct Case {
+    const char* dotted;
+    const char* unit;
+  };
+  const Case cases[] = {
+      {"android.os.Bundle", "Androidapi.JNI.android.os.Bundle"},
+      {"org.apache.commons.lang3.function.Failable",
+       "Androidapi.JNI.org.apache.commons.lang3.function_.Failable"},
+      {"Type.Set.Array", "Androidapi.JNI.Type_.Set_.Array_"},                                   // any case
+      {"p.initialization.resourcestring", "Androidapi.JNI.p.initialization_.resourcestring_"},  // the longest
+      {"begin", "Androidapi.JNI.begin_"},
+      {"p.Begin_End", "Androidapi.JNI.p.Begin_End"},  // a part that merely holds one
+      {"p.functions.xend", "Androidapi.JNI.p.functions.xend"},
+      {"p..end", "Androidapi.JNI.p..end_"},  // empty parts stay as they are
+      {"", "Androidapi.JNI."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dotted);
+    EXPECT_EQ(JavaUnitName(c.dotted), c.unit);
   }
 }
 

@@ -58,6 +58,7 @@ TEST(UnitList, JarNameComesBackAsThePathOfTheMergedUnit) {
        "/libs/Androidapi.JNI.commons_lang3_3_12_0.pas"},
       {"dots in the directory are left alone", "/opt/my.libs-1.0/lib.jar",
        "/opt/my.libs-1.0/Androidapi.JNI.lib.pas"},
+      {"a reserved word as archive name", "/libs/begin.jar", "/libs/Androidapi.JNI.begin_.pas"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +104,9 @@ TEST(MergedUnitName, IsAValidUnitNameMadeFromTheArchiveName) {
       {"noext", "Androidapi.JNI.noext"},
       {"", "Androidapi.JNI.Noname"},
       {"/some/dir/archive.tar.gz", "Androidapi.JNI.archive.tar"},  // only the last extension goes
+      {"begin.jar", "Androidapi.JNI.begin_"},                      // a reserved word gets "_"
+      {"lib.End.jar", "Androidapi.JNI.lib.End_"},
+      {"type-1.2.jar", "Androidapi.JNI.type_1_2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);

@@ -37,8 +37,6 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
-
 bool StartsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -318,54 +316,6 @@ std::string QuotedName(const std::string& message) {
   return message.substr(open + 1, close - open - 1);
 }
 
-// For a duplicate reported at `lineIndex`: the listed kind when the clash is one of Java names that
-// Pascal does not tell apart within the interface that holds the line, else empty.
-std::string DuplicateKind(const std::vector<std::string>& lines, size_t lineIndex, const std::string& name) {
-  size_t begin = lineIndex;
-  while (begin > 0 &&
-         !(StartsWith(lines[begin], "  J") && lines[begin].find(" = interface(") != std::string::npos)) {
-    if (lines[begin] == "  end;" && begin != lineIndex) return {};
-    --begin;
-  }
-  size_t end = lineIndex;
-  while (end < lines.size() && lines[end] != "  end;") ++end;
-
-  std::set<std::string> spellings;
-  bool asProperty = false;
-  int asMethod = 0;
-  for (size_t i = begin + 1; i < end && i < lines.size(); ++i) {
-    std::string t = lines[i];
-    const size_t first = t.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    t = t.substr(first);
-    if (StartsWith(t, "{class} ")) t = t.substr(8);
-    bool property = false;
-    if (StartsWith(t, "function ")) {
-      t = t.substr(9);
-    } else if (StartsWith(t, "procedure ")) {
-      t = t.substr(10);
-    } else if (StartsWith(t, "property ")) {
-      t = t.substr(9);
-      property = true;
-    } else {
-      continue;
-    }
-    if (StartsWith(t, "&")) t = t.substr(1);
-    const std::string declared = t.substr(0, t.find_first_of("(:; "));
-    if (!SameText(declared, name)) continue;
-    spellings.insert(declared);
-    if (property) {
-      asProperty = true;
-    } else {
-      ++asMethod;
-    }
-  }
-  if (spellings.size() >= 2) return kCaseOnlyNames;
-  if (spellings.size() == 1 && asProperty && asMethod > 0) return kFieldAndMethodName;
-  if (spellings.size() == 1 && asMethod >= 2) return kSameParameterList;
-  return {};
-}
-
 // Makes a line with listed errors harmless for a further compile: a member line is blanked, and a
 // heading whose ancestor is missing gets the default base that its comment names.
 bool TakeOut(std::string& line) {
@@ -560,24 +510,18 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
                 "unit UsesProbe;\r\ninterface\r\nuses\r\n  " + entry + ";\r\nimplementation\r\nend.\r\n");
       Probe probe;
       RunCommand(FpcCommand(dir / "UsesProbe.pas", standIns, unitDir, output), probe.output);
-      // Not found as a whole, or stopped at one of its own dotted parts, which the compiler names
-      // in capitals when it is a reserved word.
-      static const std::regex reserved(
-          R"re(\(2003\) Syntax error, "identifier" expected but "([A-Z]+)" found)re");
-      std::smatch word;
+      // Not found as a whole is listed; anything else (a reserved word between its dots, which the
+      // writer escapes) is the writer's fault.
       if (probe.output.find("(10022) Can't find unit " + entry + " used by") != std::string::npos) {
         probe.kind = kUnitNotFound;
-      } else if (std::regex_search(probe.output, word, reserved) &&
-                 Upper("." + entry + ".").find("." + word[1].str() + ".") != std::string::npos) {
-        probe.kind = kUsesReservedWord;
       }
       found = probed.emplace(entry, std::move(probe)).first;
     }
     if (found->second.kind.empty()) {
       report.unexpected.push_back("uses entry " + entry + ": " + found->second.output);
+      if (found->second.output.find("(2003) Syntax error") != std::string::npos) ++report.syntaxErrors;
     } else {
       list(found->second.kind, entry);
-      if (found->second.kind == kUsesReservedWord) ++report.syntaxErrors;
     }
   }
 
@@ -640,26 +584,9 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
       }
       if (m->code >= 2000 && m->code < 3000) ++report.syntaxErrors;  // the scanner's messages
       // A name declared twice, an overload that reads like another, or names alike but for case that
-      // are not overloads.
-      const bool duplicate = m->code == 5002 || m->code == 3120 || m->code == 3006;
-      if (duplicate) ++report.duplicateIdentifiers;
-      const auto unit = byFile.find(m->file);
-      if (unit == byFile.end() || sourceLine(*m) == nullptr) {
-        report.unexpected.push_back(describe(*m));
-        continue;
-      }
-      std::string kind;
-      if (duplicate) {
-        std::string name = QuotedName(m->text);
-        name = name.substr(0, name.find_first_of("(:;"));
-        kind = DuplicateKind(unit->second->lines, static_cast<size_t>(m->line) - 1, name);
-      }
-      if (kind.empty()) {
-        report.unexpected.push_back(describe(*m));
-      } else {
-        list(kind, describe(*m));
-        listedLines.insert({m->file, m->line});
-      }
+      // are not marked as overloads.
+      if (m->code == 5002 || m->code == 3120 || m->code == 3006) ++report.duplicateIdentifiers;
+      report.unexpected.push_back(describe(*m));
     }
     for (const std::string& line : unpositioned) {
       if (line.find("(1018) Compilation aborted") != std::string::npos ||

@@ -13,10 +13,11 @@
 //
 // Every error is sorted into a kind. What the units leave to the user are the kinds of
 // kMissingLibraryKinds: units and types of other libraries, and errors that follow from such a type
-// on its line. The other kinds name Java names that the writer took as they stand and Pascal cannot
-// read (reserved words in dotted unit names, names that differ only in case, a field and a method of
-// one name, methods whose parameter lists read the same, the JI option's names); an error of no kind
-// is "unexpected". Syntax errors and duplicate identifiers are also counted on their own.
+// on its line. The JI option's member types are a kind of their own. Every other error is
+// "unexpected": the writer declared something the compiler cannot read, such as a reserved word
+// between the dots of a unit name or two declarations of one interface that Pascal, ignoring case,
+// takes for the same identifier. Syntax errors and duplicate identifiers are also counted on their
+// own.
 #pragma once
 
 #include <map>
@@ -29,14 +30,10 @@
 namespace brastok::testing {
 
 // Kinds of listed errors.
-inline constexpr char kUsesReservedWord[] = "uses entry whose dotted name holds a reserved word";
 inline constexpr char kUnitNotFound[] = "uses entry naming a unit that nothing declares";
 inline constexpr char kUndeclaredType[] = "type of a package that no unit declares";
 inline constexpr char kJiPrefixedType[] = "member type naming a Java interface declared with the JI prefix";
 inline constexpr char kUndeclaredTypeFollowOn[] = "follow-on error on a line with an undeclared type";
-inline constexpr char kCaseOnlyNames[] = "Java names that differ only in case";
-inline constexpr char kFieldAndMethodName[] = "a field and a method with the same Java name";
-inline constexpr char kSameParameterList[] = "methods of one name whose parameter lists read the same";
 inline constexpr char kLongIdentifier[] = "identifier over 100 characters, shortened for this compiler";
 
 // The kinds that the units leave to the user: what other libraries declare, and the shortening that

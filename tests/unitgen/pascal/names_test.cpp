@@ -1,8 +1,10 @@
 // Java and Kotlin names that are no Pascal identifiers: members named like Kotlin's "box-impl" are
 // not written, parameter names from local-variable tables lose their "$" or fall back to the
 // default name, and a setter whose parameter "a" + name is a reserved word escapes it with "&".
-// Each shape is shown with its exact lines in a single-class unit and in a merged unit, and both
-// kinds of unit compile.
+// Names that Java tells apart and Pascal does not (case, a field and a method of one name, overloads
+// that differ only in their result): the first declaration of an interface stays, later ones that
+// Pascal would take for it are left out. Each shape is shown with its exact lines in a single-class
+// unit and in a merged unit, and both kinds of unit compile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,6 +175,103 @@ const std::vector<std::string> kShrunkFieldsBlock = {
     "  TJShrunkFields = class(TJavaGenericImport<JShrunkFieldsClass, JShrunkFields>) end;",
 };
 
+// Overloads as Kotlin writes them, which javac cannot compile: methods that differ only in their
+// result, a static method "init" beside the constructor, and one named like a field's accessor.
+std::string OverloadsClass() {
+  ClassFileBuilder b;
+  b.SetClass("fixtures/names/Overloads", "java/lang/Object", kPublicClass);
+  b.AddField(kPublic | kStatic | kFinal, "NOP", "I");
+  b.AddMethod(kPublic, "<init>", "()V");
+  b.AddMethod(kPublic | kStatic, "max", "()I");
+  b.AddMethod(kPublic | kStatic, "max", "()J");
+  b.AddMethod(kPublic | kStatic, "max", "(I)I");
+  b.AddMethod(kPublic | kStatic, "init", "()Lfixtures/names/Overloads;");
+  b.AddMethod(kPublic | kStatic, "init", "(Ljava/lang/String;)Lfixtures/names/Overloads;");
+  b.AddMethod(kPublic | kStatic, "_GetNOP", "()I");
+  b.AddMethod(kPublic, "max", "()I");
+  b.AddMethod(kPublic, "max", "()Ljava/lang/String;");
+  return b.Build();
+}
+
+// Static max()J and init() (the constructor's parameters), _GetNOP (the accessor's name) and the
+// instance max() returning a String are left out; the instance max() stays beside the static one.
+const std::vector<std::string> kOverloadsBlock = {
+    "  JOverloadsClass = interface(JObjectClass)",
+    "  ['{GUID}']",
+    "    { static Property Methods }",
+    "    {class} function _GetNOP: Integer;",
+    "",
+    "    { static Methods }",
+    "    {class} function init: JOverloads; cdecl; overload;",
+    "    {class} function max: Integer; cdecl; overload;",
+    "    {class} function max(P1: Integer): Integer; cdecl; overload;",
+    "    {class} function init(P1: JString): JOverloads; cdecl; overload;",
+    "",
+    "    { static Property }",
+    "    {class} property NOP: Integer read _GetNOP;",
+    "  end;",
+    "",
+    "  [JavaSignature('fixtures/names/Overloads')]",
+    "  JOverloads = interface(JObject)",
+    "  ['{GUID}']",
+    "    { Property Methods }",
+    "",
+    "    { methods }",
+    "    function max: Integer; cdecl; overload;",
+    "",
+    "    { Property }",
+    "  end;",
+    "",
+    "  TJOverloads = class(TJavaGenericImport<JOverloadsClass, JOverloads>) end;",
+};
+
+// Left out: _GetCD_LONG and the property CD_LONG (CD_long came first), the property NOP (the method
+// nop took the name), the accessors and the property of VALUE (value came first), the properties
+// size and end (the methods size and End took the names; "&" is no part of a name), and
+// Resize(width: Integer), whose parameter types are those of resize(by: Integer). The static field
+// count and the instance method count() stay: they are in different interfaces.
+const std::vector<std::string> kClashesBlock = {
+    "  JClashesClass = interface(JObjectClass)",
+    "  ['{GUID}']",
+    "    { static Property Methods }",
+    "    {class} function _GetCD_long: JString;",
+    "    {class} function _GetNOP: JClashes;",
+    "    {class} function _Getcount: Integer;",
+    "",
+    "    { static Methods }",
+    "    {class} function nop: JClashes; cdecl;",
+    "    {class} function init: JClashes; cdecl;",
+    "",
+    "    { static Property }",
+    "    {class} property CD_long: JString read _GetCD_long;",
+    "    {class} property count: Integer read _Getcount;",
+    "  end;",
+    "",
+    "  [JavaSignature('fixtures/names/Clashes')]",
+    "  JClashes = interface(JObject)",
+    "  ['{GUID}']",
+    "    { Property Methods }",
+    "    function _Getvalue: Integer;",
+    "    procedure _Setvalue(avalue: Integer);",
+    "    function _Getsize: Integer;",
+    "    procedure _Setsize(asize: Integer);",
+    "    function _Getend: Integer;",
+    "    procedure _Setend(aend: Integer);",
+    "",
+    "    { methods }",
+    "    function count: Integer; cdecl;",
+    "    function size: Integer; cdecl;",
+    "    function &End: Integer; cdecl;",
+    "    procedure resize(by: Integer); cdecl; overload;",
+    "    procedure resize(by: Int64); cdecl; overload;",
+    "",
+    "    { Property }",
+    "    property value: Integer read _Getvalue write _Setvalue;",
+    "  end;",
+    "",
+    "  TJClashes = class(TJavaGenericImport<JClashesClass, JClashes>) end;",
+};
+
 struct NameFixture {
   const char* className;  // the Pascal base name
   std::string fileName;
@@ -191,6 +290,8 @@ std::vector<NameFixture> NameFixtures(const std::string& set) {
        &kInnerBlock},
       {"ShrunkFields", "fixtures/names/ShrunkFields.class", compiled("fixtures/names/ShrunkFields"),
        &kShrunkFieldsBlock},
+      {"Overloads", "fixtures/names/Overloads.class", OverloadsClass(), &kOverloadsBlock},
+      {"Clashes", "fixtures/names/Clashes.class", compiled("fixtures/names/Clashes"), &kClashesBlock},
   };
 }
 
@@ -215,7 +316,7 @@ TEST(PascalNames, SingleClassUnitsWriteTheRewrittenNamesAndCompile) {
       list.push_back(converter.get());
       owners.push_back(std::move(converter));
     }
-    // The inner class's unit uses the outer class's unit: all four compile together.
+    // The inner class's unit uses the outer class's unit: all of them compile together.
     const PascalCheckReport report = CheckWithFreePascal(units, list);
     EXPECT_TRUE(report.CompiledCleanly()) << set << "\n" << report.Summary() << report.compilerOutput;
   }

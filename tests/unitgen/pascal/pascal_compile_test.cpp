@@ -291,68 +291,55 @@ TEST(WorkedExampleCompiles, SingleClassUnitCompilesWithoutAnyError) {
   EXPECT_EQ(report.standInTypes, std::vector<std::string>{"JString"});
 }
 
-// The check is not blind: a member line that no name rule would let through is reported as an
-// error of its own, not swallowed by a listed kind.
+// The check is not blind: a line that no name rule would let through is reported as an error of its
+// own, not swallowed by a listed kind, and counted as the syntax error or duplicate identifier it is,
+// so that the strict checks of the archives can fail.
 TEST(WorkedExampleCompiles, CheckReportsDeclarationsThatAreNoPascal) {
   TJavaClassFile counter;
   const std::string unit = counter.Convert(CompiledClass("classes-17-nodebug", "org/sample/Counter"), "", "");
-  const std::string anchor = "    { methods }\r\n";
-  const size_t at = unit.find(anchor);
-  ASSERT_NE(at, std::string::npos);
 
-  const struct {
-    const char* what;
-    const char* line;
-  } cases[] = {
-      {"a Kotlin method name with a hyphen", "    function box-impl: JObject; cdecl;"},
-      {"a setter parameter that is a reserved word", "    procedure _Sets(as: Word);"},
-      {"a property setter's parameter as Kotlin names it", "    procedure setName(<set-?>: JString); cdecl;"},
-      {"an outer-instance parameter with its dollar sign", "    procedure attach(this$0: JObject); cdecl;"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string broken = unit;
-    broken.insert(at + anchor.size(), std::string(c.line) + "\r\n");
-    const PascalCheckReport report = CheckWithFreePascal({broken}, {&counter});
-    EXPECT_FALSE(report.unexpected.empty()) << report.Summary();
-  }
-}
-
-// The strict checks can fail: each planted line is counted as the error it is, and none of them is
-// one that other libraries leave.
-TEST(WorkedExampleCompiles, CheckCountsSyntaxErrorsAndDuplicateIdentifiers) {
-  TJavaClassFile counter;
-  const std::string unit = counter.Convert(CompiledClass("classes-17-nodebug", "org/sample/Counter"), "", "");
   enum Counted { kSyntaxError, kDuplicateIdentifier };
   const struct {
     const char* what;
-    const char* after;  // the line the planted one follows
     const char* line;
+    const char* after;  // the line it goes after
     Counted counted;
   } cases[] = {
-      {"the same method twice", "    { methods }", "    function describe: JString; cdecl;",
-       kDuplicateIdentifier},
-      {"a method named like another but for case", "    { methods }",
-       "    function DESCRIBE(P1: Integer): JString; cdecl;", kDuplicateIdentifier},
-      {"a property named like a method", "    { Property }", "    property describe: JString read describe;",
-       kDuplicateIdentifier},
-      {"an interface declared twice", "  TJCounter = class(TJavaGenericImport<JCounterClass, JCounter>) end;",
-       "  JCounter = interface(JObject) end;", kDuplicateIdentifier},
-      {"a reserved word as a method name", "    { methods }", "    function end: JString; cdecl;",
+      {"a Kotlin method name with a hyphen", "    function box-impl: JObject; cdecl;", "    { methods }",
        kSyntaxError},
-      {"a reserved word in a used unit's name", "uses", "  Androidapi.JNI.org.function.Call, ", kSyntaxError},
+      {"a setter parameter that is a reserved word", "    procedure _Sets(as: Word);", "    { methods }",
+       kSyntaxError},
+      {"a property setter's parameter as Kotlin names it", "    procedure setName(<set-?>: JString); cdecl;",
+       "    { methods }", kSyntaxError},
+      {"an outer-instance parameter with its dollar sign", "    procedure attach(this$0: JObject); cdecl;",
+       "    { methods }", kSyntaxError},
+      {"a reserved word as a method name", "    function end: JString; cdecl;", "    { methods }",
+       kSyntaxError},
+      {"a uses entry with a reserved word between its dots", "  Androidapi.JNI.p.function.Tool, ", "uses",
+       kSyntaxError},
+      {"the same method twice", "    function describe: JString; cdecl;", "    { methods }",
+       kDuplicateIdentifier},
+      {"a method that differs only in case", "    function Describe: JString; cdecl;", "    { methods }",
+       kDuplicateIdentifier},
+      {"an overload that differs only in case", "    function DESCRIBE(P1: Integer): JString; cdecl;",
+       "    { methods }", kDuplicateIdentifier},
+      {"a property named as a method", "    property Describe: JString read describe;", "    { Property }",
+       kDuplicateIdentifier},
+      {"an interface declared twice", "  JCounter = interface(JObject) end;",
+       "  TJCounter = class(TJavaGenericImport<JCounterClass, JCounter>) end;", kDuplicateIdentifier},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string anchor = std::string(c.after) + "\r\n";
-    const size_t at = unit.find(anchor);
-    ASSERT_NE(at, std::string::npos);
     std::string broken = unit;
-    broken.insert(at + anchor.size(), std::string(c.line) + "\r\n");
+    const std::string after = std::string(c.after) + "\r\n";
+    const size_t at = broken.find(after);
+    ASSERT_NE(at, std::string::npos);
+    broken.insert(at + after.size(), std::string(c.line) + "\r\n");
     const PascalCheckReport report = CheckWithFreePascal({broken}, {&counter});
+    EXPECT_FALSE(report.unexpected.empty()) << report.Summary();
+    EXPECT_GT(report.ErrorsOutside(testing::kMissingLibraryKinds), 0) << report.Summary();
     EXPECT_GT(c.counted == kSyntaxError ? report.syntaxErrors : report.duplicateIdentifiers, 0)
         << report.Summary();
-    EXPECT_GT(report.ErrorsOutside(testing::kMissingLibraryKinds), 0) << report.Summary();
   }
 }
 

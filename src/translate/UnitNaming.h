@@ -1,0 +1,16 @@
+// Unit names made from Java names: the unit of a converted class, the unit that a uses clause names
+// for a class type (the two must agree for the same class) and the merged unit of an archive.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace brastok {
+
+// "Androidapi.JNI." followed by `dottedName` (a Java name with "." between its parts, "$" already
+// read as "_"), each part that is a reserved word given a trailing "_": a reserved word may not
+// stand between the dots of a unit name (org.apache.commons.lang3.function.Failable gives
+// Androidapi.JNI.org.apache.commons.lang3.function_.Failable).
+std::string JavaUnitName(std::string_view dottedName);
+
+}  // namespace brastok

@@ -1,0 +1,86 @@
+// One interface declares each identifier once, ignoring case, except for overloads of a method with
+// different parameter types. The parameter types are compared as the unit writes them, ignoring
+// case, and the parameter names do not count. (Whole blocks of such classes, and that they compile,
+// are in tests/unitgen/pascal/names_test.cpp.)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/UnitgenText.h"
+
+namespace brastok {
+namespace {
+
+using testing::ClassFileBuilder;
+using testing::ConverterList;
+using testing::MaskedLines;
+
+constexpr uint16_t kPublic = 0x0001;
+constexpr uint16_t kStatic = 0x0008;
+
+struct MethodSpec {
+  std::string name;
+  std::string descriptor;
+  std::vector<ClassFileBuilder::LocalVariable> locals;  // parameter names (slot 0 is "this")
+};
+
+std::string ClassWithMethods(const std::vector<MethodSpec>& methods) {
+  ClassFileBuilder b;
+  b.SetClass("p/Host", "java/lang/Object", 0x0021);
+  for (const MethodSpec& m : methods) {
+    auto& method = b.AddMethod(kPublic, m.name, m.descriptor);
+    if (!m.locals.empty()) method.attributes.push_back(b.CodeWithLocals(m.locals));
+  }
+  return b.Build();
+}
+
+// The lines under "    { methods }" of the instance interface.
+std::vector<std::string> MethodLines(const std::vector<std::string>& unit) {
+  std::vector<std::string> lines;
+  auto it = std::find(unit.begin(), unit.end(), "    { methods }");
+  if (it == unit.end()) return lines;
+  for (++it; it != unit.end() && !it->empty(); ++it) lines.push_back(*it);
+  return lines;
+}
+
+TEST(InterfaceNames, OverloadsWithTheSameParameterTypesIgnoringCaseAreWrittenOnce) {
+  struct Case {
+    const char* what;
+    std::vector<MethodSpec> methods;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"class types whose names differ only in case are one Pascal type",
+       {{"take", "(La/Foo;)V", {}}, {"take", "(Lb/FOO;)V", {}}, {"take", "([La/Foo;)V", {}}},
+       {"    procedure take(P1: JFoo); cdecl; overload;",
+        "    procedure take(P1: TJavaObjectArray<JFoo>); cdecl; overload;"}},
+      {"parameter names do not count, their order of types does",
+       {{"put", "(ILa/Foo;)V", {{"this", "Lp/Host;", 0}, {"index", "I", 1}, {"item", "La/Foo;", 2}}},
+        {"put", "(La/Foo;I)V", {}},
+        {"Put", "(ILa/Foo;)V", {{"this", "Lp/Host;", 0}, {"at", "I", 1}, {"what", "La/Foo;", 2}}}},
+       {"    procedure put(index: Integer; item: JFoo); cdecl; overload;",
+        "    procedure put(P1: JFoo; P2: Integer); cdecl; overload;"}},
+      {"a parameter list is not taken for a shorter one that it starts with",
+       {{"add", "(II)I", {}}, {"add", "(I)I", {}}, {"add", "()I", {}}, {"ADD", "(I)J", {}}},
+       {"    function add(P1: Integer; P2: Integer): Integer; cdecl; overload;",
+        "    function add(P1: Integer): Integer; cdecl; overload;",
+        "    function add: Integer; cdecl; overload;"}},
+      {"a result type alone tells nothing apart",
+       {{"get", "()Ljava/lang/String;", {}}, {"get", "()V", {}}, {"get", "()[I", {}}},
+       {"    function get: JString; cdecl; overload;"}},
+  };
+  for (const Case& c : cases) {
+    for (bool merged : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (merged ? ", merged" : ", single"));
+      ConverterList list;
+      list.AddBytes(ClassWithMethods(c.methods), "p/Host.class");
+      if (merged) list.AddBytes(testing::HandMadeClass("p/Other"), "p/Other.class");
+      EXPECT_EQ(MethodLines(MaskedLines(list.Write(merged ? "/libs/host.jar" : ""))), c.lines);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brastok
