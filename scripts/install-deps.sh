@@ -16,7 +16,8 @@ all_packages=(
   unzip zip
   openjdk-17-jdk-headless
   fp-compiler
-  libcommons-lang3-java libguava-java libkotlinx-coroutines-java kotlin
+  libcommons-lang3-java libguava-java libkotlinx-coroutines-java kotlin libjsr305-java
+  libcommons-io-java libcommons-text-java libcommons-collections3-java libjsoup-java
   python3 time bc
   qt6-base-dev fonts-noto-cjk fonts-wine
   xvfb xauth imagemagick

@@ -100,44 +100,148 @@ void WriteFile(const std::string& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-// "J" + the simple name of every class of java.lang, java.util and java.io in the java.base jar:
-// the names the real Androidapi.JNI.JavaTypes unit is there to provide.
-const std::unordered_set<std::string>& JavaTypesNames() {
-  static const std::unordered_set<std::string> names = [] {
-    std::string listing;
-    if (RunCommand("unzip -Z1 " + ShellQuoted(JavaBaseJar()), listing) != 0) {
-      throw std::runtime_error("cannot list " + JavaBaseJar() + ": " + listing);
-    }
-    static const std::regex entry(R"(^java/(lang|util|io)/([A-Za-z0-9_$]+)\.class$)");
-    std::unordered_set<std::string> result;
-    std::istringstream in(listing);
-    std::smatch m;
-    for (std::string line; std::getline(in, line);) {
-      if (std::regex_match(line, m, entry)) {
-        std::string name = m[2];
-        std::replace(name.begin(), name.end(), '$', '_');
-        result.insert("J" + name);
-      }
-    }
-    return result;
-  }();
-  return names;
-}
-
 std::string JNameOfInternal(const std::string& internalName) {
   std::string simple = internalName.substr(internalName.rfind('/') + 1);
   std::replace(simple.begin(), simple.end(), '$', '_');
   return "J" + simple;
 }
 
-bool InStandInPackage(const std::string& internalName) {
-  static const std::regex package(R"(^java/(lang|util|io)/[^/]+$)");
-  return std::regex_match(internalName, package);
+bool IsPascalIdentifier(const std::string& name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+  return std::all_of(name.begin(), name.end(), IsIdentChar);
 }
 
+// The bridge's unit for the core Java packages, as a stand-in: every public class of java.lang,
+// java.io and java.util and their sub-packages in the java.base jar, declared as the two interfaces
+// that the real unit has for it (J<Name>Class and J<Name>, "$" as "_"). A class derives from the
+// nearest ancestor that the stand-in declares, a Java interface from the default bases. Built and
+// compiled once per process; the checks read the compiled units.
+class JavaTypesStandIn {
+ public:
+  static const JavaTypesStandIn& Get() {
+    static const JavaTypesStandIn standIn;
+    return standIn;
+  }
+
+  // The folder with the compiled stand-ins of Androidapi.JNIBridge and Androidapi.JNI.JavaTypes.
+  std::string CompiledDir() const { return dir_ / "compiled"; }
+  bool DeclaresClass(const std::string& internalName) const { return classes_.count(internalName) > 0; }
+  // `upperName`: an upper-cased interface name.
+  bool DeclaresName(const std::string& upperName) const { return names_.count(upperName) > 0; }
+  const std::vector<std::string>& Names() const { return declaredNames_; }
+  const std::vector<std::string>& LeftOut() const { return leftOut_; }
+
+ private:
+  struct JavaClass {
+    std::string superName;
+    bool isPublic = false;
+    bool isInterface = false;
+  };
+
+  JavaTypesStandIn() : dir_("brastok-javatypes") {
+    const std::map<std::string, JavaClass> all = ReadCoreClasses();
+    std::vector<std::string> lines = {
+        "unit Androidapi.JNI.JavaTypes;",
+        "",
+        "{ A stand-in for the bridge's unit of the core Java packages, written by the",
+        "  Free Pascal check from the java.base jar. }",
+        "",
+        "interface",
+        "",
+        "uses",
+        "  Androidapi.JNIBridge;",
+        "",
+        "type"};
+    names_ = {"JOBJECT", "JOBJECTCLASS"};
+    std::unordered_set<std::string> written;
+    for (const auto& [name, javaClass] : all) Declare(name, all, written, lines);
+    for (const char* tail : {"", "implementation", "", "end."}) lines.push_back(tail);
+
+    const std::string sources = dir_ / "sources";
+    fs::create_directories(sources);
+    fs::create_directories(CompiledDir());
+    fs::copy_file(std::string(BRASTOK_PASCAL_STANDINS) + "/Androidapi.JNIBridge.pas",
+                  sources + "/Androidapi.JNIBridge.pas");
+    const std::string unitFile = sources + "/Androidapi.JNI.JavaTypes.pas";
+    WriteFile(unitFile, JoinLines(lines));
+    std::string output;
+    if (RunCommand("cd " + ShellQuoted(sources) + " && fpc -Mdelphi -vq -s -FU" + ShellQuoted(CompiledDir()) +
+                       " -Fu" + ShellQuoted(sources) + " " + ShellQuoted(unitFile) + " 2>&1",
+                   output) != 0) {
+      throw std::runtime_error("the JavaTypes stand-in does not compile: " + output);
+    }
+  }
+
+  // Every class of the three packages and their sub-packages, by internal name.
+  std::map<std::string, JavaClass> ReadCoreClasses() const {
+    const std::string root = dir_ / "classes";
+    std::string output;
+    if (RunCommand("unzip -q -o " + ShellQuoted(JavaBaseJar()) +
+                       " 'java/lang/*' 'java/io/*' 'java/util/*' -d " + ShellQuoted(root),
+                   output) != 0) {
+      throw std::runtime_error("cannot unpack " + JavaBaseJar() + ": " + output);
+    }
+    std::map<std::string, JavaClass> all;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (!entry.is_regular_file() || entry.path().extension() != ".class") continue;
+      TJavaClassFile c;
+      if (!c.Load(entry.path().string(), root)) continue;
+      const uint16_t flags = c.ClassFile().AccessFlags;
+      JavaClass& javaClass = all[c.GetThisClassName()];
+      javaClass.superName = c.GetSuperClassName();
+      javaClass.isPublic = (flags & TJavaClassFile::ACC_PUBLIC) != 0 &&
+                           (flags & (TJavaClassFile::ACC_SYNTHETIC | TJavaClassFile::ACC_MODULE)) == 0;
+      javaClass.isInterface = (flags & TJavaClassFile::ACC_INTERFACE) != 0;
+    }
+    if (all.size() < 1000) throw std::runtime_error("too few core classes in " + JavaBaseJar());
+    return all;
+  }
+
+  // Writes the interfaces of `name`, after those of its declared ancestors. java.lang.Object is the
+  // bridge's JObject; a class whose names are no identifiers or are taken already is left out.
+  void Declare(const std::string& name, const std::map<std::string, JavaClass>& all,
+               std::unordered_set<std::string>& written, std::vector<std::string>& lines) {
+    if (!written.insert(name).second) return;
+    const JavaClass& javaClass = all.at(name);
+    if (!javaClass.isPublic || name == "java/lang/Object") return;
+    const std::string jName = JNameOfInternal(name);
+    if (!IsPascalIdentifier(jName) || names_.count(Upper(jName)) > 0 ||
+        names_.count(Upper(jName + "Class")) > 0) {
+      leftOut_.push_back(name);
+      return;
+    }
+    std::string base = "JObject";
+    if (!javaClass.isInterface) {
+      // The nearest ancestor that is declared here; a package-private one is skipped over.
+      for (auto parent = all.find(javaClass.superName); parent != all.end();
+           parent = all.find(parent->second.superName)) {
+        Declare(parent->first, all, written, lines);
+        if (classes_.count(parent->first) > 0) {
+          base = JNameOfInternal(parent->first);
+          break;
+        }
+      }
+    }
+    lines.push_back("  " + jName + "Class = interface(" + base + "Class) end;");
+    lines.push_back("  " + jName + " = interface(" + (javaClass.isInterface ? "IJavaInstance" : base) +
+                    ") end;");
+    classes_.insert(name);
+    names_.insert(Upper(jName));
+    names_.insert(Upper(jName + "Class"));
+    declaredNames_.push_back(jName);
+  }
+
+  TempDir dir_;
+  std::unordered_set<std::string> classes_;  // internal names
+  std::unordered_set<std::string> names_;    // upper-cased interface names, JObject's included
+  std::vector<std::string> declaredNames_;   // "J" + name, in declaration order
+  std::vector<std::string> leftOut_;         // public classes whose names are taken or no identifiers
+};
+
 // J-names (and their "Class" forms) of the classes that members and super classes refer to but
-// that no entry of the list declares, outside the packages the JavaTypes stand-in covers.
+// that neither an entry of the list nor the JavaTypes stand-in declares: classes of other libraries.
 std::unordered_set<std::string> OtherPackageNames(const TJavaClassFileList& classes) {
+  const JavaTypesStandIn& standIn = JavaTypesStandIn::Get();
   std::unordered_set<std::string> declared;
   for (const TJavaClassFile* c : classes) {
     if (c != nullptr) declared.insert(c->GetThisClassName());
@@ -163,7 +267,7 @@ std::unordered_set<std::string> OtherPackageNames(const TJavaClassFileList& clas
   }
   std::unordered_set<std::string> names;
   for (const std::string& r : referenced) {
-    if (r.empty() || declared.count(r) > 0 || InStandInPackage(r)) continue;
+    if (r.empty() || declared.count(r) > 0 || standIn.DeclaresClass(r)) continue;
     names.insert(JNameOfInternal(r));
     names.insert(JNameOfInternal(r) + "Class");
   }
@@ -173,9 +277,10 @@ std::unordered_set<std::string> OtherPackageNames(const TJavaClassFileList& clas
 std::string FpcCommand(const std::string& mainFile, const std::string& standIns, const std::string& units,
                        const std::string& output) {
   // -s: no assembling or linking, the check is about what the compiler reads; -Se: go on past the
-  // first errors so that one compile lists them all.
-  return "fpc -Mdelphi -vq -Se100000 -s -FU" + ShellQuoted(output) + " -Fu" + ShellQuoted(standIns) + " -Fu" +
-         ShellQuoted(units) + " " + ShellQuoted(mainFile) + " 2>&1";
+  // first errors so that one compile lists them all. The compiler leaves the assembling script and a
+  // linker file in the folder it runs in: the output folder, not the test's own.
+  return "cd " + ShellQuoted(output) + " && fpc -Mdelphi -vq -Se100000 -s -FU" + ShellQuoted(output) +
+         " -Fu" + ShellQuoted(standIns) + " -Fu" + ShellQuoted(units) + " " + ShellQuoted(mainFile) + " 2>&1";
 }
 
 struct FpcMessage {
@@ -250,9 +355,21 @@ std::string ShellQuoted(const std::string& text) {
   return "'" + text + "'";
 }
 
+const std::vector<std::string>& JavaTypesStandInNames() { return JavaTypesStandIn::Get().Names(); }
+const std::vector<std::string>& JavaTypesStandInLeftOut() { return JavaTypesStandIn::Get().LeftOut(); }
+
+int PascalCheckReport::ErrorsOutside(const std::set<std::string>& allowedKinds) const {
+  int count = static_cast<int>(unexpected.size());
+  for (const auto& [kind, n] : listed) {
+    if (allowedKinds.count(kind) == 0) count += n;
+  }
+  return count;
+}
+
 std::string PascalCheckReport::Summary() const {
   std::ostringstream out;
-  out << "compiler errors: " << errors
+  out << "compiler errors: " << errors << " (syntax errors: " << syntaxErrors
+      << ", duplicate identifiers: " << duplicateIdentifiers << ")"
       << "; lines with listed errors taken out for a further compile: " << linesTakenOut
       << "; the rest then compiled: " << (wholeTextCompiled ? "yes" : "no") << "\n";
   for (const auto& [kind, count] : listed) {
@@ -355,31 +472,21 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
     }
   }
 
-  // The JavaTypes stand-in: used, not declared, and the name of a java.lang/util/io class.
-  const auto& javaTypes = JavaTypesNames();
-  std::vector<std::string> standInLines = {"unit Androidapi.JNI.JavaTypes;", "", "interface", "", "uses",
-                                           "  Androidapi.JNIBridge;",        ""};
+  // The stand-in names that the units use and do not declare themselves, for the log.
+  const JavaTypesStandIn& standIn = JavaTypesStandIn::Get();
   for (const std::string& name : used) {
-    if (declared.count(Upper(name)) > 0 || name == "JObject" || name == "JObjectClass") continue;
-    if (javaTypes.count(name) > 0) {
+    const std::string upper = Upper(name);
+    if (declared.count(upper) == 0 && standIn.DeclaresName(upper) && name != "JObject" &&
+        name != "JObjectClass") {
       report.standInTypes.push_back(name);
-      standInLines.push_back("  " + name + " = interface(JObject) end;");
-    } else if (EndsWith(name, "Class") && javaTypes.count(name.substr(0, name.size() - 5)) > 0) {
-      report.standInTypes.push_back(name);
-      standInLines.push_back("  " + name + " = interface(JObjectClass) end;");
     }
   }
-  if (!report.standInTypes.empty()) standInLines.insert(standInLines.begin() + 7, "type");
-  for (const char* tail : {"", "implementation", "", "end."}) standInLines.push_back(tail);
 
   TempDir dir("brastok-pascal");
-  const std::string standIns = dir / "stand-ins";
+  const std::string standIns = standIn.CompiledDir();
   const std::string unitDir = dir / "units";
   const std::string output = dir / "out";
-  for (const std::string& d : {standIns, unitDir, output}) fs::create_directories(d);
-  fs::copy_file(std::string(BRASTOK_PASCAL_STANDINS) + "/Androidapi.JNIBridge.pas",
-                standIns + "/Androidapi.JNIBridge.pas");
-  WriteFile(standIns + "/Androidapi.JNI.JavaTypes.pas", JoinLines(standInLines));
+  for (const std::string& d : {unitDir, output}) fs::create_directories(d);
 
   std::unordered_map<std::string, PreparedUnit*> byFile;
   std::string program = "program BrastokUnitCheck;\r\n\r\nuses\r\n";
@@ -412,6 +519,7 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
     }
     if (found->second.kind.empty()) {
       report.unexpected.push_back("uses entry " + entry + ": " + found->second.output);
+      if (found->second.output.find("(2003) Syntax error") != std::string::npos) ++report.syntaxErrors;
     } else {
       list(found->second.kind, entry);
     }
@@ -468,17 +576,16 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
     }
     const std::set<std::pair<std::string, int>> undeclaredTypeLines = listedLines;
     for (const FpcMessage* m : rest) {
-      const auto unit = byFile.find(m->file);
-      if (unit == byFile.end() || sourceLine(*m) == nullptr) {
-        report.unexpected.push_back(describe(*m));
-        continue;
-      }
       const bool followOnCode = m->code == 4003 || m->code == 4009 || m->code == 3030 ||
                                 (m->code == 3120 && m->text.find("<erroneous type>") != std::string::npos);
       if (followOnCode && undeclaredTypeLines.count({m->file, m->line}) > 0) {
         list(kUndeclaredTypeFollowOn, describe(*m));
         continue;
       }
+      if (m->code >= 2000 && m->code < 3000) ++report.syntaxErrors;  // the scanner's messages
+      // A name declared twice, an overload that reads like another, or names alike but for case that
+      // are not marked as overloads.
+      if (m->code == 5002 || m->code == 3120 || m->code == 3006) ++report.duplicateIdentifiers;
       report.unexpected.push_back(describe(*m));
     }
     for (const std::string& line : unpositioned) {

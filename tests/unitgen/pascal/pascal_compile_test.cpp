@@ -1,7 +1,8 @@
-// The Pascal compiler reads what the writer declares: the merged units of real archives and the
-// worked example compile. Errors that come from Java names taken as they stand (packages no unit
-// declares, the JI option's names) are listed per kind; any other error fails, among them a reserved
-// word in a unit name and names that Pascal does not tell apart.
+// The Pascal compiler reads what the writer declares: the merged units of real archives, the bundled
+// sample in both modes and the worked example compile against a JavaTypes stand-in that declares
+// every public class of the core Java packages. What may be left is what other libraries declare
+// (their units and types, and errors that follow from such a type on its line); a syntax error, a
+// duplicate identifier or any other error fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,10 +10,12 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "PascalCheck.h"
+#include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "translate/TypeTranslation.h"
@@ -134,20 +137,39 @@ struct ArchiveCase {
   std::set<std::string> leaveOut;
   bool kotlin;  // compiled by Kotlin: must hold names that the rules drop or rewrite
   void (*setOptions)(TJavaClassFile&);
+  size_t minClasses = 100;  // fewer means the archive was not read
+  std::set<std::string> allowedKinds = testing::kMissingLibraryKinds;
 };
 
 std::ostream& operator<<(std::ostream& out, const ArchiveCase& c) { return out << c.label; }
 
+// With the JI option a Java interface is declared as "JI" + name while member signatures keep naming
+// it "J" + name: those references are left to the user as well.
+std::set<std::string> JiOptionKinds() {
+  std::set<std::string> kinds = testing::kMissingLibraryKinds;
+  kinds.insert(testing::kJiPrefixedType);
+  return kinds;
+}
+
 // Of java.base, the java.* packages (about 3,100 classes): Free Pascal 3.2 fails internally on a
 // unit with more than about 3,400 generic import classes, which the whole module (6,300) exceeds.
-// java.lang.Object is left out: its J-name is the bridge's own JObject, so its blocks would derive
-// from themselves, or, with the super-class option, from "J" and "JClass", the names that an empty
-// super class gives.
+// Its java.lang, java.io and java.util classes are also what the JavaTypes stand-in declares, as the
+// real unit would: the merged unit sees those names, so every class whose name it refers to is
+// declared under a numbered name, and the rest hide the stand-in's names. java.lang.Object is left
+// out: its J-name is the bridge's own JObject, and it has no super class to derive from.
 const std::set<std::string> kJavaBaseLeaveOut = {"java/lang/Object.class"};
+
+// Unpacks `jar` into `folder`.
+void Unpack(const std::string& jar, const std::string& folder) {
+  std::string output;
+  if (RunCommand("unzip -q -o " + ShellQuoted(jar) + " -d " + ShellQuoted(folder), output) != 0) {
+    throw std::runtime_error("cannot unpack " + jar + ": " + output);
+  }
+}
 
 class ArchiveCompiles : public ::testing::TestWithParam<ArchiveCase> {};
 
-TEST_P(ArchiveCompiles, MergedUnitHasNoErrorBeyondJavaNamesTakenAsTheyStand) {
+TEST_P(ArchiveCompiles, MergedUnitLeavesOnlyWhatOtherLibrariesDeclare) {
   const ArchiveCase& param = GetParam();
   const std::string jar = param.jar.empty() ? testing::JavaBaseJar() : param.jar;
   if (!fs::exists(jar)) {
@@ -155,14 +177,11 @@ TEST_P(ArchiveCompiles, MergedUnitHasNoErrorBeyondJavaNamesTakenAsTheyStand) {
   }
 
   TempDir extracted("brastok-pascal");
-  std::string unzipOutput;
-  ASSERT_EQ(
-      RunCommand("unzip -q -o " + ShellQuoted(jar) + " -d " + ShellQuoted(extracted.Path()), unzipOutput), 0)
-      << unzipOutput;
+  Unpack(jar, extracted.Path());
   // Merged units are named after the archive's real file, where a link points to one.
   const MergedArchive archive = ConvertMerged(extracted.Path(), fs::canonical(jar).string(), param.onlyUnder,
                                               param.leaveOut, param.setOptions);
-  ASSERT_GT(archive.list.size(), 100u) << "too few classes read from " << jar;
+  ASSERT_GE(archive.list.size(), param.minClasses) << "too few classes read from " << jar;
   ASSERT_FALSE(archive.unitText.empty());
 
   const NameCounts names = CountNamesThatNeedRules(archive.list);
@@ -177,10 +196,19 @@ TEST_P(ArchiveCompiles, MergedUnitHasNoErrorBeyondJavaNamesTakenAsTheyStand) {
             << " bytes)\n"
             << "  visible members left out for their names: " << names.membersLeftOut
             << ", parameter names rewritten from local tables: " << names.parametersRenamed << "\n"
-            << "  stand-in JavaTypes declared " << report.standInTypes.size() << " types\n"
+            << "  names of the JavaTypes stand-in used: " << report.standInTypes.size() << "\n"
             << report.Summary();
-  EXPECT_TRUE(report.unexpected.empty()) << report.Summary();
+  EXPECT_EQ(report.syntaxErrors, 0) << report.Summary();
+  EXPECT_EQ(report.duplicateIdentifiers, 0) << report.Summary();
+  EXPECT_EQ(report.ErrorsOutside(param.allowedKinds), 0) << report.Summary();
   EXPECT_TRUE(report.wholeTextCompiled) << report.Summary();
+}
+
+ArchiveCase DebianJar(const char* label, const char* jarName, const char* debianPackage, bool kotlin = false,
+                      size_t minClasses = 100) {
+  return ArchiveCase{
+      label,     std::string("/usr/share/java/") + jarName, debianPackage, "", {}, kotlin, SetWindowDefaults,
+      minClasses};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -188,13 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArchiveCase{"java_base", "", "openjdk-17-jdk-headless", "java/", kJavaBaseLeaveOut, false,
                     SetWindowDefaults},
-        ArchiveCase{"commons_lang3",
-                    "/usr/share/java/commons-lang3.jar",
-                    "libcommons-lang3-java",
-                    "",
-                    {},
-                    false,
-                    SetWindowDefaults},
+        DebianJar("commons_lang3", "commons-lang3.jar", "libcommons-lang3-java"),
         // The same archive with the naming options turned the other way ("JI" names, default bases,
         // type-signature comments, package-private members).
         ArchiveCase{"commons_lang3_other_options",
@@ -203,18 +225,60 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {},
                     false,
-                    SetOtherNamingOptions},
-        ArchiveCase{"guava", "/usr/share/java/guava.jar", "libguava-java", "", {}, false, SetWindowDefaults},
-        ArchiveCase{
-            "kotlin_stdlib", "/usr/share/java/kotlin-stdlib.jar", "kotlin", "", {}, true, SetWindowDefaults},
-        ArchiveCase{"kotlinx_coroutines",
-                    "/usr/share/java/kotlinx-coroutines-core.jar",
-                    "libkotlinx-coroutines-java",
-                    "",
-                    {},
-                    true,
-                    SetWindowDefaults}),
+                    SetOtherNamingOptions,
+                    100,
+                    JiOptionKinds()},
+        DebianJar("guava", "guava.jar", "libguava-java"),
+        // Annotation types and their checkers, fewer than a hundred classes.
+        DebianJar("jsr305", "jsr305.jar", "libjsr305-java", false, 30),
+        DebianJar("kotlin_stdlib", "kotlin-stdlib.jar", "kotlin", true),
+        DebianJar("kotlinx_coroutines", "kotlinx-coroutines-core.jar", "libkotlinx-coroutines-java", true),
+        DebianJar("commons_io", "commons-io.jar", "libcommons-io-java"),
+        DebianJar("commons_text", "commons-text.jar", "libcommons-text-java"),
+        DebianJar("commons_collections3", "commons-collections3.jar", "libcommons-collections3-java"),
+        DebianJar("jsoup", "jsoup.jar", "libjsoup-java")),
     [](const ::testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.label); });
+
+// The bundled sample, as the window converts it.
+std::string SampleJar() { return std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar"; }
+
+TEST(SampleJarCompiles, MergedUnitCompilesWithoutAnyError) {
+  TempDir extracted("brastok-pascal");
+  Unpack(SampleJar(), extracted.Path());
+  const MergedArchive archive = ConvertMerged(extracted.Path(), SampleJar(), "", {}, SetWindowDefaults);
+  ASSERT_EQ(archive.list.size(), 7u);
+
+  const PascalCheckReport report = CheckWithFreePascal({archive.unitText}, archive.list);
+  EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << report.compilerOutput;
+}
+
+// One unit per class; a class's unit uses the units of the sample's classes it refers to, its super
+// class's among them, and all of them compile together.
+TEST(SampleJarCompiles, SingleClassUnitsCompileTogetherWithoutAnyError) {
+  TempDir extracted("brastok-pascal");
+  Unpack(SampleJar(), extracted.Path());
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(extracted.Path())) {
+    if (entry.path().extension() == ".class") files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::unique_ptr<TJavaClassFile>> owners;
+  TJavaClassFileList list;
+  std::vector<std::string> units;
+  for (const std::string& file : files) {
+    auto converter = std::make_unique<TJavaClassFile>();
+    SetWindowDefaults(*converter);
+    converter->SetMultiMode(false);
+    units.push_back(converter->Convert(file, extracted.Path(), SampleJar()));
+    ASSERT_NE(units.back().find("unit Androidapi.JNI.com.example.shapes."), std::string::npos) << file;
+    list.push_back(converter.get());
+    owners.push_back(std::move(converter));
+  }
+  ASSERT_EQ(units.size(), 7u);
+
+  const PascalCheckReport report = CheckWithFreePascal(units, list);
+  EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << report.compilerOutput;
+}
 
 // The worked example as its own unit (single mode, the converter's defaults): nothing to list.
 TEST(WorkedExampleCompiles, SingleClassUnitCompilesWithoutAnyError) {
@@ -228,25 +292,41 @@ TEST(WorkedExampleCompiles, SingleClassUnitCompilesWithoutAnyError) {
 }
 
 // The check is not blind: a line that no name rule would let through is reported as an error of its
-// own, not swallowed by a listed kind.
+// own, not swallowed by a listed kind, and counted as the syntax error or duplicate identifier it is,
+// so that the strict checks of the archives can fail.
 TEST(WorkedExampleCompiles, CheckReportsDeclarationsThatAreNoPascal) {
   TJavaClassFile counter;
   const std::string unit = counter.Convert(CompiledClass("classes-17-nodebug", "org/sample/Counter"), "", "");
 
+  enum Counted { kSyntaxError, kDuplicateIdentifier };
   const struct {
     const char* what;
     const char* line;
     const char* after;  // the line it goes after
+    Counted counted;
   } cases[] = {
-      {"a Kotlin method name with a hyphen", "    function box-impl: JObject; cdecl;", "    { methods }"},
-      {"a setter parameter that is a reserved word", "    procedure _Sets(as: Word);", "    { methods }"},
+      {"a Kotlin method name with a hyphen", "    function box-impl: JObject; cdecl;", "    { methods }",
+       kSyntaxError},
+      {"a setter parameter that is a reserved word", "    procedure _Sets(as: Word);", "    { methods }",
+       kSyntaxError},
       {"a property setter's parameter as Kotlin names it", "    procedure setName(<set-?>: JString); cdecl;",
-       "    { methods }"},
+       "    { methods }", kSyntaxError},
       {"an outer-instance parameter with its dollar sign", "    procedure attach(this$0: JObject); cdecl;",
-       "    { methods }"},
-      {"a method that differs only in case", "    function Describe: JString; cdecl;", "    { methods }"},
-      {"a property named as a method", "    property Describe: JString read describe;", "    { Property }"},
-      {"a uses entry with a reserved word between its dots", "  Androidapi.JNI.p.function.Tool, ", "uses"},
+       "    { methods }", kSyntaxError},
+      {"a reserved word as a method name", "    function end: JString; cdecl;", "    { methods }",
+       kSyntaxError},
+      {"a uses entry with a reserved word between its dots", "  Androidapi.JNI.p.function.Tool, ", "uses",
+       kSyntaxError},
+      {"the same method twice", "    function describe: JString; cdecl;", "    { methods }",
+       kDuplicateIdentifier},
+      {"a method that differs only in case", "    function Describe: JString; cdecl;", "    { methods }",
+       kDuplicateIdentifier},
+      {"an overload that differs only in case", "    function DESCRIBE(P1: Integer): JString; cdecl;",
+       "    { methods }", kDuplicateIdentifier},
+      {"a property named as a method", "    property Describe: JString read describe;", "    { Property }",
+       kDuplicateIdentifier},
+      {"an interface declared twice", "  JCounter = interface(JObject) end;",
+       "  TJCounter = class(TJavaGenericImport<JCounterClass, JCounter>) end;", kDuplicateIdentifier},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -257,6 +337,54 @@ TEST(WorkedExampleCompiles, CheckReportsDeclarationsThatAreNoPascal) {
     broken.insert(at + after.size(), std::string(c.line) + "\r\n");
     const PascalCheckReport report = CheckWithFreePascal({broken}, {&counter});
     EXPECT_FALSE(report.unexpected.empty()) << report.Summary();
+    EXPECT_GT(report.ErrorsOutside(testing::kMissingLibraryKinds), 0) << report.Summary();
+    EXPECT_GT(c.counted == kSyntaxError ? report.syntaxErrors : report.duplicateIdentifiers, 0)
+        << report.Summary();
+  }
+}
+
+// The JavaTypes stand-in declares the public classes of java.lang, java.io and java.util and their
+// sub-packages, nested ones with "_", and nothing that is not public.
+TEST(JavaTypesStandIn, DeclaresThePublicClassesOfTheCorePackages) {
+  const std::vector<std::string>& names = testing::JavaTypesStandInNames();
+  const std::set<std::string> declared(names.begin(), names.end());
+  for (const char* name :
+       {"JString", "JFile", "JArrayList", "JCopyOnWriteArrayList", "JMap_Entry", "JThread_State", "JFunction",
+        "JStream", "JMethodHandle", "JAtomicInteger", "JZipFile", "JPattern"}) {
+    EXPECT_EQ(declared.count(name), 1u) << name;
+  }
+  for (const char* name : {"JObject", "JAbstractStringBuilder", "JStringLatin1", "JArrayList_Itr"}) {
+    EXPECT_EQ(declared.count(name), 0u) << name;
+  }
+  EXPECT_EQ(declared.size(), names.size());
+  std::cout << "JavaTypes stand-in: " << names.size() << " classes; left out:";
+  for (const std::string& name : testing::JavaTypesStandInLeftOut()) std::cout << " " << name;
+  std::cout << "\n";
+}
+
+// A class named like a core class that derives from it and takes it as a parameter: the unit sees the
+// stand-in's names, so without the numbered suffix it derives from itself.
+TEST(JavaTypesStandIn, UnitThatRepeatsACoreClassNameIsCheckedAgainstIt) {
+  testing::ClassFileBuilder b;
+  b.SetClass("com/example/Date", "java/util/Date", 0x0021);
+  b.AddMethod(0x0001, "<init>", "()V");
+  b.AddMethod(0x0001, "after", "(Ljava/util/Date;)Z");
+  b.AddMethod(0x0001, "copy", "()Lcom/example/Date;");
+  const std::string bytes = b.Build();
+  for (const bool rename : {true, false}) {
+    SCOPED_TRACE(rename ? "numbered suffix" : "names as they stand");
+    TJavaClassFile converter;
+    SetWindowDefaults(converter);
+    converter.SetMultiMode(false);
+    converter.SetRenameDuplicateClassNameTo_NNN(rename);
+    const std::string unit = converter.ConvertData(bytes, "com/example/Date.class", "");
+    ASSERT_NE(unit.find("unit Androidapi.JNI.com.example.Date;"), std::string::npos) << unit;
+    const PascalCheckReport report = CheckWithFreePascal({unit}, {&converter});
+    if (rename) {
+      EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << unit;
+    } else {
+      EXPECT_GT(report.ErrorsOutside(testing::kMissingLibraryKinds), 0) << report.Summary() << unit;
+    }
   }
 }
 
