@@ -34,7 +34,12 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
 
   TJavaClassFile first;
   first.SetOptions(OptionsFromBits(options, merged));
-  const std::string result = first.ConvertData(classFile, "fuzz/Input.class", "fuzz");
+  std::string result;
+  try {
+    result = first.ConvertData(classFile, "fuzz/Input.class", "fuzz");
+  } catch (const TruncatedClassFileError&) {
+    return;  // the one error that damaged data may raise; any other escapes and counts as a fault
+  }
   if (!merged) return;
 
   // Merged: the same class twice around an empty place, as a run lays out a failed file.

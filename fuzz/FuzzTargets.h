@@ -9,7 +9,8 @@ namespace brastok::fuzz {
 
 // An arbitrary byte string as a class file, through Convert and the unit writer. The first byte
 // chooses the options (one bit each), the second single or merged output; the rest is the file.
-// Aborts when an invariant breaks: a class analysed in merged mode must give a non-empty unit.
+// A truncated class file ends the input quietly; any other exception escapes. Aborts when an
+// invariant breaks: a class analysed in merged mode must give a non-empty unit.
 void ConvertOneInput(const uint8_t* data, size_t size);
 
 // An arbitrary byte string as the input file of a whole conversion run (detection, extraction of a

@@ -1,6 +1,9 @@
-// Decoding of attribute_info records by their names. Every attribute is left by its declared length,
-// whatever was decoded inside it, so a malformed or unknown attribute never shifts the rest of the
-// parse. Rows are stored only while they begin inside the attribute (and inside the data).
+// Decoding of attribute_info records by their names. An attribute of the class or of a member must
+// lie inside the data, its header and its declared length; one that runs past the end means the file
+// is truncated. Every attribute is left by its declared length, whatever was decoded inside it, so a
+// malformed or unknown attribute never shifts the rest of the parse. Rows are stored only while they
+// begin inside their attribute; the attributes inside a Code attribute are bounded by it, and reads
+// that pass the end of the data inside them yield zeros.
 #include <algorithm>
 
 #include "classfile/ClassFileParser.h"
@@ -38,6 +41,7 @@ ClassFileParser::AttributeKind ClassFileParser::ClassifyAttributeName(uint16_t n
       {"LineNumberTable", AttributeKind::kLineNumberTable},
       {"LocalVariableTable", AttributeKind::kLocalVariableTable},
       {"LocalVariableTypeTable", AttributeKind::kLocalVariableTypeTable},
+      {"MethodParameters", AttributeKind::kMethodParameters},
   };
   for (const Known& known : kKnown) {
     if (FConverter.IsUtf8EntryNamed(nameIndex, known.name)) return known.kind;
@@ -45,11 +49,14 @@ ClassFileParser::AttributeKind ClassFileParser::ClassifyAttributeName(uint16_t n
   return AttributeKind::kOther;
 }
 
-void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
+void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute, AttributeOwner owner, uint32_t number,
+                                        uint32_t count) {
+  const int64_t start = FReader.Position();
   attribute.Attribute_Name_Index = FReader.ReadWord();
   attribute.attribute_length = FReader.ReadCardinal();
+  RequireOutline(start, 6 + int64_t{attribute.attribute_length},
+                 [&] { return DescribeAttribute(owner, number, count); });
   const int64_t end = FReader.Position() + attribute.attribute_length;
-  const int64_t limit = ClippedEnd(end);
   const uint16_t name = attribute.Attribute_Name_Index;
 
   if (attribute.attribute_length > 0) {
@@ -58,7 +65,7 @@ void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
       attribute.Constant_Values_Index = FReader.ReadWord();
     } else if (kind == AttributeKind::kInnerClasses) {
       attribute.number_of_classes = FReader.ReadWord();
-      ReadRows(attribute.classes, attribute.number_of_classes, 8, limit,
+      ReadRows(attribute.classes, attribute.number_of_classes, 8, end,
                [this](TJavaClassFile::TAttribute_Info_InnerClass& row) {
                  row.inner_class_info_index = FReader.ReadWord();
                  row.outer_class_info_index = FReader.ReadWord();
@@ -69,20 +76,26 @@ void ClassFileParser::ReadAttributeInfo(TAttribute_Info& attribute) {
       attribute.class_index = FReader.ReadWord();
       attribute.method_index = FReader.ReadWord();
     } else if (kind == AttributeKind::kSourceDebugExtension) {
-      // Only the bytes that the data holds are kept; nothing reads them.
-      const int64_t available = std::min<int64_t>(attribute.attribute_length, FReader.BytesLeft());
-      attribute.debug_extension.reserve(static_cast<size_t>(available));
-      for (int64_t i = 0; i < available; ++i) attribute.debug_extension.push_back(FReader.ReadByte());
+      attribute.debug_extension.reserve(attribute.attribute_length);
+      for (uint32_t i = 0; i < attribute.attribute_length; ++i)
+        attribute.debug_extension.push_back(FReader.ReadByte());
     } else if (kind == AttributeKind::kRuntimeVisibleAnnotations) {
-      ReadAnnotations(attribute.RuntimeVisibleAnnotations, limit);
+      ReadAnnotations(attribute.RuntimeVisibleAnnotations, end);
     } else if (kind == AttributeKind::kRuntimeInvisibleAnnotations) {
-      ReadAnnotations(attribute.RuntimeInvisibleAnnotations, limit);
+      ReadAnnotations(attribute.RuntimeInvisibleAnnotations, end);
     } else if (kind == AttributeKind::kCode) {
-      ReadCodeAttribute(attribute, limit);
+      ReadCodeAttribute(attribute, end);
     } else if (kind == AttributeKind::kExceptions) {
       attribute.number_of_exceptions = FReader.ReadWord();
-      ReadRows(attribute.exception_index_table, attribute.number_of_exceptions, 2, limit,
+      ReadRows(attribute.exception_index_table, attribute.number_of_exceptions, 2, end,
                [this](uint16_t& row) { row = FReader.ReadWord(); });
+    } else if (kind == AttributeKind::kMethodParameters) {
+      attribute.parameters_count = FReader.ReadByte();
+      ReadRows(attribute.parameters, attribute.parameters_count, 4, end,
+               [this](TJavaClassFile::TAttribute_Info_MethodParameter& row) {
+                 row.name_index = FReader.ReadWord();
+                 row.access_flags = FReader.ReadWord();
+               });
     }
     // Parameter annotations and AnnotationDefault are laid out differently from an annotation table
     // and nothing reads them, so they are left undecoded, like every other attribute.

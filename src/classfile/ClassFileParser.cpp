@@ -12,33 +12,53 @@ ClassFileParser::Scratch& ClassFileParser::ThreadScratch() {
 
 int64_t ClassFileParser::ClippedEnd(int64_t end) const { return end < FReader.Size() ? end : FReader.Size(); }
 
+namespace {
+
+std::string ByteCount(int64_t count) { return std::to_string(count) + (count == 1 ? " byte" : " bytes"); }
+
+std::string Numbered(const char* what, uint32_t number, uint32_t count) {
+  return std::string(what) + " " + std::to_string(number) + " of " + std::to_string(count);
+}
+
+}  // namespace
+
+void ClassFileParser::ThrowTruncated(const std::string& item, int64_t start, int64_t size) const {
+  throw TruncatedClassFileError("class file truncated: " + item + " at offset " + std::to_string(start) +
+                                " needs " + ByteCount(size) + ", " + std::to_string(FReader.Size() - start) +
+                                " left");
+}
+
+void ClassFileParser::ThrowPoolEntryTruncated(uint32_t index, int64_t start, int64_t size) const {
+  ThrowTruncated(Numbered("constant pool entry", index, FConverter.FClassFile.ConstantPoolCount - 1u), start,
+                 size);
+}
+
 void ClassFileParser::ParseAfterMagic() {
   TJavaClassFile::TClassFile& cf = FConverter.FClassFile;
+  RequireOutline(FReader.Position(), 6, [] { return std::string("version and constant pool count"); });
   cf.Minor = FReader.ReadWord();
   cf.Major = FReader.ReadWord();
   FConverter.FLastClassVersion = TJavaClassFile::ClassVersionString(cf.Major, cf.Minor);
 
   ReadConstantPool();
 
+  // Access flags, this class, super class and the interface count.
+  RequireOutline(FReader.Position(), 8, [] { return std::string("class header"); });
   cf.AccessFlags = FReader.ReadWord();
   cf.ThisClass = FReader.ReadWord();
   cf.SuperClass = FReader.ReadWord();
-
-  const int64_t dataEnd = FReader.Size();
   cf.InterfacesCount = FReader.ReadWord();
-  ReadRows(cf.Interfaces, cf.InterfacesCount, 2, dataEnd,
+  RequireOutline(FReader.Position(), 2 * int64_t{cf.InterfacesCount},
+                 [&] { return "interface table of " + std::to_string(cf.InterfacesCount) + " entries"; });
+  ReadRows(cf.Interfaces, cf.InterfacesCount, 2, FReader.Size(),
            [this](uint16_t& entry) { entry = FReader.ReadWord(); });
 
-  cf.FieldsCount = FReader.ReadWord();
-  ReadRows(cf.Fields, cf.FieldsCount, 8, dataEnd,
-           [this](TJavaClassFile::TField_Info& f) { ReadMemberInfo(f); });
+  ReadMemberTable(cf.Fields, cf.FieldsCount, "field");
+  ReadMemberTable(cf.Methods, cf.MethodsCount, "method");
 
-  cf.MethodsCount = FReader.ReadWord();
-  ReadRows(cf.Methods, cf.MethodsCount, 8, dataEnd,
-           [this](TJavaClassFile::TMethod_Info& m) { ReadMemberInfo(m); });
-
+  RequireOutline(FReader.Position(), 2, [] { return std::string("class attribute count"); });
   cf.AttributesCount = FReader.ReadWord();
-  ReadAttributeTable(cf.Attributes, cf.AttributesCount, dataEnd);
+  ReadAttributeTable(cf.Attributes, cf.AttributesCount, AttributeOwner{nullptr, 0});
 }
 
 void ClassFileParser::ReadConstantPool() {
@@ -77,7 +97,7 @@ void ClassFileParser::FillLongUtf8Bodies() {
   for (const LongUtf8& text : FLongUtf8) {
     std::memcpy(next, &text.length, 2);
     FReader.SetPosition(text.start);
-    FReader.ReadBytes(next + 2, text.length);  // bytes past the end of the data are zero
+    FReader.ReadBytes(next + 2, text.length);
     cf.ConstantPool[text.index].Info.PointInto(next, 2 + size_t{text.length});
     next += 2 + size_t{text.length};
   }
@@ -94,16 +114,23 @@ void PutWord(TByteArray& info, size_t offset, uint16_t value) {
 
 bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
   IsTwoSlot = false;
+  const int64_t start = FReader.Position();
+  // Each step checks that the entry's bytes so far, its tag included, are there. The room is taken
+  // once: a pool has thousands of entries.
+  const int64_t room = FReader.Size() - start;
+  if (room < 1) ThrowPoolEntryTruncated(Index, start, 1);
   TCp_Info& entry = FConverter.FClassFile.ConstantPool[Index];
   entry.Tag = FReader.ReadByte();
   TByteArray& info = entry.Info;
   switch (entry.Tag) {
     case 1: {  // Utf8: length, then the bytes as the file holds them
+      if (room < 3) ThrowPoolEntryTruncated(Index, start, 3);
       const uint16_t length = FReader.ReadWord();
+      if (room < 3 + int64_t{length}) ThrowPoolEntryTruncated(Index, start, 3 + int64_t{length});
       if (2 + size_t{length} > TByteArray::kInlineCapacity) {
         // Copied once the pool is read; the position moves as reading the text would move it.
         FLongUtf8.push_back({Index, FReader.Position(), length});
-        FReader.Seek(std::min<int64_t>(length, FReader.BytesLeft()));
+        FReader.Seek(length);
         return true;
       }
       info.resize(2 + size_t{length});
@@ -112,18 +139,21 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
       return true;
     }
     case 3: {  // Integer
+      if (room < 5) ThrowPoolEntryTruncated(Index, start, 5);
       const uint32_t value = FReader.ReadCardinal();
       info.resize(4);
       std::memcpy(info.data(), &value, 4);
       return true;
     }
     case 4: {  // Float
+      if (room < 5) ThrowPoolEntryTruncated(Index, start, 5);
       const float value = FReader.ReadSingle();
       info.resize(4);
       std::memcpy(info.data(), &value, 4);
       return true;
     }
     case 5: {  // Long
+      if (room < 9) ThrowPoolEntryTruncated(Index, start, 9);
       const uint64_t value = FReader.ReadUInt64();
       info.resize(8);
       std::memcpy(info.data(), &value, 8);
@@ -131,6 +161,7 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
       return true;
     }
     case 6: {  // Double
+      if (room < 9) ThrowPoolEntryTruncated(Index, start, 9);
       const double value = FReader.ReadDouble();
       info.resize(8);
       std::memcpy(info.data(), &value, 8);
@@ -142,6 +173,7 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
     case 16:  // MethodType: descriptor_index
     case 19:  // Module: name_index
     case 20:  // Package: name_index
+      if (room < 3) ThrowPoolEntryTruncated(Index, start, 3);
       info.resize(2);
       PutWord(info, 0, FReader.ReadWord());
       return true;
@@ -151,11 +183,13 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
     case 12:  // NameAndType
     case 17:  // Dynamic
     case 18:  // InvokeDynamic
+      if (room < 5) ThrowPoolEntryTruncated(Index, start, 5);
       info.resize(4);
       PutWord(info, 0, FReader.ReadWord());
       PutWord(info, 2, FReader.ReadWord());
       return true;
     case 15: {  // MethodHandle: kind in the first byte, index in the next two, last byte zero
+      if (room < 4) ThrowPoolEntryTruncated(Index, start, 4);
       info.assign(4, 0);
       info[0] = FReader.ReadByte();
       PutWord(info, 1, FReader.ReadWord());
@@ -168,17 +202,38 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
 }
 
 template <class Member>
-void ClassFileParser::ReadMemberInfo(Member& member) {
+void ClassFileParser::ReadMemberTable(std::vector<Member>& members, uint16_t& count, const char* kind) {
+  RequireOutline(FReader.Position(), 2, [kind] { return std::string(kind) + " count"; });
+  count = FReader.ReadWord();
+  const uint32_t total = count;
+  // A member's header: access flags, name index, descriptor index and attribute count.
+  ReadOutlineRows(
+      members, total, 8, [&](uint32_t number) { return Numbered(kind, number, total); },
+      [&](Member& member, uint32_t number) {
+        ReadMemberInfo(member, AttributeOwner{kind, number});
+      });
+}
+
+template <class Member>
+void ClassFileParser::ReadMemberInfo(Member& member, AttributeOwner owner) {
   member.Access_Flags = FReader.ReadWord();
   member.Name_Index = FReader.ReadWord();
   member.Descriptor_Index = FReader.ReadWord();
   member.Attributes_Count = FReader.ReadWord();
-  ReadAttributeTable(member.Attributes, member.Attributes_Count, FReader.Size());
+  ReadAttributeTable(member.Attributes, member.Attributes_Count, owner);
 }
 
 void ClassFileParser::ReadAttributeTable(TTable<TAttribute_Info>& attributes, uint32_t count,
-                                         int64_t limit) {
-  ReadRows(attributes, count, 6, limit, [this](TAttribute_Info& a) { ReadAttributeInfo(a); });
+                                         AttributeOwner owner) {
+  // An attribute's header: name index and length.
+  ReadOutlineRows(
+      attributes, count, 6, [&](uint32_t number) { return DescribeAttribute(owner, number, count); },
+      [&](TAttribute_Info& a, uint32_t number) { ReadAttributeInfo(a, owner, number, count); });
+}
+
+std::string ClassFileParser::DescribeAttribute(AttributeOwner owner, uint32_t number, uint32_t count) {
+  if (owner.member == nullptr) return Numbered("class attribute", number, count);
+  return Numbered("attribute", number, count) + " of " + owner.member + " " + std::to_string(owner.number);
 }
 
 }  // namespace brastok

@@ -1,9 +1,18 @@
 // ClassFileParser: fills the class-file model of one converter from a TReadConvert positioned right
 // behind the magic number. Internal to the class-file room.
+//
+// The outline of the file must lie inside the data: the version, every constant-pool entry, the class
+// header, the counts and rows of the interface, field, method and class-attribute tables, each
+// member's header and each attribute's header and declared extent. Before each of these is read the
+// parser checks that its bytes are there, and throws TruncatedClassFileError naming the item and its
+// offset when they are not. Inside an attribute that fits, reading stays bounded instead: counts that
+// claim more than the attribute holds store only the rows that can begin inside it, and reads past
+// the end of the data yield zeros (TReadConvert).
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,21 +37,49 @@ class ClassFileParser {
   using TAttribute_Info_Annotation = TJavaClassFile::TAttribute_Info_Annotation;
   using TCodeAttribute = TJavaClassFile::TMethod_Attribute_Info_code_attributes_table;
 
+  // Whose attribute table is read, for the message of a truncated file: the class's own (member
+  // null) or that of field or method `number`, counted from 1.
+  struct AttributeOwner {
+    const char* member;
+    uint32_t number;
+  };
+
   void ReadConstantPool();
   bool ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot);
   void FillLongUtf8Bodies();
   template <class Member>
-  void ReadMemberInfo(Member& member);
-  void ReadAttributeInfo(TAttribute_Info& attribute);
+  void ReadMemberTable(std::vector<Member>& members, uint16_t& count, const char* kind);
+  template <class Member>
+  void ReadMemberInfo(Member& member, AttributeOwner owner);
+  // Reads an attribute of the class or of a member whose header is known to be there.
+  void ReadAttributeInfo(TAttribute_Info& attribute, AttributeOwner owner, uint32_t number, uint32_t count);
   void ReadCodeAttribute(TAttribute_Info& attribute, int64_t limit);
   void ReadCodeSubAttribute(TCodeAttribute& inner, int64_t limit);
   void ReadAnnotations(TAttribute_Info_Annotation& table, int64_t limit);
-  void ReadAttributeTable(TTable<TAttribute_Info>& attributes, uint32_t count, int64_t limit);
+  void ReadAttributeTable(TTable<TAttribute_Info>& attributes, uint32_t count, AttributeOwner owner);
 
   // Reads up to `count` rows with `readRow`, storing only the rows that begin before `limit`; rows
   // take at least `minRowSize` bytes, which bounds the room reserved up front.
   template <class Rows, class ReadRow>
   void ReadRows(Rows& rows, uint32_t count, int64_t minRowSize, int64_t limit, ReadRow readRow);
+  // Reads all `count` rows of a table of the outline with readRow(row, number from 1). Each row begins
+  // with a header of `headerSize` bytes, which must be there before the row is stored: describe(number)
+  // names the row for the error. The room reserved up front is what the data can hold, so that a
+  // count the file cannot hold costs no more than the rows that are there.
+  template <class Rows, class Describe, class ReadRow>
+  void ReadOutlineRows(Rows& rows, uint32_t count, int64_t headerSize, Describe describe, ReadRow readRow);
+
+  // Throws TruncatedClassFileError unless the `size` bytes of an outline item that starts at `start`
+  // lie inside the data. `describe` names the item; it runs only for the message.
+  template <class Describe>
+  void RequireOutline(int64_t start, int64_t size, Describe describe) const {
+    if (size > FReader.Size() - start) ThrowTruncated(describe(), start, size);
+  }
+  [[noreturn]] void ThrowTruncated(const std::string& item, int64_t start, int64_t size) const;
+  // Kept out of line, so that reading a pool entry builds no text.
+  [[noreturn]] void ThrowPoolEntryTruncated(uint32_t index, int64_t start, int64_t size) const;
+  // "class attribute 2 of 3", or "attribute 2 of 3 of method 5".
+  static std::string DescribeAttribute(AttributeOwner owner, uint32_t number, uint32_t count);
 
   // What an attribute name selects. A class names its attributes with a handful of pool entries but
   // has thousands of attributes, so each entry is compared with the known names only once.
@@ -60,6 +97,7 @@ class ClassFileParser {
     kLineNumberTable,
     kLocalVariableTable,
     kLocalVariableTypeTable,
+    kMethodParameters,
     kOther,
   };
   AttributeKind KindOfAttributeName(uint16_t nameIndex);
@@ -87,13 +125,26 @@ class ClassFileParser {
 };
 
 template <class Rows, class ReadRow>
-void ClassFileParser::ReadRows(Rows& rows, uint32_t count, int64_t minRowSize, int64_t limit, ReadRow readRow) {
+void ClassFileParser::ReadRows(Rows& rows, uint32_t count, int64_t minRowSize, int64_t limit,
+                               ReadRow readRow) {
   rows.clear();
   const int64_t room = limit > FReader.Position() ? limit - FReader.Position() : 0;
   rows.reserve(static_cast<size_t>(std::min<int64_t>(count, (room + minRowSize - 1) / minRowSize)));
   for (uint32_t k = 0; k < count && FReader.Position() < limit; ++k) {
     rows.emplace_back();
     readRow(rows.back());
+  }
+}
+
+template <class Rows, class Describe, class ReadRow>
+void ClassFileParser::ReadOutlineRows(Rows& rows, uint32_t count, int64_t headerSize, Describe describe,
+                                      ReadRow readRow) {
+  rows.clear();
+  rows.reserve(static_cast<size_t>(std::min<int64_t>(count, FReader.BytesLeft() / headerSize)));
+  for (uint32_t number = 1; number <= count; ++number) {
+    RequireOutline(FReader.Position(), headerSize, [&] { return describe(number); });
+    rows.emplace_back();
+    readRow(rows.back(), number);
   }
 }
 

@@ -17,13 +17,18 @@
 // u2 attributes_count, attribute_info[]. attribute_info is u2 name_index, u4 length, then `length`
 // bytes whose layout the attribute's name decides.
 //
-// Parsing never fails on malformed data: reads past the end yield zeros, an unrecognised
-// constant-pool tag ends the pool, and every attribute is left by its declared length. Tables are
-// sized from the counts the file claims, but only the rows that can begin within the bytes left in
-// their enclosing extent are stored, so memory stays proportional to the file's size.
+// The outline of the file (everything but the bodies of attributes) must lie inside the data: a file
+// that ends before its version, a pool entry, a count, a row of the top-level tables, a member's
+// header or an attribute's header, or whose attribute runs past the end by its declared length, is
+// truncated, and loading it throws TruncatedClassFileError. Inside the attributes, parsing never
+// fails: an unrecognised constant-pool tag ends the pool, every attribute is left by its declared
+// length, and reads that pass the end of the data yield zeros. Tables are sized from the counts the
+// file claims, but only the rows that can begin within the bytes left in their enclosing extent are
+// stored, so memory stays proportional to the file's size.
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +46,13 @@ class PascalTypeCache;
 
 // An ordered list of converters that does not own them; entries may be null.
 using TJavaClassFileList = std::vector<TJavaClassFile*>;
+
+// A class file that ends inside its outline. The message is one line: "class file truncated: ", the
+// item that does not fit, its offset, the bytes it needs and the bytes left.
+class TruncatedClassFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class TJavaClassFile {
  public:
@@ -68,6 +80,9 @@ class TJavaClassFile {
   struct TAttribute_Info_InnerClass {
     uint16_t inner_class_info_index = 0, outer_class_info_index = 0, inner_name_index = 0,
              inner_class_access_flags = 0;
+  };
+  struct TAttribute_Info_MethodParameter {
+    uint16_t name_index = 0, access_flags = 0;  // name_index 0: the parameter has no name
   };
 
   struct TMethod_Attribute_Info_code_attributes_table {
@@ -125,6 +140,8 @@ class TJavaClassFile {
     TTable<TAttribute_Info_InnerClass> classes;
     uint16_t class_index = 0;
     uint16_t method_index = 0;
+    uint8_t parameters_count = 0;  // MethodParameters
+    TTable<TAttribute_Info_MethodParameter> parameters;
     TTable<uint8_t> debug_extension;
     TAttribute_Info_Annotation RuntimeVisibleAnnotations;
     TAttribute_Info_Annotation RuntimeInvisibleAnnotations;
@@ -202,8 +219,9 @@ class TJavaClassFile {
 
   // Reads the file AFileName and parses it into the model; false when it is no class file (it does
   // not start with the magic number). Throws std::runtime_error naming the file when it cannot be
-  // read. BaseDir is the folder that the file's class name is taken relative to when the file names
-  // none.
+  // read, and TruncatedClassFileError when the file ends inside its outline (IsLastNotAClass is then
+  // false, and the model holds what was read before the end). BaseDir is the folder that the file's
+  // class name is taken relative to when the file names none.
   bool Load(const std::string& AFileName, const std::string& BaseDir);
   // The same on bytes already in memory; AFileName and BaseDir only name the file.
   bool LoadData(std::string_view data, const std::string& AFileName, const std::string& BaseDir);
@@ -292,7 +310,8 @@ class TJavaClassFile {
   // ---- Conversion and the unit writer (src/unitgen/) ------------------------------------------------
   // Loads the class file AFileName and parses it; returns the unit text in single mode, "MultiMode"
   // in merged mode, or empty when the file is no class file or the class is not to be declared.
-  // Throws std::runtime_error naming the file when it cannot be read. AJarName is not used.
+  // Throws std::runtime_error naming the file when it cannot be read, and TruncatedClassFileError
+  // when it ends inside its outline (see Load). AJarName is not used.
   std::string Convert(const std::string& AFileName, const std::string& BaseDir, const std::string& AJarName);
   // The same on bytes already in memory; AFileName and BaseDir only name the file.
   std::string ConvertData(std::string_view data, const std::string& AFileName, const std::string& BaseDir);

@@ -3,8 +3,10 @@
 // The reader works on an in-memory copy of the whole file that its creator owns and keeps alive.
 // Every read is bounded by the end of that copy: a read that needs more bytes than are left yields
 // the bytes that are there followed by zero bytes (a 16-bit read with one byte left gives that byte
-// as the high byte and 0 as the low one), and the position stops at the end. The reader never fails.
-// Seek moves the position freely, also beyond the end, after which every read yields zeros.
+// as the high byte and 0 as the low one), and the position stops at the end. The reader never fails:
+// the parser checks that the outline of a class file is there before reading it, and relies on the
+// zeros only inside attributes. Seek moves the position freely, also beyond the end, after which
+// every read yields zeros.
 #pragma once
 
 #include <cstddef>

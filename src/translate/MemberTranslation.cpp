@@ -105,11 +105,25 @@ bool TJavaClassFile::IsDeprecated(const TMethod_Info& method) const {
 
 namespace {
 
-// A local-variable name as a parameter name: "$" becomes "_", and a name that is still no
-// identifier (javac's "this$0" is fine, Kotlin's "<set-?>" is not) keeps the default.
-std::string ParameterNameFromLocal(const std::string& localName, const std::string& defaultName) {
-  std::string name = ReplaceAll(localName, '$', '_');
+// A name that the class file gives a parameter (in a local-variable row or in MethodParameters) as
+// a parameter name: "$" becomes "_", and a name that is still no identifier (javac's "this$0" is
+// fine, Kotlin's "<set-?>" is not) keeps the default.
+std::string ParameterNameFromFile(const std::string& fileName, const std::string& defaultName) {
+  std::string name = ReplaceAll(fileName, '$', '_');
   return IsIdentifierText(name) ? name : defaultName;
+}
+
+// The rows of the method's first MethodParameters attribute when it has one row per parameter,
+// else null. Compilers write this attribute for methods without code too (abstract and interface
+// methods), which have no local-variable table to name their parameters.
+const TTable<TJavaClassFile::TAttribute_Info_MethodParameter>* MethodParameterRows(
+    const TJavaClassFile& converter, const TJavaClassFile::TMethod_Info& method, size_t count) {
+  for (const TJavaClassFile::TAttribute_Info& attribute : method.Attributes) {
+    if (!converter.IsUtf8EntryNamed(attribute.Attribute_Name_Index, "MethodParameters")) continue;
+    const bool oneRowEach = attribute.parameters_count == count && attribute.parameters.size() == count;
+    return oneRowEach ? &attribute.parameters : nullptr;
+  }
+  return nullptr;
 }
 
 using LocalRow = TJavaClassFile::TAttribute_Info_LocalVariableTable;
@@ -212,6 +226,9 @@ void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeC
   if (scratch.upperNames.size() < count) scratch.upperNames.resize(count);
   const bool hashed = count > kNamesComparedInPlace;
   std::unordered_set<std::string_view> earlierNames;  // views of upperNames, for long lists
+  // Looked up at the first parameter without a local-variable row, which most methods do not have.
+  const TTable<TAttribute_Info_MethodParameter>* parameterRows = nullptr;
+  bool parameterRowsSought = false;
   const size_t listStart = out.size();
   out += '(';
   for (size_t i = 0; i < count; ++i) {
@@ -224,9 +241,18 @@ void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeC
     const size_t last = scratch.rowStart[scratch.slots[i] + 1];
     for (size_t r = first; r < last; ++r) {
       const LocalRow* row = scratch.rows[r];
-      if (r + 1 == last) name = ParameterNameFromLocal(GetUtf8Text(row->Name_Index), defaultName);
+      if (r + 1 == last) name = ParameterNameFromFile(GetUtf8Text(row->Name_Index), defaultName);
       if (IsBlank(*type))
         type = &types.Type(Utf8EntryView(PoolEntry(row->Descriptor_Index), scratch.localDescriptor));
+    }
+    if (first == last) {
+      if (!parameterRowsSought) {
+        parameterRows = MethodParameterRows(*this, method, count);
+        parameterRowsSought = true;
+      }
+      // A name index of 0 names no parameter.
+      if (parameterRows != nullptr && (*parameterRows)[i].name_index != 0)
+        name = ParameterNameFromFile(GetUtf8Text((*parameterRows)[i].name_index), defaultName);
     }
 
     name = EscapeReservedWord(name, true);

@@ -374,10 +374,65 @@ TEST_F(CommandLineTest, FilesThatYieldNothingKeepTheirPlaceInTheMergedUnit) {
   EXPECT_EQ(unit.find("Bad"), std::string::npos);
 }
 
+// A class file cut inside its only method's header, and the error line its conversion logs.
+struct CutClass {
+  std::string bytes;
+  std::string errorLine;
+};
+CutClass CutInsideTheMethod(const std::string& relativeName) {
+  // ClassBytes ends with the method (eight header bytes, no attributes) and the class attribute count.
+  const std::string whole = ClassBytes("b/Cut");
+  const size_t method = whole.size() - 2 - 8;
+  return {whole.substr(0, method + 3), relativeName + kFileError +
+                                           "class file truncated: method 1 of 1 at offset " +
+                                           std::to_string(method) + " needs 8 bytes, 3 left"};
+}
+
+TEST_F(CommandLineTest, TruncatedClassFileGetsAnErrorLineAndNoUnit) {
+  const CutClass cut = CutInsideTheMethod("Cut.class");
+  const CliResult r = Convert(Input("Cut.class", cut.bytes));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), RunLog({{kConvertingFile + "Cut.class", cut.errorLine}}));
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
+TEST_F(CommandLineTest, TruncatedClassFileInAnArchiveCostsOnlyItsOwnUnitAndKeepsItsPlaceWhenMerged) {
+  const CutClass cut = CutInsideTheMethod("b/Cut.class");
+  const std::string input = Jar("cut.jar", {{"a/Dup.class", ClassBytes("a/Dup")},
+                                            {"b/Cut.class", cut.bytes},
+                                            {"c/Dup.class", ClassBytes("c/Dup")}});
+
+  const CliResult single = Convert(input, {"--set", "MultiMode=0"});
+  EXPECT_EQ(single.status, 0);
+  EXPECT_EQ(single.err, "");
+  EXPECT_EQ(single.lines(), RunLog({Saved("a/Dup.class", "Androidapi.JNI.a.Dup"),
+                                    {kConvertingFile + "b/Cut.class", cut.errorLine},
+                                    Saved("c/Dup.class", "Androidapi.JNI.c.Dup")}));
+  ExpectUnitFiles({"Androidapi.JNI.a.Dup.pas", "Androidapi.JNI.c.Dup.pas"});
+
+  fs::remove_all(out_);
+  fs::create_directories(out_);
+  const CliResult merged = Convert(input, {"--set", "RenameDuplicateClassNameTo_NNN=1"});
+  EXPECT_EQ(merged.status, 0);
+  EXPECT_EQ(merged.err, "");
+  EXPECT_EQ(merged.lines(), RunLog({Analysed("a/Dup.class"),
+                                    {kAnalysing + "b/Cut.class", cut.errorLine},
+                                    Analysed("c/Dup.class"),
+                                    MergedSaved("Androidapi.JNI.cut.pas")}));
+  ExpectUnitFiles({"Androidapi.JNI.cut.pas"});
+  // The cut file declares nothing, but its place still counts for the number of the second Dup.
+  const std::string unit = Unit("Androidapi.JNI.cut.pas");
+  EXPECT_EQ(UnitLinesContaining(unit, " = interface; //"),
+            (std::vector<std::string>{"  JDup = interface; //a.Dup", "  JDup_002 = interface; //c.Dup"}));
+  EXPECT_EQ(unit.find("Cut"), std::string::npos);
+}
+
 TEST_F(CommandLineTest, LargeArchiveInMergedModeLogsEveryFileInOrderAndKeepsTheirPlaces) {
   // Enough files for the command line to convert them on several threads before logging them:
-  // the lines, the places of files that yield nothing and the numbering of repeated names must be
-  // those of converting one file after the other. The archive lists the files backwards.
+  // the lines, the places of files that yield nothing or fail (truncated ones) and the numbering of
+  // repeated names must be those of converting one file after the other. The archive lists the files
+  // backwards.
   constexpr int kFiles = 700;
   auto name = [](int i) {
     char text[32];
@@ -387,8 +442,11 @@ TEST_F(CommandLineTest, LargeArchiveInMergedModeLogsEveryFileInOrderAndKeepsThei
   std::vector<ZipEntry> entries;
   LogLines expectedLog{"", kLoading, kConverting};
   std::vector<std::string> expectedDeclarations;
+  auto cut = [](int i) { return i % 83 == 11; };
   for (int i = kFiles - 1; i >= 0; --i) {
-    if (i % 97 == 5) {
+    if (cut(i)) {
+      entries.push_back({name(i), CutInsideTheMethod(name(i)).bytes});
+    } else if (i % 97 == 5) {
       entries.push_back({name(i), "\xCA\xFE\xBA\xBF no class here"});
     } else if (i % 89 == 7) {
       entries.push_back({name(i), ClassBytes("s/Synth" + std::to_string(i), "run", 0x1001)});
@@ -400,11 +458,12 @@ TEST_F(CommandLineTest, LargeArchiveInMergedModeLogsEveryFileInOrderAndKeepsThei
   }
   for (int i = 0; i < kFiles; ++i) {
     const std::string file = name(i);
-    const LogLines lines = i % 97 == 5   ? Analysed(file, kNotAClass)
+    const LogLines lines = cut(i)        ? LogLines{kAnalysing + file, CutInsideTheMethod(file).errorLine}
+                           : i % 97 == 5 ? Analysed(file, kNotAClass)
                            : i % 89 == 7 ? Analysed(file, kNoInterface)
                                          : Analysed(file);
     expectedLog.insert(expectedLog.end(), lines.begin(), lines.end());
-    if (i % 97 == 5 || i % 89 == 7) continue;
+    if (cut(i) || i % 97 == 5 || i % 89 == 7) continue;
     if (i % 50 == 3) {
       // The first "Dup" keeps its name; later ones carry their place among all files.
       char suffix[16];

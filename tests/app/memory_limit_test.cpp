@@ -119,29 +119,50 @@ std::vector<std::string> FileErrorLines(const std::string& log) {
 struct CraftedCase {
   const char* what;
   std::string bytes;
+  std::string truncation;  // the error the file raises as a truncated class file; empty: it converts
 };
+
+// "class file truncated: <item> at offset <end of the data> needs <n> bytes, 0 left".
+CraftedCase TruncatedAtTheEnd(const char* what, std::string bytes, const std::string& item) {
+  const std::string offset = std::to_string(bytes.size());
+  return {what, std::move(bytes), "class file truncated: " + item + " at offset " + offset};
+}
 
 // The crafted files at sizes where the fixed 64 MB no longer hides a cost per byte: most are about
 // 300 KB (limit about 83 MB); the empty attributes also at 3 MB (limit 256 MB), where the model is
-// about three times the fixed allowance.
+// about three times the fixed allowance. Those whose counts claim more than the file holds are
+// truncated class files; they are read up to the end all the same, so their memory counts too.
 std::vector<CraftedCase> CraftedCases() {
-  return {
-      {"Code attribute claiming 65,535 x 65,535 rows, 37,000 inner tables", crafted::NestedCodeCounts(37000)},
+  std::vector<CraftedCase> cases = {
+      {"Code attribute claiming 65,535 x 65,535 rows, 37,000 inner tables", crafted::NestedCodeCounts(37000),
+       ""},
       {"12,000 short Code attributes with inner tables claiming the rest of the data",
-       crafted::ShortCodeAttributesInARow(12000)},
-      {"interface count at the end of the data", crafted::CountAtTheEnd(0)},
-      {"field count at the end of the data", crafted::CountAtTheEnd(1)},
-      {"method count at the end of the data", crafted::CountAtTheEnd(2)},
-      {"class attribute count at the end of the data", crafted::CountAtTheEnd(3)},
-      {"50,000 empty attributes", crafted::ManyEmptyAttributes(50000)},
-      {"8 methods of 65,535 empty attributes", crafted::ManyEmptyAttributes(8 * 65535)},
-      {"2,000 annotation tables claiming 65,535 x 65,535 pairs", crafted::AnnotationTables(2000)},
+       crafted::ShortCodeAttributesInARow(12000), ""},
+      TruncatedAtTheEnd("interface count at the end of the data", crafted::CountAtTheEnd(0),
+                        "interface table of 65535 entries"),
+      TruncatedAtTheEnd("field count at the end of the data", crafted::CountAtTheEnd(1), "field 1 of 65535"),
+      TruncatedAtTheEnd("method count at the end of the data", crafted::CountAtTheEnd(2),
+                        "method 1 of 65535"),
+      TruncatedAtTheEnd("class attribute count at the end of the data", crafted::CountAtTheEnd(3),
+                        "class attribute 1 of 65535"),
+      TruncatedAtTheEnd("50,000 empty attributes", crafted::ManyEmptyAttributes(50000),
+                        "attribute 50001 of 65535 of method 1"),
+      TruncatedAtTheEnd("8 methods of 65,535 empty attributes", crafted::ManyEmptyAttributes(8 * 65535),
+                        "method 9 of 65535"),
+      {"2,000 annotation tables claiming 65,535 x 65,535 pairs", crafted::AnnotationTables(2000), ""},
   };
+  // What the item at the end needs: an interface table its whole size, a member or an attribute its
+  // header.
+  cases[2].truncation += " needs 131070 bytes, 0 left";
+  for (size_t i : {3, 4, 7}) cases[i].truncation += " needs 8 bytes, 0 left";
+  for (size_t i : {5, 6}) cases[i].truncation += " needs 6 bytes, 0 left";
+  return cases;
 }
 
 void Report(const CraftedCase& test, rlim_t limit, const char* mode, const LimitedRun& run) {
-  std::printf("  %s, %s mode: file %zu bytes, limit %.1f MB, %.2f s, peak resident %.1f MB\n", test.what, mode,
-              test.bytes.size(), static_cast<double>(limit) / kMegabyte, run.seconds, run.peakResidentKb / 1024.0);
+  std::printf("  %s, %s mode: file %zu bytes, limit %.1f MB, %.2f s, peak resident %.1f MB\n", test.what,
+              mode, test.bytes.size(), static_cast<double>(limit) / kMegabyte, run.seconds,
+              run.peakResidentKb / 1024.0);
 }
 
 class MemoryLimitTest : public ::testing::Test, protected CliTestFolders {
@@ -158,8 +179,8 @@ class MemoryLimitTest : public ::testing::Test, protected CliTestFolders {
   LimitedRun Convert(const std::string& input, bool merged, rlim_t dataLimit) {
     fs::remove_all(out_);
     fs::create_directories(out_);
-    const std::vector<std::string> args{"--settings", settings_, "--set",
-                                        std::string("MultiMode=") + (merged ? "1" : "0"), input, out_};
+    const std::vector<std::string> args{
+        "--settings", settings_, "--set", std::string("MultiMode=") + (merged ? "1" : "0"), input, out_};
     return RunCliWithin(args, dataLimit, kTimeLimit, tmp_, capture_);
   }
 };
@@ -168,10 +189,15 @@ class MemoryLimitTest : public ::testing::Test, protected CliTestFolders {
 const std::string kSingleUnit = "Androidapi.JNI.m.pas";
 const std::string kMergedUnit = "Androidapi.JNI.crafted.pas";
 
-TEST_F(MemoryLimitTest, CraftedClassFilesConvertWithinTheLimitInSingleAndMergedMode) {
+TEST_F(MemoryLimitTest, CraftedClassFilesRunWithinTheLimitInSingleAndMergedMode) {
   for (const CraftedCase& test : CraftedCases()) {
     SCOPED_TRACE(test.what);
     const rlim_t limit = AllowedMemory(test.bytes.size());
+    const bool truncated = !test.truncation.empty();
+    // The only error line a run may log: the truncation of a file that is truncated.
+    const std::vector<std::string> errorLines =
+        truncated ? std::vector<std::string>{"Crafted.class" + kFileError + test.truncation}
+                  : std::vector<std::string>{};
 
     // Single mode: the loose class file.
     const std::string loose = inputs_ + "/Crafted.class";
@@ -180,24 +206,34 @@ TEST_F(MemoryLimitTest, CraftedClassFilesConvertWithinTheLimitInSingleAndMergedM
     Report(test, limit, "single", single);
     ASSERT_TRUE(single.finished) << "killed after " << kTimeLimit.count() << " s";
     EXPECT_EQ(single.status, 0) << single.err;
-    EXPECT_EQ(FileErrorLines(single.out), std::vector<std::string>{});
-    EXPECT_EQ(single.lines(), RunLog({Saved("Crafted.class", "Androidapi.JNI.m")}));
-    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{kSingleUnit});
-    EXPECT_EQ(UnitFileProblem(ReadFileBytes(out_ + "/" + kSingleUnit)), "");
+    EXPECT_EQ(FileErrorLines(single.out), errorLines);
+    if (truncated) {
+      EXPECT_EQ(single.lines(), RunLog({{kConvertingFile + "Crafted.class", errorLines[0]}}));
+      EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(single.lines(), RunLog({Saved("Crafted.class", "Androidapi.JNI.m")}));
+      EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{kSingleUnit});
+      EXPECT_EQ(UnitFileProblem(ReadFileBytes(out_ + "/" + kSingleUnit)), "");
+    }
 
     // Merged mode: the crafted class beside an ordinary one in a jar. The limit stays the one for the
     // crafted class file alone.
     const std::string jar = inputs_ + "/crafted.jar";
-    WriteZip(jar, {{"Crafted.class", test.bytes}, {"org/sample/Plain.class", ClassBytes("org/sample/Plain")}});
+    WriteZip(jar,
+             {{"Crafted.class", test.bytes}, {"org/sample/Plain.class", ClassBytes("org/sample/Plain")}});
     const LimitedRun merged = Convert(jar, true, limit);
     Report(test, limit, "merged", merged);
     ASSERT_TRUE(merged.finished) << "killed after " << kTimeLimit.count() << " s";
     EXPECT_EQ(merged.status, 0) << merged.err;
-    EXPECT_EQ(FileErrorLines(merged.out), std::vector<std::string>{});
+    EXPECT_EQ(FileErrorLines(merged.out), errorLines);
+    const LogLines crafted =
+        truncated ? LogLines{kAnalysing + "Crafted.class", errorLines[0]} : Analysed("Crafted.class");
     EXPECT_EQ(merged.lines(),
-              RunLog({Analysed("Crafted.class"), Analysed("org/sample/Plain.class"), MergedSaved(kMergedUnit)}));
+              RunLog({crafted, Analysed("org/sample/Plain.class"), MergedSaved(kMergedUnit)}));
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{kMergedUnit});
-    EXPECT_EQ(UnitFileProblem(ReadFileBytes(out_ + "/" + kMergedUnit)), "");
+    const std::string unit = ReadFileBytes(out_ + "/" + kMergedUnit);
+    EXPECT_EQ(UnitFileProblem(unit), "");
+    EXPECT_EQ(UnitHasLine(unit, "  Jm = interface; //m"), !truncated) << "the crafted class is declared";
   }
 }
 

@@ -148,6 +148,19 @@ TEST(AttributeDecoding, DecodedAttributes) {
          a.class_index = 5;
          a.method_index = 6;
        }},
+      // A one-byte count, then the name index and access flags of each parameter.
+      {"MethodParameters",
+       Named("MethodParameters", Bytes().U1(3).str() + Words({5, 0x0010, 0, 0x8000, 7, 0})),
+       [](Attribute& a) {
+         a.parameters_count = 3;
+         a.parameters = {{5, 0x0010}, {0, 0x8000}, {7, 0}};
+       }},
+      {"MethodParameters claiming more rows than it holds",
+       Named("MethodParameters", Bytes().U1(4).str() + Words({5, 0})),
+       [](Attribute& a) {
+         a.parameters_count = 4;
+         a.parameters = {{5, 0}};
+       }},
       {"SourceDebugExtension", Named("SourceDebugExtension", std::string("SMAP\0\xFF\n", 7)),
        [](Attribute& a) { a.debug_extension = {'S', 'M', 'A', 'P', 0, 0xFF, '\n'}; }},
       // max_stack, max_locals, code_length as two words, the bytecode, the handler count and rows,

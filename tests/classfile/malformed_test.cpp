@@ -1,5 +1,7 @@
-// Real class files cut short or with bytes changed: the parser never fails, never stores more rows
-// than a count claims, and a cut file reads as the bytes that are there followed by zeros.
+// Real class files cut short or with bytes changed. A cut file is no class file when the magic
+// number is not whole, and otherwise a truncated class file: the error names the item of the outline
+// that the cut goes through and its offset. A changed file either parses or is truncated; a change
+// inside an attribute's body always parses. Nothing ever stores more rows than a count claims.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +14,15 @@
 #include <vector>
 
 #include "classfile/JavaClassFile.h"
+#include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
 
 namespace brastok {
 namespace {
 
+using testing::Bytes;
+using testing::ClassFileBuilder;
 using testing::ModelDump;
 using J = TJavaClassFile;
 
@@ -28,10 +33,31 @@ std::unique_ptr<J> Parse(const std::string& data) {
   return converter;
 }
 
+// The message of the truncation error that converting `data` raises: empty when it parses. Any other
+// exception fails the test.
+std::string TruncationOf(J& converter, std::string_view data) {
+  converter.SetMultiMode(true);
+  try {
+    converter.ConvertData(data, "Test.class", "");
+  } catch (const TruncatedClassFileError& e) {
+    return e.what();
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "threw " << e.what();
+  }
+  return {};
+}
+
 // ---- Where things are in a well-formed class file ------------------------------------------------
 
 struct Span {
   int64_t start, end;
+};
+
+// An item of the outline: `size` bytes at `start` that must be there before it is read. An item read
+// in steps (a pool entry's tag, then its length, then its text) is one entry per step.
+struct OutlineItem {
+  int64_t start, size;
+  std::string what;
 };
 
 // Offsets of the items of a well-formed class file, found by walking it with the format's rules.
@@ -40,31 +66,40 @@ struct Layout {
   std::vector<int64_t> tags;  // offset of every pool entry's tag, in pool order
   int64_t interfacesCount = 0, fieldsCount = 0, methodsCount = 0, attributesCount = 0;
   std::vector<Span> fields, methods, attributes;
+  std::vector<OutlineItem> outline;  // in file order
+  std::vector<Span> bodies;          // of the attributes of the class and of its members
   // Offsets of numbers worth corrupting.
   std::vector<int64_t> utf8Lengths, attributeLengths, codeLengths, handlerCounts, innerCounts, rowCounts;
 
-  // Zero bytes enough to complete, behind the first n bytes, the pool entry that the cut goes through.
-  size_t PaddingFor(const std::string& data, int64_t n) const {
-    const size_t spare = 16;
-    auto cutEntry = std::upper_bound(tags.begin(), tags.end(), n - 1);
-    if (cutEntry == tags.begin()) return spare;
-    const int64_t tag = *(cutEntry - 1);
-    if (data[tag] != 1) return spare;
-    // A Utf8 entry: its length may itself be cut, and then reads as its present byte and a zero.
-    const int64_t length = (tag + 1 < n ? static_cast<uint8_t>(data[tag + 1]) << 8 : 0) |
-                           (tag + 2 < n ? static_cast<uint8_t>(data[tag + 2]) : 0);
-    return static_cast<size_t>(std::max<int64_t>(0, tag + 3 + length - n)) + spare;
+  // The item of the outline that a cut after n bytes goes through; null when the outline is whole.
+  const OutlineItem* CutItem(int64_t n) const {
+    for (const OutlineItem& item : outline) {
+      if (item.start + item.size > n) return &item;
+    }
+    return nullptr;
+  }
+  bool InAttributeBody(int64_t offset) const {
+    for (const Span& body : bodies) {
+      if (offset >= body.start && offset < body.end) return true;
+    }
+    return false;
   }
 
   explicit Layout(const std::string& data) : d(data) {
+    outline.push_back({4, 6, "version and constant pool count"});
     int64_t p = 8;
     const uint32_t count = U2(p);
     p += 2;
     for (uint32_t i = 1; i < count; ++i) {
       tags.push_back(p);
+      const std::string entry =
+          "constant pool entry " + std::to_string(i) + " of " + std::to_string(count - 1);
+      outline.push_back({p, 1, entry});
+      const int64_t start = p;
       const uint8_t tag = static_cast<uint8_t>(d[p]);
       switch (tag) {
         case 1:
+          outline.push_back({p, 3, entry});
           utf8Lengths.push_back(p + 1);
           utf8[i] = d.substr(p + 3, U2(p + 1));
           p += 3 + U2(p + 1);
@@ -98,16 +133,22 @@ struct Layout {
           ADD_FAILURE() << "tag " << int{tag} << " at " << p;
           return;
       }
+      if (p - start > 1) outline.push_back({start, p - start, entry});
     }
     poolEnd = p;
+    outline.push_back({p, 8, "class header"});
     interfacesCount = p + 6;
-    p = interfacesCount + 2 + 2 * int64_t{U2(interfacesCount)};
+    const uint32_t interfaces = U2(interfacesCount);
+    outline.push_back(
+        {p + 8, 2 * int64_t{interfaces}, "interface table of " + std::to_string(interfaces) + " entries"});
+    p = interfacesCount + 2 + 2 * int64_t{interfaces};
     fieldsCount = p;
-    p = Members(p, fields);
+    p = Members(p, "field", fields);
     methodsCount = p;
-    p = Members(p, methods);
+    p = Members(p, "method", methods);
     attributesCount = p;
-    p = Attributes(p, &attributes);
+    outline.push_back({p, 2, "class attribute count"});
+    p = Attributes(p, "", &attributes);
     EXPECT_EQ(p, static_cast<int64_t>(d.size())) << "the walk ends at the end of the file";
   }
 
@@ -119,23 +160,32 @@ struct Layout {
     return found == utf8.end() ? "" : found->second;
   }
 
-  int64_t Members(int64_t p, std::vector<Span>& spans) {
+  int64_t Members(int64_t p, const std::string& kind, std::vector<Span>& spans) {
+    outline.push_back({p, 2, kind + " count"});
     const uint32_t count = U2(p);
     p += 2;
     for (uint32_t i = 0; i < count; ++i) {
       const int64_t start = p;
-      p = Attributes(p + 6, nullptr);
+      const std::string member = kind + " " + std::to_string(i + 1);
+      outline.push_back({p, 8, member + " of " + std::to_string(count)});
+      p = Attributes(p + 6, " of " + member, nullptr);
       spans.push_back({start, p});
     }
     return p;
   }
 
-  int64_t Attributes(int64_t p, std::vector<Span>* spans) {
+  // The attribute count at p and the attributes behind it; `owner` is empty for the class's own.
+  int64_t Attributes(int64_t p, const std::string& owner, std::vector<Span>* spans) {
     const uint32_t count = U2(p);
     p += 2;
     for (uint32_t i = 0; i < count; ++i) {
       const int64_t start = p;
       const std::string name = Name(p);
+      const std::string attribute = std::string(owner.empty() ? "class attribute " : "attribute ") +
+                                    std::to_string(i + 1) + " of " + std::to_string(count) + owner;
+      outline.push_back({p, 6, attribute});
+      outline.push_back({p, 6 + int64_t{U4(p + 2)}, attribute});
+      bodies.push_back({p + 6, p + 6 + int64_t{U4(p + 2)}});
       attributeLengths.push_back(p + 2);
       const int64_t end = p + 6 + U4(p + 2);
       if (name == "Code") {
@@ -184,6 +234,7 @@ std::string RowsBeyondCounts(const J::TClassFile& cf) {
     if (over(a.code_attributes.size(), a.code_attributes_count)) return "code attributes";
     if (over(a.exception_index_table.size(), a.number_of_exceptions)) return "exceptions";
     if (over(a.classes.size(), a.number_of_classes)) return "inner classes";
+    if (over(a.parameters.size(), a.parameters_count)) return "method parameters";
     if (over(a.debug_extension.size(), a.attribute_length)) return "debug extension";
     if (!a.Code.empty()) return "bytecode stored";
     for (const auto* t :
@@ -214,107 +265,33 @@ std::string RowsBeyondCounts(const J::TClassFile& cf) {
   return {};
 }
 
-bool SamePool(const J::TClassFile& a, const J::TClassFile& b) {
-  if (a.ConstantPoolCount != b.ConstantPoolCount || a.ConstantPool.size() != b.ConstantPool.size())
-    return false;
-  for (size_t i = 0; i < a.ConstantPool.size(); ++i)
-    if (a.ConstantPool[i].Tag != b.ConstantPool[i].Tag || a.ConstantPool[i].Info != b.ConstantPool[i].Info)
-      return false;
-  return true;
+// "class file truncated: <item> at offset <start> needs <size> bytes, <left> left" for a cut after n
+// bytes through `item`.
+std::string TruncationMessage(const OutlineItem& item, int64_t n) {
+  return "class file truncated: " + item.what + " at offset " + std::to_string(item.start) + " needs " +
+         std::to_string(item.size) + (item.size == 1 ? " byte, " : " bytes, ") +
+         std::to_string(n - item.start) + " left";
 }
 
-// The big-endian number of `width` bytes at `offset` of the first n bytes of `data`, zeros past n.
-uint32_t ZeroPadded(const std::string& data, int64_t n, int64_t offset, int width) {
-  uint32_t value = 0;
-  for (int i = 0; i < width; ++i)
-    value = value << 8 | (offset + i < n ? static_cast<uint8_t>(data[offset + i]) : 0u);
-  return value;
-}
-
-// A count at `offset` that lies before the cut or straddles it; 0 when it lies behind the cut.
-uint32_t CountAt(const std::string& data, int64_t n, int64_t offset) {
-  return ZeroPadded(data, n, offset, 2);
-}
-
-// Checks the parse of the first n bytes of a well-formed class file against its full parse.
-void CheckPrefix(const std::string& data, const Layout& layout, const J& full, int64_t n,
-                 std::string& failure) {
+// Checks the conversion of the first n bytes of a well-formed class file.
+void CheckPrefix(const std::string& data, const Layout& layout, int64_t n, std::string& failure) {
   auto fail = [&](const std::string& what) {
     if (failure.empty()) failure = "prefix " + std::to_string(n) + ": " + what;
   };
-  const std::string_view prefix = std::string_view(data).substr(0, static_cast<size_t>(n));
   J cut;
-  cut.SetMultiMode(true);
-  try {
-    cut.ConvertData(prefix, "Cut.class", "");
-  } catch (const std::exception& e) {
-    return fail(std::string("threw ") + e.what());
-  }
-  const J::TClassFile& cf = cut.ClassFile();
-  if (std::string problem = RowsBeyondCounts(cf); !problem.empty())
+  const std::string message = TruncationOf(cut, std::string_view(data).substr(0, static_cast<size_t>(n)));
+  if (std::string problem = RowsBeyondCounts(cut.ClassFile()); !problem.empty())
     return fail("rows beyond count: " + problem);
-  if (cf.Magic != ZeroPadded(data, n, 0, 4)) return fail("magic");
-  if (cut.IsLastNotAClass() != (n < 4)) return fail("IsLastNotAClass");
-  if (n < 4) return;
-  if (cf.Minor != ZeroPadded(data, n, 4, 2) || cf.Major != ZeroPadded(data, n, 6, 2)) return fail("version");
-  if (cf.ConstantPoolCount != ZeroPadded(data, n, 8, 2)) return fail("pool count");
-
-  if (n < layout.poolEnd) {
-    // The pool reads as the prefix followed by zeros; the first zero tag ends it, and then the last
-    // byte of the data is read again as the high byte of the access flags.
-    J padded;
-    padded.SetMultiMode(true);
-    padded.ConvertData(std::string(prefix) + std::string(layout.PaddingFor(data, n), '\0'), "Padded.class",
-                       "");
-    if (!SamePool(cf, padded.ClassFile())) return fail("pool differs from the zero-padded one");
-    if (cut.ZeroConstantPoolCount() != padded.ZeroConstantPoolCount()) return fail("ZeroConstantPoolCount");
-    const uint16_t access =
-        cut.ZeroConstantPoolCount() ? static_cast<uint16_t>(static_cast<uint8_t>(data[n - 1]) << 8) : 0;
-    if (cf.AccessFlags != access) return fail("access flags after the pool");
-    if (cf.ThisClass || cf.SuperClass || cf.InterfacesCount || cf.FieldsCount || cf.MethodsCount ||
-        cf.AttributesCount)
-      return fail("header after a cut pool");
-    if (!cf.Interfaces.empty() || !cf.Fields.empty() || !cf.Methods.empty() || !cf.Attributes.empty())
-      return fail("tables after a cut pool");
+  if (n < 4) {
+    if (!message.empty()) return fail("a cut magic number is no truncated class file: " + message);
+    if (!cut.IsLastNotAClass()) return fail("a cut magic number reads as a class file");
     return;
   }
-
-  if (!SamePool(cf, full.ClassFile()) || cut.ZeroConstantPoolCount() != 0)
-    return fail("complete pool differs");
-  const int64_t p = layout.poolEnd;
-  if (cf.AccessFlags != ZeroPadded(data, n, p, 2) || cf.ThisClass != ZeroPadded(data, n, p + 2, 2) ||
-      cf.SuperClass != ZeroPadded(data, n, p + 4, 2))
-    return fail("class header");
-  if (cf.InterfacesCount != CountAt(data, n, layout.interfacesCount)) return fail("interfaces count");
-  for (size_t i = 0; i < cf.Interfaces.size(); ++i)
-    if (cf.Interfaces[i] != ZeroPadded(data, n, layout.interfacesCount + 2 + 2 * int64_t(i), 2))
-      return fail("interface " + std::to_string(i));
-
-  // Tables: the records that end before the cut are as in the full parse, the one the cut goes
-  // through is stored (in whatever state), and none behind it. Comparing the record completed last
-  // at every cut covers each record at every later cut too, since the bytes it is read from stay.
-  auto table = [&](const char* what, uint32_t count, int64_t countOffset, const std::vector<Span>& spans,
-                   size_t stored, const std::function<std::string(size_t, bool)>& text) {
-    if (count != CountAt(data, n, countOffset)) return fail(std::string(what) + " count");
-    size_t begun = 0;
-    for (const Span& s : spans) begun += s.start < n;
-    if (n < countOffset + 2) begun = 0;
-    if (stored != begun)
-      return fail(std::string(what) + " stored " + std::to_string(stored) + ", expected " +
-                  std::to_string(begun));
-    size_t complete = 0;
-    while (complete < stored && spans[complete].end <= n) ++complete;
-    if (complete > 0 && text(complete - 1, false) != text(complete - 1, true))
-      return fail(std::string(what) + " " + std::to_string(complete - 1) + " differs");
-  };
-  const J::TClassFile& whole = full.ClassFile();
-  table("field", cf.FieldsCount, layout.fieldsCount, layout.fields, cf.Fields.size(),
-        [&](size_t i, bool f) { return ModelDump::MemberText(f ? whole.Fields[i] : cf.Fields[i]); });
-  table("method", cf.MethodsCount, layout.methodsCount, layout.methods, cf.Methods.size(),
-        [&](size_t i, bool f) { return ModelDump::MemberText(f ? whole.Methods[i] : cf.Methods[i]); });
-  table("class attribute", cf.AttributesCount, layout.attributesCount, layout.attributes,
-        cf.Attributes.size(),
-        [&](size_t i, bool f) { return ModelDump::Attribute(f ? whole.Attributes[i] : cf.Attributes[i]); });
+  if (cut.IsLastNotAClass()) return fail("IsLastNotAClass");
+  if (cut.LastClassVersion().empty() != (n < 10)) return fail("version text");
+  const OutlineItem* item = layout.CutItem(n);
+  if (item == nullptr) return fail("the walk found no item of the outline at the cut");
+  if (message != TruncationMessage(*item, n)) return fail("message [" + message + "]");
 }
 
 struct RealClass {
@@ -349,20 +326,152 @@ const RealClass kBigClasses[] = {
      [] { return JavaBaseClass("java/util/concurrent/ConcurrentHashMap"); }},
 };
 
-TEST(TruncatedClassFile, EveryPrefixReadsAsThePresentBytesFollowedByZeros) {
+TEST(TruncatedClassFile, EveryProperPrefixIsNoClassFileOrNamesWhereItIsCut) {
   for (const RealClass& real : kRealClasses) {
     SCOPED_TRACE(real.what);
     const std::string data = real.bytes();
     ASSERT_GT(data.size(), 100u);
     const Layout layout(data);
-    auto full = Parse(data);
-    ASSERT_EQ(RowsBeyondCounts(full->ClassFile()), "");
+    ASSERT_EQ(layout.CutItem(static_cast<int64_t>(data.size())), nullptr)
+        << "the outline ends inside the file";
+    J whole;
+    EXPECT_EQ(TruncationOf(whole, data), "");
+    EXPECT_EQ(RowsBeyondCounts(whole.ClassFile()), "");
+    EXPECT_FALSE(whole.IsLastNotAClass());
     std::string failure;
-    for (int64_t n = 0; n <= static_cast<int64_t>(data.size()) && failure.empty(); ++n)
-      CheckPrefix(data, layout, *full, n, failure);
+    for (int64_t n = 0; n < static_cast<int64_t>(data.size()) && failure.empty(); ++n)
+      CheckPrefix(data, layout, n, failure);
     EXPECT_EQ(failure, "") << data.size() << " bytes";
   }
 }
+
+// ---- Hand-made outlines ---------------------------------------------------------------------------
+
+// The body of the attribute under test, found again in the built bytes.
+const std::string kMarked = "\x7F\x7E\x7D\x7C";
+
+struct MarkedAttribute {
+  std::string data;
+  int64_t start;  // of the attribute's header
+};
+
+// `data` with the marked attribute's declared length set to `length`.
+MarkedAttribute WithMarkedLength(std::string data, uint32_t length) {
+  const int64_t body = static_cast<int64_t>(data.find(kMarked));
+  EXPECT_GE(body, 6);
+  for (int i = 0; i < 4; ++i) data[body - 4 + i] = static_cast<char>(length >> (8 * (3 - i)));
+  return {data, body - 6};
+}
+
+std::string Truncation(const std::string& item, int64_t start, int64_t size, const std::string& data) {
+  return TruncationMessage({start, size, item}, static_cast<int64_t>(data.size()));
+}
+
+ClassFileBuilder PlainClass() {
+  ClassFileBuilder b;
+  b.SetClass("p/A", "java/lang/Object", 0x0021);
+  return b;
+}
+
+TEST(TruncatedClassFile, HandMadeOutlinesThatRunPastTheEnd) {
+  struct Result {
+    std::string data;
+    std::string message;  // empty: the file parses
+  };
+  struct Case {
+    const char* what;
+    std::function<Result()> make;
+  } cases[] = {
+      {"a method's attribute declares more bytes than are left",
+       [] {
+         ClassFileBuilder b = PlainClass();
+         b.AddMethod(0x0001, "m", "()V").attributes.push_back({b.Utf8("Custom"), kMarked});
+         const MarkedAttribute m = WithMarkedLength(b.Build(), 100);
+         return Result{m.data, Truncation("attribute 1 of 1 of method 1", m.start, 106, m.data)};
+       }},
+      {"a field's second attribute declares 4 GB",
+       [] {
+         ClassFileBuilder b = PlainClass();
+         auto& field = b.AddField(0x0019, "LIMIT", "I");
+         field.attributes.push_back(b.Marker("Synthetic"));
+         field.attributes.push_back({b.Utf8("ConstantValue"), kMarked});
+         b.AddMethod(0x0001, "m", "()V");
+         const MarkedAttribute m = WithMarkedLength(b.Build(), 0xFFFFFFFF);
+         return Result{m.data, Truncation("attribute 2 of 2 of field 1", m.start, 0x100000005, m.data)};
+       }},
+      {"the last class attribute declares one byte more than the file holds",
+       [] {
+         ClassFileBuilder b = PlainClass();
+         b.classAttributes.push_back(b.Marker("Deprecated"));
+         b.classAttributes.push_back({b.Utf8("SourceFile"), kMarked});
+         const MarkedAttribute m = WithMarkedLength(b.Build(), 5);
+         return Result{m.data, Truncation("class attribute 2 of 2", m.start, 11, m.data)};
+       }},
+      {"the last class attribute ends exactly at the end of the file",
+       [] {
+         ClassFileBuilder b = PlainClass();
+         b.classAttributes.push_back({b.Utf8("SourceFile"), kMarked});
+         return Result{b.Build(), ""};
+       }},
+      {"an attribute's header is cut",
+       [] {
+         ClassFileBuilder b = PlainClass();
+         b.AddMethod(0x0001, "m", "()V").attributes.push_back({b.Utf8("Custom"), kMarked});
+         const MarkedAttribute m = WithMarkedLength(b.Build(), 4);
+         const std::string cut = m.data.substr(0, static_cast<size_t>(m.start + 4));
+         return Result{cut, Truncation("attribute 1 of 1 of method 1", m.start, 6, cut)};
+       }},
+      {"the second method's header is cut",
+       [] {
+         ClassFileBuilder b = PlainClass();
+         b.AddMethod(0x0001, "a", "()V");
+         b.AddMethod(0x0001, "b", "()V");
+         const std::string data = b.Build();  // ends with the two methods and the class attribute count
+         const int64_t second = static_cast<int64_t>(data.size()) - 2 - 8;
+         const std::string cut = data.substr(0, static_cast<size_t>(second + 3));
+         return Result{cut, Truncation("method 2 of 2", second, 8, cut)};
+       }},
+      {"the class attribute count is missing",
+       [] {
+         const std::string data = PlainClass().Build();
+         const std::string cut = data.substr(0, data.size() - 2);
+         return Result{cut, Truncation("class attribute count", static_cast<int64_t>(cut.size()), 2, cut)};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result expected = c.make();
+    J converter;
+    EXPECT_EQ(TruncationOf(converter, expected.data), expected.message);
+    EXPECT_FALSE(converter.IsLastNotAClass());
+    if (expected.message.empty()) {
+      EXPECT_EQ(converter.LastClassName(), "p/A");
+    } else {
+      EXPECT_EQ(converter.LastClassName(), "");
+    }
+  }
+}
+
+TEST(TruncatedClassFile, AttributeBodyThatFitsIsReadWithZerosPastTheEnd) {
+  // The last class attribute claims three inner-class rows and holds one and a half: the file is not
+  // truncated, and the second row is completed by zeros.
+  ClassFileBuilder b = PlainClass();
+  b.classAttributes.push_back({b.Utf8("InnerClasses"), Bytes().U2(3).U2(1).U2(2).U2(3).U2(4).U2(5).str()});
+  auto converter = Parse(b.Build());
+  const auto& attribute = converter->ClassFile().Attributes.at(0);
+  EXPECT_EQ(attribute.number_of_classes, 3);
+  ASSERT_EQ(attribute.classes.size(), 2u);
+  EXPECT_EQ(attribute.classes[1].inner_class_info_index, 5);
+  EXPECT_EQ(attribute.classes[1].outer_class_info_index, 0);
+  EXPECT_EQ(attribute.classes[1].inner_name_index, 0);
+}
+
+// What a changed number may do to the file.
+enum class Outcome {
+  kParses,     // the number lies inside an attribute's body, where reading is bounded
+  kTruncated,  // the number makes the outline run past the end
+  kEither,     // the outline read from there on may or may not fit
+};
 
 TEST(CorruptedClassFile, ChosenNumbersChanged) {
   struct Case {
@@ -370,44 +479,87 @@ TEST(CorruptedClassFile, ChosenNumbersChanged) {
     std::function<std::vector<int64_t>(const Layout&)> offsets;
     std::vector<uint32_t> values;
     int width;
+    Outcome outcome;
   } cases[] = {
-      {"pool count", [](const Layout&) { return std::vector<int64_t>{8}; }, {0, 1, 2, 0xFFFF}, 2},
+      {"pool count",
+       [](const Layout&) { return std::vector<int64_t>{8}; },
+       {0, 1, 2, 0xFFFF},
+       2,
+       Outcome::kEither},
       {"a pool tag",
        [](const Layout& l) {
          return std::vector<int64_t>{l.tags.at(1), l.tags.at(l.tags.size() / 2), l.tags.back()};
        },
        {0, 1, 2, 5, 6, 15, 21, 0xFF},
-       1},
+       1,
+       Outcome::kEither},
       {"Utf8 length",
        [](const Layout& l) {
          return std::vector<int64_t>{l.utf8Lengths.front(), l.utf8Lengths.back()};
        },
        {0, 0xFFFF},
-       2},
-      {"table counts",
+       2,
+       Outcome::kEither},
+      {"table count 1",
        [](const Layout& l) {
          return std::vector<int64_t>{l.interfacesCount, l.fieldsCount, l.methodsCount, l.attributesCount};
        },
-       {1, 0x8000, 0xFFFF},
-       2},
+       {1},
+       2,
+       Outcome::kEither},
+      // Rows of at least two bytes each: more than a file under 64 KB holds.
+      {"table counts beyond the file",
+       [](const Layout& l) {
+         return std::vector<int64_t>{l.interfacesCount, l.fieldsCount, l.methodsCount, l.attributesCount};
+       },
+       {0x8000, 0xFFFF},
+       2,
+       Outcome::kTruncated},
       {"attribute length",
        [](const Layout& l) {
          return std::vector<int64_t>{l.attributeLengths.front(),
                                      l.attributeLengths[l.attributeLengths.size() / 2],
                                      l.attributeLengths.back()};
        },
-       {0, 1, 0x7FFFFFFF, 0xFFFFFFFF},
-       4},
-      {"code length", [](const Layout& l) { return l.codeLengths; }, {0, 0xFFFF, 0x10000, 0xFFFFFFFF}, 4},
-      {"exception table length", [](const Layout& l) { return l.handlerCounts; }, {1, 0xFFFF}, 2},
-      {"inner attribute count", [](const Layout& l) { return l.innerCounts; }, {0, 0xFFFF}, 2},
-      {"line and local-variable row counts", [](const Layout& l) { return l.rowCounts; }, {0, 0xFFFF}, 2},
+       {0, 1},
+       4,
+       Outcome::kEither},
+      {"attribute length beyond the file",
+       [](const Layout& l) {
+         return std::vector<int64_t>{l.attributeLengths.front(),
+                                     l.attributeLengths[l.attributeLengths.size() / 2],
+                                     l.attributeLengths.back()};
+       },
+       {0x7FFFFFFF, 0xFFFFFFFF},
+       4,
+       Outcome::kTruncated},
+      {"code length",
+       [](const Layout& l) { return l.codeLengths; },
+       {0, 0xFFFF, 0x10000, 0xFFFFFFFF},
+       4,
+       Outcome::kParses},
+      {"exception table length",
+       [](const Layout& l) { return l.handlerCounts; },
+       {1, 0xFFFF},
+       2,
+       Outcome::kParses},
+      {"inner attribute count",
+       [](const Layout& l) { return l.innerCounts; },
+       {0, 0xFFFF},
+       2,
+       Outcome::kParses},
+      {"line and local-variable row counts",
+       [](const Layout& l) { return l.rowCounts; },
+       {0, 0xFFFF},
+       2,
+       Outcome::kParses},
   };
   std::vector<const RealClass*> all;
   for (const RealClass& real : kRealClasses) all.push_back(&real);
   for (const RealClass& real : kBigClasses) all.push_back(&real);
   for (const RealClass* real : all) {
     const std::string data = real->bytes();
+    ASSERT_LT(data.size(), 0x10000u) << real->what;
     const Layout layout(data);
     auto full = Parse(data);
     for (const Case& c : cases) {
@@ -420,9 +572,15 @@ TEST(CorruptedClassFile, ChosenNumbersChanged) {
           std::string changed = data;
           for (int i = 0; i < c.width; ++i)
             changed[offset + i] = static_cast<char>(value >> (8 * (c.width - 1 - i)));
-          auto converter = Parse(changed);
-          const J::TClassFile& cf = converter->ClassFile();
-          EXPECT_FALSE(converter->IsLastNotAClass());
+          J converter;
+          const std::string truncation = TruncationOf(converter, changed);
+          if (c.outcome == Outcome::kParses) {
+            EXPECT_EQ(truncation, "");
+          } else if (c.outcome == Outcome::kTruncated) {
+            EXPECT_EQ(truncation.rfind("class file truncated: ", 0), 0u);
+          }
+          const J::TClassFile& cf = converter.ClassFile();
+          EXPECT_FALSE(converter.IsLastNotAClass());
           EXPECT_EQ(RowsBeyondCounts(cf), "");
           // Everything the change comes after is read as before.
           if (offset >= layout.poolEnd) {
@@ -438,17 +596,20 @@ TEST(CorruptedClassFile, ChosenNumbersChanged) {
 }
 
 TEST(CorruptedClassFile, UnrecognisedTagInARealPool) {
-  // Tag 2 in place of an entry's tag: the entries before it stay, those after it are empty.
+  // Tag 2 in place of an entry's tag: the entries before it stay, those after it are empty. The class
+  // header and the tables are then read from the rest of the pool, which may or may not fit.
   const std::string data = testing::ReadFileBytes(testing::CompiledClass("classes-17", "org/sample/Counter"));
   const Layout layout(data);
   auto full = Parse(data);
   const size_t k = layout.tags.size() / 2;
   std::string changed = data;
   changed[layout.tags[k]] = 2;
-  auto converter = Parse(changed);
-  const auto& pool = converter->ClassFile().ConstantPool;
+  J converter;
+  const std::string truncation = TruncationOf(converter, changed);
+  EXPECT_TRUE(truncation.empty() || truncation.rfind("class file truncated: ", 0) == 0) << truncation;
+  const auto& pool = converter.ClassFile().ConstantPool;
   const auto& original = full->ClassFile().ConstantPool;
-  EXPECT_EQ(converter->ZeroConstantPoolCount(), 1);
+  EXPECT_EQ(converter.ZeroConstantPoolCount(), 1);
   ASSERT_EQ(pool.size(), original.size());
   // Pool indexes of the entries: two-slot entries skip one.
   size_t index = 1;
@@ -458,7 +619,7 @@ TEST(CorruptedClassFile, UnrecognisedTagInARealPool) {
   EXPECT_EQ(pool[index].Info, (std::vector<uint8_t>{0, 0}));
   for (size_t i = index + 1; i < pool.size(); ++i) EXPECT_EQ(pool[i].Tag, 0) << i;
   // The tag byte and the one after it form the access flags.
-  EXPECT_EQ(converter->ClassFile().AccessFlags, 2 << 8 | static_cast<uint8_t>(data[layout.tags[k] + 1]));
+  EXPECT_EQ(converter.ClassFile().AccessFlags, 2 << 8 | static_cast<uint8_t>(data[layout.tags[k] + 1]));
 }
 
 TEST(CorruptedClassFile, EveryByteInvertedInASmallClass) {
@@ -466,22 +627,28 @@ TEST(CorruptedClassFile, EveryByteInvertedInASmallClass) {
     SCOPED_TRACE(set);
     const std::string data = testing::ReadFileBytes(testing::CompiledClass(set, "org/sample/Counter"));
     ASSERT_FALSE(data.empty());
+    const Layout layout(data);
+    size_t parsed = 0, truncated = 0;
     for (size_t i = 0; i < data.size(); ++i) {
       for (unsigned char mask : {0xFF, 0x80, 0x01}) {
         std::string changed = data;
         changed[i] = static_cast<char>(changed[i] ^ mask);
         J converter;
-        converter.SetMultiMode(true);
-        try {
-          converter.ConvertData(changed, "Changed.class", "");
-        } catch (const std::exception& e) {
-          ADD_FAILURE() << "byte " << i << " ^ " << int{mask} << " threw " << e.what();
-          continue;
+        const std::string truncation = TruncationOf(converter, changed);
+        const std::string where = "byte " + std::to_string(i) + " ^ " + std::to_string(mask);
+        ASSERT_EQ(RowsBeyondCounts(converter.ClassFile()), "") << where;
+        if (truncation.empty()) {
+          ++parsed;
+        } else {
+          ++truncated;
+          ASSERT_EQ(truncation.rfind("class file truncated: ", 0), 0u) << where;
+          ASSERT_FALSE(layout.InAttributeBody(static_cast<int64_t>(i))) << where << ": " << truncation;
         }
-        const std::string problem = RowsBeyondCounts(converter.ClassFile());
-        ASSERT_EQ(problem, "") << "byte " << i << " ^ " << int{mask};
       }
     }
+    // Both outcomes occur: the flips in the outline are not all harmless.
+    EXPECT_GT(parsed, 0u);
+    EXPECT_GT(truncated, 0u);
   }
 }
 

@@ -75,12 +75,19 @@ struct Measured {
   TJavaClassFile converter;
 };
 
-void ParseMeasured(const std::string& data, Measured& m) {
+// `truncation` is the message of the error that the file raises, or empty when it parses.
+void ParseMeasured(const std::string& data, Measured& m, const std::string& truncation = "") {
   m.converter.SetMultiMode(true);  // parse only; no unit text
   const size_t before = g_live.load();
   g_peak.store(before);
-  EXPECT_NO_THROW(m.converter.ConvertData(data, "Crafted.class", ""));
+  std::string raised;
+  try {
+    m.converter.ConvertData(data, "Crafted.class", "");
+  } catch (const TruncatedClassFileError& e) {
+    raised = e.what();
+  }
   m.peak = g_peak.load() - before;
+  EXPECT_EQ(raised, truncation);
   std::printf("  file %zu bytes, peak %zu bytes (%.1f per byte)\n", data.size(), m.peak,
               static_cast<double>(m.peak) / static_cast<double>(data.size()));
 }
@@ -134,21 +141,26 @@ TEST(MemoryBound, InnerTablesAreBoundedByTheirCodeAttribute) {
 }
 
 TEST(MemoryBound, MemberAndInterfaceCountsAtTheEndOfTheData) {
+  // The file is truncated at the first row the count claims; nothing is reserved for the rows that
+  // are not there.
   struct Case {
     const char* what;
-    int countsBefore;  // how many zero counts precede the huge one
+    int countsBefore;   // how many zero counts precede the huge one
+    const char* first;  // the first row claimed, and what it needs
   } cases[] = {
-      {"interfaces", 0},
-      {"fields", 1},
-      {"methods", 2},
-      {"class attributes", 3},
+      {"interfaces", 0, "interface table of 65535 entries at offset %zu needs 131070 bytes"},
+      {"fields", 1, "field 1 of 65535 at offset %zu needs 8 bytes"},
+      {"methods", 2, "method 1 of 65535 at offset %zu needs 8 bytes"},
+      {"class attributes", 3, "class attribute 1 of 65535 at offset %zu needs 6 bytes"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
     const std::string data = crafted::CountAtTheEnd(test.countsBefore);
+    char first[128];
+    std::snprintf(first, sizeof first, test.first, data.size());
 
     Measured m;
-    ParseMeasured(data, m);
+    ParseMeasured(data, m, std::string("class file truncated: ") + first + ", 0 left");
     EXPECT_LT(m.peak, Bound(data));
     const auto& cf = m.converter.ClassFile();
     const uint16_t counts[] = {cf.InterfacesCount, cf.FieldsCount, cf.MethodsCount, cf.AttributesCount};
@@ -158,16 +170,19 @@ TEST(MemoryBound, MemberAndInterfaceCountsAtTheEndOfTheData) {
 }
 
 TEST(MemoryBound, ManyEmptyRecordsCostAFixedAmountEach) {
-  // 65,535 methods of 65,535 attributes cannot fit, but as many zero-length attributes as the data
-  // holds are real records. Each is six bytes in the file and a whole attribute record in the model;
-  // the table is sized once from the room left (a table grown by doubling would hold three records'
-  // worth at a reallocation, which the bound below does not allow), so the bound here is that
-  // per-record cost rather than the general one: still a fixed amount per byte of the file.
+  // 65,535 methods of 65,535 attributes cannot fit, so the file is truncated, but only after as many
+  // zero-length attributes as the data holds are read as real records. Each is six bytes in the file
+  // and a whole attribute record in the model; the table is sized once from the room left (a table
+  // grown by doubling would hold three records' worth at a reallocation, which the bound below does
+  // not allow), so the bound here is that per-record cost rather than the general one: still a fixed
+  // amount per byte of the file.
   const uint32_t attributes = 33000;  // just past a power of two, where doubling costs most
   const std::string data = crafted::ManyEmptyAttributes(attributes);
 
   Measured m;
-  ParseMeasured(data, m);
+  ParseMeasured(data, m,
+                "class file truncated: attribute 33001 of 65535 of method 1 at offset " +
+                    std::to_string(data.size()) + " needs 6 bytes, 0 left");
   const size_t perByte = 2 * sizeof(TJavaClassFile::TAttribute_Info) / 6;
   EXPECT_LT(m.peak, perByte * data.size() + (1u << 20)) << "file " << data.size() << " bytes";
   const auto& cf = m.converter.ClassFile();

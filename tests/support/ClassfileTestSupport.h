@@ -95,8 +95,10 @@ class ModelDump {
     for (const auto& c : a.classes)
       out << " (" << c.inner_class_info_index << "," << c.outer_class_info_index << "," << c.inner_name_index
           << "," << c.inner_class_access_flags << ")";
-    out << " enclosing=" << a.class_index << "," << a.method_index << " debug=" << Hex(a.debug_extension)
-        << "\n";
+    out << " enclosing=" << a.class_index << "," << a.method_index
+        << " parameters=" << int{a.parameters_count} << ":";
+    for (const auto& p : a.parameters) out << " (" << p.name_index << "," << p.access_flags << ")";
+    out << " debug=" << Hex(a.debug_extension) << "\n";
     out << Annotations("visible", a.RuntimeVisibleAnnotations)
         << Annotations("invisible", a.RuntimeInvisibleAnnotations)
         << Annotations("param-visible", a.RuntimeVisibleParameterAnnotations)

@@ -292,7 +292,9 @@ const std::vector<ListCase>& JavacParameterLists() {
 }
 
 TEST(BuildParameterList, NamesJavacParametersByTheirSlots) {
-  for (const char* set : {"classes-8", "classes-11", "classes-17"}) {
+  // classes-17-params has no local-variable tables; its MethodParameters attributes give the same
+  // names.
+  for (const char* set : {"classes-8", "classes-11", "classes-17", "classes-17-params"}) {
     auto converter = ParseCompiled(set, "fixtures/translate/ParameterNames");
     for (const ListCase& c : JavacParameterLists()) {
       SCOPED_TRACE(std::string(set) + " " + c.name);
@@ -304,13 +306,17 @@ TEST(BuildParameterList, NamesJavacParametersByTheirSlots) {
 }
 
 TEST(BuildParameterList, InnerClassConstructorNamesTheOuterInstance) {
-  // javac passes the outer instance first and calls it this$0 in the local-variable table.
-  auto inner = ParseCompiled("classes-17", "fixtures/translate/Outer$Inner");
-  const TJavaClassFile::TMethod_Info* constructor =
-      FindMethod(*inner, "<init>", "(Lfixtures/translate/Outer;IJ)V");
-  ASSERT_NE(constructor, nullptr);
-  EXPECT_EQ(inner->BuildParameterList(*constructor, kNoChanges),
-            "(this_0: JOuter; value: Integer; total: Int64)");
+  // javac passes the outer instance first and calls it this$0 in the local-variable table, and in
+  // MethodParameters too.
+  for (const char* set : {"classes-17", "classes-17-params"}) {
+    SCOPED_TRACE(set);
+    auto inner = ParseCompiled(set, "fixtures/translate/Outer$Inner");
+    const TJavaClassFile::TMethod_Info* constructor =
+        FindMethod(*inner, "<init>", "(Lfixtures/translate/Outer;IJ)V");
+    ASSERT_NE(constructor, nullptr);
+    EXPECT_EQ(inner->BuildParameterList(*constructor, kNoChanges),
+              "(this_0: JOuter; value: Integer; total: Int64)");
+  }
 
   auto nested = ParseCompiled("classes-17", "fixtures/translate/Outer$Nested");
   const TJavaClassFile::TMethod_Info* nestedConstructor = FindMethod(*nested, "<init>", "(I)V");
@@ -480,6 +486,159 @@ TEST(BuildParameterList, LaterTablesNameAgainAndOtherTablesAreIgnored) {
     EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[i], kNoChanges),
               cases[i].expected);
   }
+}
+
+TEST(BuildParameterList, JavacMethodsWithoutCodeAreNamedByMethodParameters) {
+  const struct {
+    const char* className;
+    const char* name;
+    const char* descriptor;
+    std::string expected;
+  } cases[] = {
+      {"Callbacks", "onChange", "(Ljava/lang/String;II)V",
+       "(key: JString; oldValue: Integer; newValue: Integer)"},
+      {"Callbacks", "onRange", "(JD)V", "(from: Int64; ato: Double)"},
+      {"Callbacks", "reserved", "(ILjava/lang/Object;)V", "(aend: Integer; atype: JObject)"},
+      {"Callbacks", "dollars", "(II)V", "(_completion: Integer; a_b: Integer)"},
+      {"Callbacks", "duplicate", "(II)V", "(data: Integer; P2: Integer)"},
+      {"Callbacks", "withBody", "(I)V", "(count: Integer)"},
+      {"Callbacks", "create", "(Ljava/lang/String;)Lfixtures/params/Callbacks;", "(name: JString)"},
+      {"Handler", "<init>", "(Ljava/lang/String;Z)V", "(name: JString; enabled: Boolean)"},
+      {"Handler", "handle", "(Ljava/lang/Object;Z)V", "(event: JObject; last: Boolean)"},
+      {"Handler", "nativeCall", "(I[B)I", "(code: Integer; payload: TJavaArray<Byte>)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.className) + "." + c.name);
+    auto converter = ParseCompiled("classes-17-params", std::string("fixtures/params/") + c.className);
+    const TJavaClassFile::TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
+    ASSERT_NE(method, nullptr);
+    EXPECT_EQ(converter->BuildParameterList(*method, kNoChanges), c.expected);
+  }
+}
+
+// A MethodParameters attribute: a one-byte count, then a name index and access flags per parameter.
+ClassFileBuilder::Attribute MethodParameters(ClassFileBuilder& b, const std::vector<uint16_t>& names,
+                                             const char* attributeName = "MethodParameters") {
+  Bytes body;
+  body.U1(static_cast<uint32_t>(names.size()));
+  for (uint16_t name : names) body.U2(name).U2(0);
+  return {b.Utf8(attributeName), body.str()};
+}
+
+// Hand-made MethodParameters attributes, alone and beside local-variable tables.
+TEST(BuildParameterList, MethodParametersNameParametersThatNoLocalRowNames) {
+  ClassFileBuilder b;
+  b.SetClass("p/K", "java/lang/Object", 0x0021);
+  auto names = [&b](std::initializer_list<const char*> texts) {
+    std::vector<uint16_t> indexes;
+    for (const char* text : texts) indexes.push_back(b.Utf8(text));
+    return indexes;
+  };
+  struct Case {
+    const char* comment;
+    uint16_t access;
+    const char* descriptor;
+    std::vector<ClassFileBuilder::Attribute> attributes;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"an abstract method",
+       kPublic | 0x0400,
+       "(ILjava/lang/String;)V",
+       {MethodParameters(b, names({"count", "name"}))},
+       "(count: Integer; name: JString)"},
+      {"wide types take one entry each (\"to\" is a reserved word)",
+       kPublic,
+       "(JD)V",
+       {MethodParameters(b, names({"from", "to"}))},
+       "(from: Int64; ato: Double)"},
+      {"fewer entries than parameters",
+       kPublic,
+       "(II)V",
+       {MethodParameters(b, names({"a"}))},
+       "(P1: Integer; P2: Integer)"},
+      {"more entries than parameters",
+       kPublic,
+       "(I)V",
+       {MethodParameters(b, names({"a", "b"}))},
+       "(P1: Integer)"},
+      {"an entry with name index 0",
+       kPublic,
+       "(II)V",
+       {MethodParameters(b, {0, b.Utf8("second")})},
+       "(P1: Integer; second: Integer)"},
+      {"a name index that leads to no Utf8 entry",
+       kPublic,
+       "(I)V",
+       {MethodParameters(b, {b.Class("p/K")})},
+       "(P1: Integer)"},
+      {"every $ becomes _",
+       kPublic,
+       "(II)V",
+       {MethodParameters(b, names({"$this$apply", "a$"}))},
+       "(_this_apply: Integer; a_: Integer)"},
+      {"a name that is no identifier",
+       kPublic,
+       "(II)V",
+       {MethodParameters(b, names({"<set-?>", "9lives"}))},
+       "(P1: Integer; P2: Integer)"},
+      {"reserved words",
+       kPublic,
+       "(ILjava/lang/String;)V",
+       {MethodParameters(b, names({"end", "Type"}))},
+       "(aend: Integer; aType: JString)"},
+      {"a duplicate ignoring case",
+       kPublic,
+       "(II)V",
+       {MethodParameters(b, names({"data", "Data"}))},
+       "(data: Integer; P2: Integer)"},
+      {"reserved word escaped before the duplicate test",
+       kPublic,
+       "(II)V",
+       {MethodParameters(b, names({"end", "aend"}))},
+       "(aend: Integer; P2: Integer)"},
+      {"the attribute name is compared ignoring case",
+       kPublic,
+       "(I)V",
+       {MethodParameters(b, names({"lower"}), "methodparameters")},
+       "(lower: Integer)"},
+      {"a local-variable row wins; the parameter without a row takes the attribute's name",
+       kPublic | kStatic,
+       "(II)V",
+       {CodeWithTables(b, {{"LocalVariableTable", {Local(b, "fromTable", "I", 0)}}}),
+        MethodParameters(b, names({"fromAttribute", "second"}))},
+       "(fromTable: Integer; second: Integer)"},
+      {"a local-variable row wins also when its name is no identifier",
+       kPublic | kStatic,
+       "(I)V",
+       {MethodParameters(b, names({"fromAttribute"})),
+        CodeWithTables(b, {{"LocalVariableTable", {Local(b, "<set-?>", "I", 0)}}})},
+       "(P1: Integer)"},
+      {"a name from a row and one from the attribute are duplicates",
+       kPublic | kStatic,
+       "(II)V",
+       {CodeWithTables(b, {{"LocalVariableTable", {Local(b, "value", "I", 0)}}}),
+        MethodParameters(b, names({"ignored", "VALUE"}))},
+       "(value: Integer; P2: Integer)"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i)
+    b.AddMethod(cases[i].access, "m" + std::to_string(i), cases[i].descriptor).attributes =
+        cases[i].attributes;
+  // A count that claims two entries where the attribute holds one.
+  Bytes cutShort;
+  cutShort.U1(2).U2(b.Utf8("only")).U2(0);
+  b.AddMethod(kPublic, "cutShort", "(II)V")
+      .attributes.push_back({b.Utf8("MethodParameters"), cutShort.str()});
+
+  auto converter = ParseClass(b.Build());
+  const auto& methods = converter->ClassFile().Methods;
+  ASSERT_EQ(methods.size(), cases.size() + 1);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].comment);
+    EXPECT_EQ(converter->BuildParameterList(methods[i], kNoChanges), cases[i].expected);
+  }
+  EXPECT_EQ(converter->BuildParameterList(methods.back(), kNoChanges), "(P1: Integer; P2: Integer)")
+      << "an attribute that holds fewer entries than it claims";
 }
 
 TEST(BuildParameterList, DeeplyNestedArrayIsOneParameter) {

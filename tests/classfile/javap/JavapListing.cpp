@@ -135,7 +135,7 @@ void FinishClass(JavapClass& cls, std::vector<JavapMember>& members) {
 
 std::vector<JavapClass> ParseJavapListing(const std::string& listing) {
   enum class Section { kNone, kHeader, kPool, kMembers, kClassAttributes };
-  enum class Table { kNone, kLocals, kLocalTypes };
+  enum class Table { kNone, kLocals, kLocalTypes, kParameters };
 
   std::vector<JavapClass> classes;
   std::vector<JavapMember> members;  // of the current class, in listing order
@@ -196,6 +196,16 @@ std::vector<JavapClass> ParseJavapListing(const std::string& listing) {
           table = Table::kNone;
           break;
         }
+        if (table == Table::kParameters) {
+          // "Name    Flags" above rows of a name and its flags, if any, all indented further.
+          const std::vector<std::string> words = Words(text);
+          if (Indent(line) >= 6 && !words.empty()) {
+            if (!(words.size() == 2 && words[0] == "Name" && words[1] == "Flags"))
+              members.back().parameters.push_back(words[0]);
+            break;
+          }
+          table = Table::kNone;
+        }
         if (table != Table::kNone) {
           JavapLocal row;
           if (StartsWith(text, "Start ") && StartsWith(Words(text).back(), "Signature"))
@@ -224,6 +234,8 @@ std::vector<JavapClass> ParseJavapListing(const std::string& listing) {
           table = Table::kLocals;
         } else if (indent == 6 && text == "LocalVariableTypeTable:") {
           table = Table::kLocalTypes;
+        } else if (indent == 4 && text == "MethodParameters:") {
+          table = Table::kParameters;
         }
         break;
       }

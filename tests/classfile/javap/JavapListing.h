@@ -27,6 +27,7 @@ struct JavapMember {
   int maxLocals = -1;
   std::vector<JavapLocal> locals;
   std::vector<JavapLocal> localTypes;
+  std::vector<std::string> parameters;  // the names of its MethodParameters attribute, in order
 };
 
 struct JavapClass {

@@ -106,6 +106,7 @@ class Comparison {
     for (const JavapMember& method : FJavap.methods) {
       tally.localRows += method.locals.size();
       tally.localTypeRows += method.localTypes.size();
+      tally.methodParameters += method.parameters.size();
     }
     return FDifferences;
   }
@@ -152,7 +153,21 @@ class Comparison {
       Check(label + " descriptor", FParsed.GetUtf8Text(member.Descriptor_Index), listed.descriptor);
       Check(label + " flags", Hex(member.Access_Flags), Hex(listed.flags));
       CompareCode(label, member.Attributes, listed);
+      CompareParameters(label, member.Attributes, listed);
     }
+  }
+
+  void CompareParameters(const std::string& label, const TTable<TAttribute_Info>& attributes,
+                         const JavapMember& listed) {
+    std::string ours;
+    for (const TAttribute_Info& attribute : attributes) {
+      if (FParsed.GetUtf8Text(attribute.Attribute_Name_Index) != "MethodParameters") continue;
+      Check(label + " MethodParameters count", int{attribute.parameters_count}, attribute.parameters.size());
+      for (const auto& row : attribute.parameters) ours += " " + FParsed.GetUtf8Text(row.name_index);
+    }
+    std::string theirs;
+    for (const std::string& name : listed.parameters) theirs += " " + name;
+    Check(label + " MethodParameters", ours, theirs);
   }
 
   void CompareCode(const std::string& label, const TTable<TAttribute_Info>& attributes,

@@ -19,12 +19,14 @@ struct ComparisonTally {
   size_t methods = 0;
   size_t localRows = 0;
   size_t localTypeRows = 0;
+  size_t methodParameters = 0;
 };
 
 // Every difference between the listing and the model, one readable line each; empty when they agree.
 // Checked: version, class flags, this and super class (index and name), interfaces, the kind of every
 // constant-pool entry, and per field and method the name, descriptor and flags; per method also the
-// Code attribute's stack and locals sizes and every LocalVariableTable and LocalVariableTypeTable row.
+// Code attribute's stack and locals sizes, every LocalVariableTable and LocalVariableTypeTable row,
+// and the parameter names of its MethodParameters attribute.
 std::vector<std::string> CompareWithJavap(const JavapClass& javap, const TJavaClassFile& parsed,
                                           ComparisonTally* tally = nullptr);
 

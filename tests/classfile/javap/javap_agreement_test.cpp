@@ -71,8 +71,9 @@ ComparisonTally CheckAgainstJavap(const fs::path& root, const std::vector<std::s
 
 struct FixtureSet {
   const char* directory;
-  int major;            // the class-file version javac writes for the set's release
-  bool hasLocalTables;  // compiled with -g
+  int major;                 // the class-file version javac writes for the set's release
+  bool hasLocalTables;       // compiled with -g
+  bool hasMethodParameters;  // with -parameters; javac 17 writes them for records' constructors too
 };
 
 void PrintTo(const FixtureSet& set, std::ostream* out) { *out << set.directory; }
@@ -95,13 +96,15 @@ TEST_P(CompiledFixtures, AgreeWithJavap) {
   } else {
     EXPECT_EQ(tally.localRows, 0u);
   }
+  EXPECT_EQ(tally.methodParameters > 0, set.hasMethodParameters);
 }
 
 INSTANTIATE_TEST_SUITE_P(Releases, CompiledFixtures,
-                         ::testing::Values(FixtureSet{"classes-8", 52, true},
-                                           FixtureSet{"classes-11", 55, true},
-                                           FixtureSet{"classes-17", 61, true},
-                                           FixtureSet{"classes-17-nodebug", 61, false}),
+                         ::testing::Values(FixtureSet{"classes-8", 52, true, false},
+                                           FixtureSet{"classes-11", 55, true, false},
+                                           FixtureSet{"classes-17", 61, true, true},
+                                           FixtureSet{"classes-17-nodebug", 61, false, true},
+                                           FixtureSet{"classes-17-params", 61, false, true}),
                          [](const ::testing::TestParamInfo<FixtureSet>& info) {
                            std::string name = info.param.directory;
                            std::replace(name.begin(), name.end(), '-', '_');
