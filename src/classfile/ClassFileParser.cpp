@@ -28,6 +28,11 @@ void ClassFileParser::ThrowTruncated(const std::string& item, int64_t start, int
                                 " left");
 }
 
+void ClassFileParser::ThrowPoolEntryTruncated(uint32_t index, int64_t start, int64_t size) const {
+  ThrowTruncated(Numbered("constant pool entry", index, FConverter.FClassFile.ConstantPoolCount - 1u), start,
+                 size);
+}
+
 void ClassFileParser::ParseAfterMagic() {
   TJavaClassFile::TClassFile& cf = FConverter.FClassFile;
   RequireOutline(FReader.Position(), 6, [] { return std::string("version and constant pool count"); });
@@ -110,21 +115,18 @@ void PutWord(TByteArray& info, size_t offset, uint16_t value) {
 bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
   IsTwoSlot = false;
   const int64_t start = FReader.Position();
-  // Checks that the entry's first `size` bytes, its tag included, are there.
-  auto require = [&](int64_t size) {
-    RequireOutline(start, size, [&] {
-      return Numbered("constant pool entry", Index, FConverter.FClassFile.ConstantPoolCount - 1u);
-    });
-  };
-  require(1);
+  // Each step checks that the entry's bytes so far, its tag included, are there. The room is taken
+  // once: a pool has thousands of entries.
+  const int64_t room = FReader.Size() - start;
+  if (room < 1) ThrowPoolEntryTruncated(Index, start, 1);
   TCp_Info& entry = FConverter.FClassFile.ConstantPool[Index];
   entry.Tag = FReader.ReadByte();
   TByteArray& info = entry.Info;
   switch (entry.Tag) {
     case 1: {  // Utf8: length, then the bytes as the file holds them
-      require(3);
+      if (room < 3) ThrowPoolEntryTruncated(Index, start, 3);
       const uint16_t length = FReader.ReadWord();
-      require(3 + int64_t{length});
+      if (room < 3 + int64_t{length}) ThrowPoolEntryTruncated(Index, start, 3 + int64_t{length});
       if (2 + size_t{length} > TByteArray::kInlineCapacity) {
         // Copied once the pool is read; the position moves as reading the text would move it.
         FLongUtf8.push_back({Index, FReader.Position(), length});
@@ -137,21 +139,21 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
       return true;
     }
     case 3: {  // Integer
-      require(5);
+      if (room < 5) ThrowPoolEntryTruncated(Index, start, 5);
       const uint32_t value = FReader.ReadCardinal();
       info.resize(4);
       std::memcpy(info.data(), &value, 4);
       return true;
     }
     case 4: {  // Float
-      require(5);
+      if (room < 5) ThrowPoolEntryTruncated(Index, start, 5);
       const float value = FReader.ReadSingle();
       info.resize(4);
       std::memcpy(info.data(), &value, 4);
       return true;
     }
     case 5: {  // Long
-      require(9);
+      if (room < 9) ThrowPoolEntryTruncated(Index, start, 9);
       const uint64_t value = FReader.ReadUInt64();
       info.resize(8);
       std::memcpy(info.data(), &value, 8);
@@ -159,7 +161,7 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
       return true;
     }
     case 6: {  // Double
-      require(9);
+      if (room < 9) ThrowPoolEntryTruncated(Index, start, 9);
       const double value = FReader.ReadDouble();
       info.resize(8);
       std::memcpy(info.data(), &value, 8);
@@ -171,7 +173,7 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
     case 16:  // MethodType: descriptor_index
     case 19:  // Module: name_index
     case 20:  // Package: name_index
-      require(3);
+      if (room < 3) ThrowPoolEntryTruncated(Index, start, 3);
       info.resize(2);
       PutWord(info, 0, FReader.ReadWord());
       return true;
@@ -181,13 +183,13 @@ bool ClassFileParser::ReadConstantPoolItem(uint32_t Index, bool& IsTwoSlot) {
     case 12:  // NameAndType
     case 17:  // Dynamic
     case 18:  // InvokeDynamic
-      require(5);
+      if (room < 5) ThrowPoolEntryTruncated(Index, start, 5);
       info.resize(4);
       PutWord(info, 0, FReader.ReadWord());
       PutWord(info, 2, FReader.ReadWord());
       return true;
     case 15: {  // MethodHandle: kind in the first byte, index in the next two, last byte zero
-      require(4);
+      if (room < 4) ThrowPoolEntryTruncated(Index, start, 4);
       info.assign(4, 0);
       info[0] = FReader.ReadByte();
       PutWord(info, 1, FReader.ReadWord());

@@ -76,6 +76,8 @@ class ClassFileParser {
     if (size > FReader.Size() - start) ThrowTruncated(describe(), start, size);
   }
   [[noreturn]] void ThrowTruncated(const std::string& item, int64_t start, int64_t size) const;
+  // Kept out of line, so that reading a pool entry builds no text.
+  [[noreturn]] void ThrowPoolEntryTruncated(uint32_t index, int64_t start, int64_t size) const;
   // "class attribute 2 of 3", or "attribute 2 of 3 of method 5".
   static std::string DescribeAttribute(AttributeOwner owner, uint32_t number, uint32_t count);
 

@@ -345,7 +345,7 @@ TEST(WorkedExampleCompiles, CheckReportsDeclarationsThatAreNoPascal) {
 
 // The JavaTypes stand-in declares the public classes of java.lang, java.io and java.util and their
 // sub-packages, nested ones with "_", and nothing that is not public.
-TEST(JavaTypesStandIn, DeclaresThePublicClassesOfTheCorePackages) {
+TEST(PascalJavaTypesStandIn, DeclaresThePublicClassesOfTheCorePackages) {
   const std::vector<std::string>& names = testing::JavaTypesStandInNames();
   const std::set<std::string> declared(names.begin(), names.end());
   for (const char* name :
@@ -364,7 +364,7 @@ TEST(JavaTypesStandIn, DeclaresThePublicClassesOfTheCorePackages) {
 
 // A class named like a core class that derives from it and takes it as a parameter: the unit sees the
 // stand-in's names, so without the numbered suffix it derives from itself.
-TEST(JavaTypesStandIn, UnitThatRepeatsACoreClassNameIsCheckedAgainstIt) {
+TEST(PascalJavaTypesStandIn, UnitThatRepeatsACoreClassNameIsCheckedAgainstIt) {
   testing::ClassFileBuilder b;
   b.SetClass("com/example/Date", "java/util/Date", 0x0021);
   b.AddMethod(0x0001, "<init>", "()V");
