@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/SanitizerBuild.h"
 #include "support/TranslateHelpers.h"
 #include "translate/TypeTranslation.h"
 
@@ -228,7 +229,7 @@ TEST(TypeTranslation, DeeplyNestedArraysComeBackQuickly) {
   EXPECT_EQ(ReturnDescriptor("()" + marks), marks);
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 2.0);
+  EXPECT_LT(seconds, 2.0 * testing::kSanitizerSlowdown);  // sanitizer builds run several times slower
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/SanitizerBuild.h"
 #include "support/UnitgenText.h"
 
 namespace brastok {
@@ -285,7 +286,8 @@ TEST(UsesClause, MergedUnitOverManyClassesStaysFast) {
   EXPECT_EQ(clause[3], "  Androidapi.JNI.pkg0.T0, ");
   EXPECT_EQ(clause.back(), "  Androidapi.JNI.pkg5999.T6;");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "  JSame_5999 = interface; //pkg5999.Same"), lines.end());
-  EXPECT_LT(seconds, 8.0);
+  // Far below what pairwise comparisons would take, also in the several times slower sanitizer builds.
+  EXPECT_LT(seconds, 8.0 * testing::kSanitizerSlowdown);
 }
 
 }  // namespace
