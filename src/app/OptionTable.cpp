@@ -77,6 +77,14 @@ const std::array<OptionRow, kOptionCount> kOptionTable = {{
      {551, 114, 192, 17},
      7,
      "give a repeated class name a numbered suffix"},
+    {"IsDeclareExternalTypes",
+     &ConversionOptions::IsDeclareExternalTypes,
+     false,
+     "声明只被引用的外部类型",
+     "CheckBoxDeclareExternalTypes",
+     {16, 137, 240, 17},
+     9,
+     "declare the classes the input only refers to in the unit itself"},
 }};
 
 ConversionOptions DefaultOptions() {

@@ -1,4 +1,4 @@
-// The nine options of a run, one row each: everything the fronts need to know of an option. The
+// The options of a run, one row each: everything the fronts need to know of an option. The
 // settings file's section "Common", the window's check boxes, the command line's --set and --help and
 // the fuzz targets' option bits are all made from this table, so that a new option is one new row
 // (and a field of ConversionOptions) plus the code that uses it.
@@ -28,7 +28,7 @@ struct OptionRow {
   const char* summary;              // one line of --help
 };
 
-inline constexpr size_t kOptionCount = 9;
+inline constexpr size_t kOptionCount = 10;
 
 // In the order the keys are written to the settings file.
 extern const std::array<OptionRow, kOptionCount> kOptionTable;

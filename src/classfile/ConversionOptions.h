@@ -1,4 +1,4 @@
-// The nine options of a conversion, in one value: the converter carries it, the unit writer reads
+// The options of a conversion, in one value: the converter carries it, the unit writer reads
 // it, and the fronts fill it (their keys, defaults and captions are in one table, app/OptionTable.h).
 #pragma once
 
@@ -23,6 +23,9 @@ struct ConversionOptions {
   bool IsUsesSuperClass = false;
   // Give a repeated class name a numbered suffix.
   bool RenameDuplicateClassNameTo_NNN = false;
+  // Declare the class types the unit only refers to (neither declared by the run, nor brought by
+  // Androidapi.JNI.JavaTypes, nor mapped to a unit by the settings) as opaque classes in the unit.
+  bool IsDeclareExternalTypes = false;
 };
 
 }  // namespace brastok
