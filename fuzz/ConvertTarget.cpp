@@ -10,14 +10,14 @@ namespace brastok::fuzz {
 
 namespace {
 
-// One bit per option of the table, lowest bit first, MultiMode left out (the mode has a byte of its
-// own); with the eight options of today every bit of the byte is one option.
-ConversionOptions OptionsFromBits(uint8_t bits, bool merged) {
+// One bit per option of the table, lowest bit first, MultiMode left out (the mode has a bit of its
+// own): the first byte holds the first eight options, the second byte's upper seven bits the rest.
+ConversionOptions OptionsFromBits(uint16_t bits, bool merged) {
   ConversionOptions options;
   unsigned bit = 0;
   for (const OptionRow& row : kOptionTable) {
     if (row.member == &ConversionOptions::MultiMode) continue;
-    options.*row.member = bit < 8 && (bits >> bit) & 1;
+    options.*row.member = bit < 15 && (bits >> bit) & 1;
     ++bit;
   }
   options.MultiMode = merged;
@@ -28,7 +28,7 @@ ConversionOptions OptionsFromBits(uint8_t bits, bool merged) {
 
 void ConvertOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return;
-  const uint8_t options = data[0];
+  const uint16_t options = static_cast<uint16_t>(data[0] | (data[1] >> 1) << 8);
   const bool merged = data[1] & 0x01;
   const std::string_view classFile(reinterpret_cast<const char*>(data + 2), size - 2);
 
@@ -44,7 +44,7 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
 
   // Merged: the same class twice around an empty place, as a run lays out a failed file.
   TJavaClassFile second;
-  second.SetOptions(OptionsFromBits(static_cast<uint8_t>(~options), true));
+  second.SetOptions(OptionsFromBits(static_cast<uint16_t>(~options), true));
   second.ConvertData(classFile, "fuzz/sub/Input.class", "fuzz");
   std::string jarName = "fuzz/input.jar";
   const TJavaClassFileList list{&first, nullptr, &second};
