@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "app/ArchiveType.h"
@@ -75,6 +76,8 @@ class Run {
   void ConvertFile(const std::string& path, bool merged, TJavaClassFile& converter,
                    const PreparedConversion* prepared);
   std::vector<PreparedConversion> ConvertAhead(const std::vector<std::string>& classFiles);
+  std::shared_ptr<const std::unordered_set<std::string>> ClassesDeclaredByRun(
+      const std::vector<std::string>& classFiles);
   void WriteMergedUnit(const std::string& lastRelativeName);
 
   const RunRequest& request_;
@@ -83,6 +86,7 @@ class Run {
   std::string outputDir_;
   std::vector<std::unique_ptr<TJavaClassFile>> converters_;  // every converter of the run, owned
   TJavaClassFileList mergedList_;                            // one place per class file; null when blank
+  std::shared_ptr<const std::unordered_set<std::string>> runClasses_;  // single mode, external types only
 };
 
 RunOutcome Run::Perform() {
@@ -123,6 +127,8 @@ RunOutcome Run::Perform() {
       ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
     }
   } else {
+    if (!merged && host_.CurrentOptions().IsDeclareExternalTypes && classFiles.size() >= 2)
+      runClasses_ = ClassesDeclaredByRun(classFiles);
     for (const std::string& path : classFiles) {
       lastRelativeName = RelativeName(path, request_.tempDir);
       ConvertFile(path, merged, NewConverter(merged), nullptr);
@@ -142,7 +148,34 @@ TJavaClassFile& Run::NewConverter(bool merged) {
   converter.SetIniFileName(request_.iniFileName);
   converter.SetOptions(host_.CurrentOptions());
   converter.SetMultiMode(merged);  // the check box asks for merged mode; two class files grant it
+  converter.SetRunClasses(runClasses_);
   return converter;
+}
+
+// In single mode, a unit that declares the classes it only refers to must know which classes get a
+// unit of their own before the first unit is written: every class file is read once beforehand.
+std::shared_ptr<const std::unordered_set<std::string>> Run::ClassesDeclaredByRun(
+    const std::vector<std::string>& classFiles) {
+  const ConversionOptions options = host_.CurrentOptions();
+  std::vector<std::string> names(classFiles.size());
+  ParallelFor(classFiles.size(), WorkerThreads(classFiles.size(), kFilesWorthAThread),
+              [&](size_t i, unsigned) {
+                try {
+                  TJavaClassFile probe;
+                  probe.SetOptions(options);
+                  if (!probe.Load(classFiles[i], request_.tempDir)) return;
+                  std::string name = probe.MakeClassName();
+                  if (probe.IsClassAccessible(probe.ClassFile().AccessFlags, name))
+                    names[i] = std::move(name);
+                } catch (const std::exception&) {
+                  // A file that cannot be read has no unit; its error is logged at its turn.
+                }
+              });
+  auto classes = std::make_shared<std::unordered_set<std::string>>();
+  for (std::string& name : names) {
+    if (!name.empty()) classes->insert(std::move(name));
+  }
+  return classes;
 }
 
 std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<std::string>& classFiles) {

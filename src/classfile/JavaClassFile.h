@@ -28,9 +28,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "classfile/ByteArray.h"
@@ -249,6 +251,13 @@ class TJavaClassFile {
   void SetMultiMode(bool value) { FOptions.MultiMode = value; }
   bool RenameDuplicateClassNameTo_NNN() const { return FOptions.RenameDuplicateClassNameTo_NNN; }
   void SetRenameDuplicateClassNameTo_NNN(bool value) { FOptions.RenameDuplicateClassNameTo_NNN = value; }
+  bool IsDeclareExternalTypes() const { return FOptions.IsDeclareExternalTypes; }
+  void SetIsDeclareExternalTypes(bool value) { FOptions.IsDeclareExternalTypes = value; }
+  // The internal names of the classes whose units the run writes. In single mode, a unit that
+  // declares the classes it only refers to leaves these to their own units; null: none but this one.
+  void SetRunClasses(std::shared_ptr<const std::unordered_set<std::string>> classes) {
+    FRunClasses = std::move(classes);
+  }
 
   // ---- Results (read-only) ------------------------------------------------------------------------
   const std::string& LastJavaClassName() const { return FLastJavaClassName; }
@@ -356,6 +365,7 @@ class TJavaClassFile {
   bool FIsLastNotAClass = false;
 
   ConversionOptions FOptions;
+  std::shared_ptr<const std::unordered_set<std::string>> FRunClasses;
 };
 
 }  // namespace brastok

@@ -87,6 +87,45 @@ void ClassNaming::ResolveSuperClassNames(const TJavaClassFileList& list) {
   }
 }
 
+std::vector<ExternalClass> ClassNaming::NameExternalClasses(const std::vector<std::string>& javaNames,
+                                                            const TJavaClassFileList& list,
+                                                            const ConversionOptions& options,
+                                                            std::unordered_set<std::string> taken,
+                                                            ClassRenames& renames) {
+  // `taken` then gets the interface names of the list and of the external classes named so far.
+  for (const TJavaClassFile* e : list) {
+    if (e == nullptr) continue;
+    for (std::string& name : InterfaceNames(e->FJavaClass_Str)) taken.insert(std::move(name));
+  }
+  std::vector<ExternalClass> externals;
+  externals.reserve(javaNames.size());
+  std::unordered_map<std::string, const std::string*> renamedSupers;  // java name -> base name
+  for (size_t k = 0; k < javaNames.size(); ++k) {
+    ExternalClass external{javaNames[k], ReplaceAll(TJavaClassFile::SimpleClassName(javaNames[k]), '$', '_')};
+    const auto names = InterfaceNames(external.baseName);
+    if (taken.count(names[0]) > 0 || taken.count(names[1]) > 0) {
+      if (!options.RenameDuplicateClassNameTo_NNN) continue;
+      char suffix[32];
+      std::snprintf(suffix, sizeof suffix, "_%03zu", list.size() + k);  // places after the list's
+      external.baseName += suffix;
+      renames.emplace(external.javaName, "J" + external.baseName);
+    }
+    for (std::string& name : InterfaceNames(external.baseName)) taken.insert(std::move(name));
+    externals.push_back(std::move(external));
+  }
+  for (const ExternalClass& external : externals) {
+    if (renames.count(external.javaName) > 0) renamedSupers.emplace(external.javaName, &external.baseName);
+  }
+  if (!renamedSupers.empty()) {
+    for (TJavaClassFile* e : list) {
+      if (e == nullptr) continue;
+      const auto found = renamedSupers.find(e->FSuperClass_Signature);
+      if (found != renamedSupers.end()) e->FSuperClass_Str = *found->second;
+    }
+  }
+  return externals;
+}
+
 std::vector<TJavaClassFile*> ClassNaming::BlockOrder(const TJavaClassFileList& list, bool ancestorsFirst) {
   std::vector<TJavaClassFile*> order;
   order.reserve(list.size());
@@ -149,36 +188,74 @@ bool ComesWithJavaTypes(const std::string& upperDotted) {
 
 }  // namespace
 
-std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const TJavaClassFileList& list,
-                                                                   bool superClasses) {
-  // Each type once (ignoring case). A member descriptor met before adds nothing new, so each
-  // distinct one is taken apart only once; the views stay valid because the members' texts do not
-  // change while the descriptors are collected.
-  std::vector<std::string> descriptors;
-  std::unordered_set<std::string> seenDescriptors;
+namespace {
+
+// Calls `visit` with the descriptor of every type the unit's declarations name, in the order they
+// are written: per entry its super class (with `superClasses`), its visible fields' types, then its
+// visible methods' results and parameters. A member descriptor met before names nothing new, so
+// each distinct one is taken apart only once; the views stay valid because the members' texts do not
+// change meanwhile.
+template <class Visit>
+void ForEachNamedTypeDescriptor(const TJavaClassFileList& list, bool superClasses, Visit&& visit) {
   std::unordered_set<std::string_view> seenFieldDescriptors, seenMethodDescriptors;
-  auto add = [&](std::string_view descriptor) {
-    if (seenDescriptors.insert(UpperAscii(descriptor)).second) descriptors.emplace_back(descriptor);
-  };
   std::vector<std::string> parameters;
   for (TJavaClassFile* e : list) {
     if (e == nullptr) continue;
     if (superClasses) {
       const std::string superClass = e->GetSuperClassName();
-      if (!superClass.empty()) add("L" + superClass);
+      if (!superClass.empty()) visit("L" + superClass);
     }
-    for (const TJavaClassFile::TField_Info& field : e->FClassFile.Fields) {
+    for (const TJavaClassFile::TField_Info& field : e->ClassFile().Fields) {
       if (!e->IsItemVisible(field.Access_Flags) || field.Name.empty()) continue;
-      if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
+      if (seenFieldDescriptors.insert(field.Descriptor).second) visit(ReturnDescriptorView(field.Descriptor));
     }
-    for (const TJavaClassFile::TMethod_Info& method : e->FClassFile.Methods) {
+    for (const TJavaClassFile::TMethod_Info& method : e->ClassFile().Methods) {
       if (!e->IsItemVisible(method.Access_Flags) || method.Name.empty()) continue;
       if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
-      add(ReturnDescriptorView(method.Descriptor));
+      visit(ReturnDescriptorView(method.Descriptor));
       const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);
-      for (size_t i = 0; i < count; ++i) add(parameters[i]);
+      for (size_t i = 0; i < count; ++i) visit(std::string_view(parameters[i]));
     }
   }
+}
+
+// What decides the unit of a type: the packages of Androidapi.JNI.JavaTypes, which always win, then
+// the user's uses change list, in order; the first whose pattern the type's dotted descriptor holds.
+class UsesRules {
+ public:
+  struct Rule {
+    std::string pattern;  // "L" + key, upper-cased
+    std::string unit;     // empty: no unit
+  };
+
+  explicit UsesRules(const std::vector<IniEntry>& usesChangeList) {
+    rules_.reserve(kJavaTypesPatterns.size() + usesChangeList.size());
+    for (std::string_view pattern : kJavaTypesPatterns) rules_.push_back({std::string(pattern), ""});
+    for (const IniEntry& e : usesChangeList) rules_.push_back({"L" + UpperAscii(e.Key), e.Value});
+  }
+
+  // The rule for a dotted, upper-cased descriptor, or null.
+  const Rule* Match(const std::string& upperDotted) const {
+    for (const Rule& rule : rules_) {
+      if (upperDotted.find(rule.pattern) != std::string::npos) return &rule;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<Rule> rules_;
+};
+
+}  // namespace
+
+std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const TJavaClassFileList& list,
+                                                                   bool superClasses) {
+  // Each type once (ignoring case).
+  std::vector<std::string> descriptors;
+  std::unordered_set<std::string> seenDescriptors;
+  ForEachNamedTypeDescriptor(list, superClasses, [&](std::string_view descriptor) {
+    if (seenDescriptors.insert(UpperAscii(descriptor)).second) descriptors.emplace_back(descriptor);
+  });
 
   // Peel array markers; the pieces split off are walked too.
   for (size_t k = 0; k < descriptors.size(); ++k) {
@@ -208,17 +285,43 @@ std::unordered_set<std::string> UsesClauseBuilder::JavaTypesNames(const std::vec
   return names;
 }
 
+std::vector<std::string> UsesClauseBuilder::ExternalClassNames(
+    const TJavaClassFileList& list, bool superClasses, const std::vector<IniEntry>& usesChangeList,
+    const ClassNameChanges& changes, const std::unordered_set<std::string>* runClasses) {
+  const UsesRules rules(usesChangeList);
+  std::unordered_set<std::string> seen;  // every class name met, external or not
+  for (const TJavaClassFile* e : list) {
+    if (e != nullptr) seen.insert(e->FThisClass);
+  }
+  auto declaredElsewhere = [&](const std::string& javaName) {
+    if (runClasses != nullptr && runClasses->count(javaName) > 0) return true;
+    const std::string descriptor = "L" + javaName;
+    if (rules.Match(UpperAscii(DottedDescriptor(descriptor))) != nullptr) return true;
+    // The type must be written as "J" + its own simple name for a declaration under that name to
+    // be the one its references find.
+    const std::string ownName = "J" + ReplaceAll(TJavaClassFile::SimpleClassName(javaName), '$', '_');
+    return !IsIdentifierText(std::string_view(ownName).substr(1)) ||
+           DescriptorToPascalType(descriptor, changes) != ownName;
+  };
+  std::vector<std::string> externals;
+  ForEachNamedTypeDescriptor(list, superClasses, [&](std::string_view descriptor) {
+    descriptor = Trim(descriptor);
+    while (!descriptor.empty() && descriptor[0] == '[') descriptor.remove_prefix(1);  // array elements
+    if (descriptor.size() < 2 || descriptor[0] != 'L') return;  // primitive types and pieces
+    descriptor.remove_prefix(1);
+    if (descriptor.back() == ';') descriptor.remove_suffix(1);
+    std::string javaName(descriptor);
+    if (javaName.empty() || !seen.insert(javaName).second) return;
+    if (!declaredElsewhere(javaName)) externals.push_back(std::move(javaName));
+  });
+  return externals;
+}
+
 std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
                                                const std::vector<std::string>& descriptors,
-                                               const std::vector<IniEntry>& usesChangeList) {
-  // The user's entries come after the packages of Androidapi.JNI.JavaTypes, which always win.
-  struct UsesRule {
-    std::string pattern;  // "L" + key, upper-cased
-    std::string unit;
-  };
-  std::vector<UsesRule> rules;
-  for (std::string_view pattern : kJavaTypesPatterns) rules.push_back({std::string(pattern), ""});
-  for (const IniEntry& e : usesChangeList) rules.push_back({"L" + UpperAscii(e.Key), e.Value});
+                                               const std::vector<IniEntry>& usesChangeList,
+                                               const std::unordered_set<std::string>& declaredInUnit) {
+  const UsesRules rules(usesChangeList);
 
   std::vector<std::string> units = {"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes"};
   std::unordered_set<std::string> seenUnits = {"ANDROIDAPI.JNIBRIDGE", "ANDROIDAPI.JNI.JAVATYPES"};
@@ -227,15 +330,9 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
   }
   for (const std::string& d : descriptors) {
     if (Utf16Length(d) <= 1) continue;  // primitive type letters and empty pieces
+    if (!declaredInUnit.empty() && d[0] == 'L' && declaredInUnit.count(d.substr(1)) > 0) continue;
     std::string t = DottedDescriptor(d);
-    const std::string upper = UpperAscii(t);
-    const UsesRule* match = nullptr;
-    for (const UsesRule& rule : rules) {
-      if (upper.find(rule.pattern) != std::string::npos) {
-        match = &rule;
-        break;
-      }
-    }
+    const UsesRules::Rule* match = rules.Match(UpperAscii(t));
     t = match != nullptr ? match->unit : JavaUnitName(std::string_view(t).substr(FirstCharLength(t)));
     if (IsBlank(t)) continue;
     if (seenUnits.insert(UpperAscii(t)).second) units.push_back(std::move(t));

@@ -12,6 +12,13 @@
 
 namespace brastok {
 
+// A class that a unit's declarations name, that nothing the unit can see declares, and that the
+// unit therefore declares itself, without members.
+struct ExternalClass {
+  std::string javaName;  // internal name: "com/other/Bar"
+  std::string baseName;  // the name after "J": "Bar", or "Bar_012" when it had to be told apart
+};
+
 class ClassNaming {
  public:
   // Fills the naming fields of every non-null entry, in list order; super-class names are renamed by
@@ -24,6 +31,17 @@ class ClassNaming {
                           ClassRenames& renames);
   // Names a super class that stands in the same list by that entry's final base name.
   static void ResolveSuperClassNames(const TJavaClassFileList& list);
+  // Names the classes of `javaNames` (in that order) after the list's classes have been named. A
+  // name that repeats, ignoring case, a name of `takenNames` (upper-cased), an interface name of the
+  // list or of an earlier external class gets a numbered suffix with RenameDuplicateClassNameTo_NNN
+  // (counting on after the list's places) and is added to `renames`; without it, such a class is not
+  // declared at all, since a second declaration could only clash. Super classes of the list's
+  // entries that were renamed so take the new name.
+  static std::vector<ExternalClass> NameExternalClasses(const std::vector<std::string>& javaNames,
+                                                        const TJavaClassFileList& list,
+                                                        const ConversionOptions& options,
+                                                        std::unordered_set<std::string> takenNames,
+                                                        ClassRenames& renames);
   // The non-null entries in the order their class blocks are written: with `ancestorsFirst`, an
   // entry whose super class is another entry of the list comes after that entry.
   static std::vector<TJavaClassFile*> BlockOrder(const TJavaClassFileList& list, bool ancestorsFirst);
@@ -40,11 +58,21 @@ class UsesClauseBuilder {
   // among `descriptors`, as the unit writes it.
   static std::unordered_set<std::string> JavaTypesNames(const std::vector<std::string>& descriptors,
                                                         const ClassNameChanges& changes);
+  // The classes that the unit's visible members (and with `superClasses`, the super classes) name,
+  // in the order of first mention, that the unit has to declare itself: no entry of the list and no
+  // class of `runClasses` (when given) declares it, it does not come with Androidapi.JNI.JavaTypes,
+  // no entry of the uses change list maps its package, and it is written under its own name ("J"
+  // and its simple name: not renamed by `changes`, not taken for JArrayList). Internal names.
+  static std::vector<std::string> ExternalClassNames(const TJavaClassFileList& list, bool superClasses,
+                                                     const std::vector<IniEntry>& usesChangeList,
+                                                     const ClassNameChanges& changes,
+                                                     const std::unordered_set<std::string>* runClasses);
   // The uses clause without the line "uses": one unit a line, ", " between them, ";" at the end.
-  // Needs the entries' unit names.
+  // The classes of `declaredInUnit` (internal names) bring no unit. Needs the entries' unit names.
   static std::string BuildUsesClause(const TJavaClassFileList& list,
                                      const std::vector<std::string>& descriptors,
-                                     const std::vector<IniEntry>& usesChangeList);
+                                     const std::vector<IniEntry>& usesChangeList,
+                                     const std::unordered_set<std::string>& declaredInUnit = {});
 };
 
 }  // namespace brastok

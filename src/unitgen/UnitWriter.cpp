@@ -102,6 +102,9 @@ size_t ExpectedUnitSize(const TJavaClassFileList& list) {
 // classes on; a unit of one class is written as it is.
 constexpr size_t kClassesWorthAThread = 256;
 
+// An upper estimate of an external class's lines.
+constexpr size_t kPerExternalClass = 768;
+
 bool IsConstructor(const TJavaClassFile::TMethod_Info& method) {
   return SameTextAscii(method.Name_Pascal, "<init>");
 }
@@ -234,8 +237,10 @@ class UnitWriter {
   void ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned threads);
   void Banner();
   void Heading(const std::string& unitName);
-  void ForwardDeclarations(const TJavaClassFileList& list);
+  void ForwardDeclarations(const TJavaClassFileList& list, const std::vector<ExternalClass>& externals);
   void ClassBlock(const TJavaClassFile& e);
+  // The block of a class the unit only refers to: both interfaces without members, and its import class.
+  void ExternalClassBlock(const ExternalClass& external);
   void InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase);
   // Writes the method's line unless the interface already declares what Pascal would take for it.
   void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method, const char* head,
@@ -243,7 +248,8 @@ class UnitWriter {
   // The Pascal type of a field; "Pointer" when the descriptor gives none.
   std::string_view FieldType(const TJavaClassFile::TField_Info& field);
   void DescriptorComment(std::string_view prefix, std::string_view descriptor, std::string_view suffix);
-  void Tail(const TJavaClassFileList& list, bool merged, const std::string& mergedUnitName);
+  void Tail(const TJavaClassFileList& list, const std::vector<ExternalClass>& externals,
+            const std::string& unitName);
 
   const ConversionOptions& options_;
   const ClassNameChanges& classNameChanges_;
@@ -285,25 +291,41 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarN
   const std::vector<std::string> typeDescriptors =
       UsesClauseBuilder::CollectTypeDescriptors(list, options.IsUsesSuperClass);
   std::unordered_set<std::string> takenNames;
-  if (options.RenameDuplicateClassNameTo_NNN)
+  if (options.RenameDuplicateClassNameTo_NNN || options.IsDeclareExternalTypes)
     takenNames = UsesClauseBuilder::JavaTypesNames(typeDescriptors, classNameChanges);
   ClassRenames renames;
-  ClassNaming::NameClasses(list, options, classNameChanges, takenNames, renames);
+  ClassNaming::NameClasses(
+      list, options, classNameChanges,
+      options.RenameDuplicateClassNameTo_NNN ? takenNames : std::unordered_set<std::string>{}, renames);
   if (options.RenameDuplicateClassNameTo_NNN) ClassNaming::ResolveSuperClassNames(list);
 
+  // The classes the unit names but nothing it can see declares; with the option, it declares them.
+  std::unordered_set<std::string> declaredAsExternal;
+  std::vector<ExternalClass> externals;
+  if (options.IsDeclareExternalTypes) {
+    const std::vector<std::string> externalNames =
+        UsesClauseBuilder::ExternalClassNames(list, options.IsUsesSuperClass, changeLists.UsesChangeList,
+                                              classNameChanges, holder->FRunClasses.get());
+    declaredAsExternal.insert(externalNames.begin(), externalNames.end());
+    externals =
+        ClassNaming::NameExternalClasses(externalNames, list, options, std::move(takenNames), renames);
+  }
+
   UnitWriter writer(options, classNameChanges, renames);
-  writer.out_.Expect(ExpectedUnitSize(list));
+  writer.out_.Expect(ExpectedUnitSize(list) + kPerExternalClass * externals.size());
   writer.Banner();
   writer.Heading(merged ? mergedUnitName : holder->FUnitName);
   writer.out_.Line("uses");
-  writer.out_.Line(UsesClauseBuilder::BuildUsesClause(list, typeDescriptors, changeLists.UsesChangeList));
+  writer.out_.Line(UsesClauseBuilder::BuildUsesClause(list, typeDescriptors, changeLists.UsesChangeList,
+                                                      declaredAsExternal));
   writer.out_.Line();
-  writer.ForwardDeclarations(list);
+  writer.ForwardDeclarations(list, externals);
   writer.out_.Line();
   writer.out_.Line("// ===== Interface declarations =====");
   writer.out_.Line();
+  for (const ExternalClass& external : externals) writer.ExternalClassBlock(external);
   writer.ClassBlocks(ClassNaming::BlockOrder(list, options.IsUsesSuperClass), threads);
-  writer.Tail(list, merged, mergedUnitName);
+  writer.Tail(list, externals, merged ? mergedUnitName : holder->FUnitName);
   return writer.out_.Take();
 }
 
@@ -357,11 +379,14 @@ void UnitWriter::Heading(const std::string& unitName) {
   if (options_.IsAutoAddDefineANDROID) out_.Line("{$IFDEF ANDROID}");
 }
 
-void UnitWriter::ForwardDeclarations(const TJavaClassFileList& list) {
+void UnitWriter::ForwardDeclarations(const TJavaClassFileList& list,
+                                     const std::vector<ExternalClass>& externals) {
   out_.Line();
   out_.Line("type");
   out_.Line("// ===== Forward declarations =====");
   out_.Line();
+  for (const ExternalClass& external : externals)
+    out_.Line("  J", external.baseName, " = interface; //", ReplaceAll(external.javaName, '/', '.'));
   for (const TJavaClassFile* e : list) {
     if (e != nullptr)
       out_.Line("  J", e->FJavaClass_Str, " = interface; //", ReplaceAll(e->FThisClass_Signature, '/', '.'));
@@ -490,7 +515,23 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line();
 }
 
-void UnitWriter::Tail(const TJavaClassFileList& list, bool merged, const std::string& mergedUnitName) {
+void UnitWriter::ExternalClassBlock(const ExternalClass& external) {
+  const std::string& name = external.baseName;
+  out_.Line("  J", name, "Class = interface(JObjectClass)");
+  out_.Line("  ['", NewGuidText(), "']");
+  out_.Line("  end;");
+  out_.Line();
+  out_.Line("  [JavaSignature('", external.javaName, "')]");
+  out_.Line("  J", name, " = interface(JObject)");
+  out_.Line("  ['", NewGuidText(), "']");
+  out_.Line("  end;");
+  out_.Line();
+  out_.Line("  TJ", name, " = class(TJavaGenericImport<J", name, "Class, J", name, ">) end;");
+  out_.Line();
+}
+
+void UnitWriter::Tail(const TJavaClassFileList& list, const std::vector<ExternalClass>& externals,
+                      const std::string& unitName) {
   if (options_.IsAutoAddDefineANDROID) out_.Line("{$ENDIF}");
   out_.Line("implementation");
   if (options_.IsAutoAddDefineANDROID) {
@@ -501,10 +542,13 @@ void UnitWriter::Tail(const TJavaClassFileList& list, bool merged, const std::st
   if (options_.IsAutoAddRegisterTypes) {
     out_.Line("procedure RegisterTypes;");
     out_.Line("begin");
-    for (const TJavaClassFile* e : list) {
-      if (e == nullptr) continue;
-      const std::string name = (merged ? mergedUnitName : e->FUnitName) + ".J" + e->FJavaClass_Str;
+    auto registration = [&](const std::string& baseName) {
+      const std::string name = unitName + ".J" + baseName;
       out_.Line("  TRegTypes.RegisterType(", PascalQuoted(name), ", ", kEol, "    TypeInfo(", name, "));");
+    };
+    for (const ExternalClass& external : externals) registration(external.baseName);
+    for (const TJavaClassFile* e : list) {
+      if (e != nullptr) registration(e->FJavaClass_Str);
     }
     out_.Line("end;");
     out_.Line();

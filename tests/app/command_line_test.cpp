@@ -9,6 +9,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CliRunner.h"
+#include "support/ClassSpecs.h"
 
 namespace brastok::testing {
 namespace {
@@ -116,6 +117,25 @@ TEST_F(CommandLineTest, JarInSingleModeWritesOneUnitPerClass) {
   EXPECT_TRUE(UnitHasLine(beta, "unit Androidapi.JNI.com.example.Beta;"));
   EXPECT_NE(beta.find("betaMarker"), std::string::npos) << "the deflated entry was not read in full";
   EXPECT_EQ(beta.find("alphaMarker"), std::string::npos);
+}
+
+// With external types declared, a unit per class still leaves the classes that get units of their
+// own to those units; a class file that yields no unit is declared where it is referred to.
+TEST_F(CommandLineTest, SingleModeDeclaresOnlyWhatNoUnitOfTheRunDeclares) {
+  const std::string broken = ClassBytes("p/Broken");
+  const std::string input = Jar("lib.jar", {{"p/A.class", Build({"p/A", {Method("(Lp/B;Lp/Broken;)Lq/C;")}})},
+                                            {"p/B.class", ClassBytes("p/B")},
+                                            {"p/Broken.class", broken.substr(0, broken.size() / 2)}});
+  const CliResult r = Convert(input, {"--set", "MultiMode=0", "--set", "IsDeclareExternalTypes=1"});
+  EXPECT_EQ(r.status, 0);
+  ExpectUnitFiles({"Androidapi.JNI.p.A.pas", "Androidapi.JNI.p.B.pas"});
+  const std::string a = Unit("Androidapi.JNI.p.A.pas");
+  EXPECT_EQ(UnitLinesContaining(a, " = interface;"),
+            (std::vector<std::string>{"  JC = interface; //q.C", "  JBroken = interface; //p.Broken",
+                                      "  JA = interface; //p.A"}));
+  EXPECT_TRUE(UnitHasLine(a, "  Androidapi.JNI.p.B;")) << "the uses clause names B's unit";
+  EXPECT_EQ(UnitLinesContaining(Unit("Androidapi.JNI.p.B.pas"), " = interface;"),
+            std::vector<std::string>{"  JB = interface; //p.B"});
 }
 
 TEST_F(CommandLineTest, JarInMergedModeWritesOneUnitNamedAfterTheArchive) {

@@ -74,6 +74,28 @@ inline std::vector<std::string> MaskedLines(const std::string& text) {
   return lines;
 }
 
+// The clause's lines, from the line after "uses" to the first line that ends with ";".
+inline std::vector<std::string> UsesLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> clause;
+  auto it = std::find(lines.begin(), lines.end(), "uses");
+  if (it == lines.end()) return clause;
+  for (++it; it != lines.end(); ++it) {
+    clause.push_back(*it);
+    if (!it->empty() && it->back() == ';') break;
+  }
+  return clause;
+}
+
+// The clause's lines for the two built-in units and then `extraUnits`.
+inline std::vector<std::string> ExpectedUsesClause(const std::vector<std::string>& extraUnits) {
+  std::vector<std::string> units = {"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes"};
+  units.insert(units.end(), extraUnits.begin(), extraUnits.end());
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < units.size(); ++i)
+    lines.push_back("  " + units[i] + (i + 1 < units.size() ? ", " : ";"));
+  return lines;
+}
+
 // A line diff of two texts (longest common subsequence), for failure messages.
 inline std::string LineDiff(const std::vector<std::string>& expected,
                             const std::vector<std::string>& actual) {

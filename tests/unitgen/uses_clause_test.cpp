@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
+#include "support/ClassSpecs.h"
 #include "support/SanitizerBuild.h"
+#include "support/TempDir.h"
 #include "support/UnitgenText.h"
 
 namespace brastok {
@@ -22,67 +23,17 @@ using testing::ConverterList;
 using testing::MaskedLines;
 using testing::TempDir;
 
-constexpr uint16_t kPublic = 0x0001;
-constexpr uint16_t kPrivate = 0x0002;
-constexpr uint16_t kProtected = 0x0004;
-constexpr uint16_t kStatic = 0x0008;
+using testing::Build;
+using testing::ClassSpec;
+using testing::Field;
+using testing::kPrivate;
+using testing::kProtected;
+using testing::kPublic;
+using testing::kStatic;
+using testing::Method;
 
-struct MemberSpec {
-  bool isField;
-  uint16_t access;
-  std::string name;
-  std::string descriptor;
-};
-MemberSpec Field(const std::string& descriptor, uint16_t access = kPublic) {
-  return {true, access, "f", descriptor};
-}
-MemberSpec Method(const std::string& descriptor, uint16_t access = kPublic, const std::string& name = "m") {
-  return {false, access, name, descriptor};
-}
-
-struct ClassSpec {
-  std::string name;
-  std::vector<MemberSpec> members;
-  std::string superName = "java/lang/Object";
-  std::vector<std::string> interfaces = {};
-};
-
-std::string Build(const ClassSpec& spec) {
-  ClassFileBuilder b;
-  b.SetClass(spec.name, spec.superName, 0x0021);
-  for (const std::string& i : spec.interfaces) b.AddInterface(i);
-  int n = 0;
-  for (const MemberSpec& m : spec.members) {
-    const std::string name = m.name + std::to_string(n++);  // distinct names: no overload marks
-    if (m.isField) {
-      b.AddField(m.access, name, m.descriptor);
-    } else {
-      b.AddMethod(m.access, m.name == "<init>" ? m.name : name, m.descriptor);
-    }
-  }
-  return b.Build();
-}
-
-// The clause's lines, from the line after "uses" to the first line that ends with ";".
-std::vector<std::string> UsesLines(const std::vector<std::string>& lines) {
-  std::vector<std::string> clause;
-  auto it = std::find(lines.begin(), lines.end(), "uses");
-  if (it == lines.end()) return clause;
-  for (++it; it != lines.end(); ++it) {
-    clause.push_back(*it);
-    if (!it->empty() && it->back() == ';') break;
-  }
-  return clause;
-}
-
-std::vector<std::string> ExpectedClause(const std::vector<std::string>& extraUnits) {
-  std::vector<std::string> units = {"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes"};
-  units.insert(units.end(), extraUnits.begin(), extraUnits.end());
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < units.size(); ++i)
-    lines.push_back("  " + units[i] + (i + 1 < units.size() ? ", " : ";"));
-  return lines;
-}
+using testing::UsesLines;
+const auto& ExpectedClause = testing::ExpectedUsesClause;
 
 TEST(UsesClause, UnitsOfTheTypesThatVisibleMembersUse) {
   TempDir dir("brastok-unitgen");
