@@ -13,11 +13,11 @@ type
     ['{5E0F4C11-7A3B-4C5D-9E21-0A1B2C3D4E21}']
   end;
 
-  JBundleX = interface(JObject)
+  JBundle = interface(JObject)
     ['{5E0F4C11-7A3B-4C5D-9E21-0A1B2C3D4E22}']
   end;
 
-  TJBundle = class(TJavaGenericImport<JBundleClass, JBundleX>) end;
+  TJBundle = class(TJavaGenericImport<JBundleClass, JBundle>) end;
 
 implementation
 
