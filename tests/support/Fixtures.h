@@ -15,6 +15,9 @@ inline std::string CompiledClass(const std::string& set, const std::string& inte
 
 inline std::string JavaBaseJar() { return BRASTOK_JAVA_BASE_JAR; }
 
+// A small library built on Android's classes (tests/fixtures/java/androidlib), without them.
+inline std::string AndroidLibraryJar() { return std::string(BRASTOK_FIXTURES_BIN) + "/androidlib.jar"; }
+
 inline std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;

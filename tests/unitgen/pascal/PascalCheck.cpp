@@ -27,7 +27,6 @@ namespace {
 constexpr size_t kLongestIdentifier = 100;
 constexpr size_t kShortenedPrefix = 90;
 constexpr size_t kExamplesPerKind = 5;
-const char* const kBridgeUnit = "Androidapi.JNIBridge";
 const char* const kJavaTypesUnit = "Androidapi.JNI.JavaTypes";
 
 std::string Upper(std::string text) {
@@ -115,7 +114,8 @@ bool IsPascalIdentifier(const std::string& name) {
 // java.io and java.util and their sub-packages in the java.base jar, declared as the two interfaces
 // that the real unit has for it (J<Name>Class and J<Name>, "$" as "_"). A class derives from the
 // nearest ancestor that the stand-in declares, a Java interface from the default bases. Built and
-// compiled once per process; the checks read the compiled units.
+// compiled once per process, together with the fixed stand-ins of the stand-ins folder (the bridge
+// and a few of the RTL's Android units); the checks read the compiled units.
 class JavaTypesStandIn {
  public:
   static const JavaTypesStandIn& Get() {
@@ -128,6 +128,8 @@ class JavaTypesStandIn {
   bool DeclaresClass(const std::string& internalName) const { return classes_.count(internalName) > 0; }
   // `upperName`: an upper-cased interface name.
   bool DeclaresName(const std::string& upperName) const { return names_.count(upperName) > 0; }
+  // `upperName`: an upper-cased unit name; true for this stand-in and the fixed ones.
+  bool ProvidesUnit(const std::string& upperName) const { return unitNames_.count(upperName) > 0; }
   const std::vector<std::string>& Names() const { return declaredNames_; }
   const std::vector<std::string>& LeftOut() const { return leftOut_; }
 
@@ -160,15 +162,24 @@ class JavaTypesStandIn {
     const std::string sources = dir_ / "sources";
     fs::create_directories(sources);
     fs::create_directories(CompiledDir());
-    fs::copy_file(std::string(BRASTOK_PASCAL_STANDINS) + "/Androidapi.JNIBridge.pas",
-                  sources + "/Androidapi.JNIBridge.pas");
-    const std::string unitFile = sources + "/Androidapi.JNI.JavaTypes.pas";
-    WriteFile(unitFile, JoinLines(lines));
+    std::string program = "program StandIns;\r\n\r\nuses\r\n  " + std::string(kJavaTypesUnit);
+    unitNames_.insert(Upper(kJavaTypesUnit));
+    for (const auto& entry : fs::directory_iterator(BRASTOK_PASCAL_STANDINS)) {
+      if (entry.path().extension() != ".pas") continue;
+      fs::copy_file(entry.path(), sources + "/" + entry.path().filename().string());
+      program += ",\r\n  " + entry.path().stem().string();
+      unitNames_.insert(Upper(entry.path().stem().string()));
+    }
+    WriteFile(sources + "/" + kJavaTypesUnit + ".pas", JoinLines(lines));
+    // One compile for all of them: a unit compiled again on its own would change the checksum that
+    // the units compiled with it recorded.
+    const std::string programFile = sources + "/StandIns.pas";
+    WriteFile(programFile, program + ";\r\n\r\nbegin\r\nend.\r\n");
     std::string output;
     if (RunCommand("cd " + ShellQuoted(sources) + " && fpc -Mdelphi -vq -s -FU" + ShellQuoted(CompiledDir()) +
-                       " -Fu" + ShellQuoted(sources) + " " + ShellQuoted(unitFile) + " 2>&1",
+                       " -Fu" + ShellQuoted(sources) + " " + ShellQuoted(programFile) + " 2>&1",
                    output) != 0) {
-      throw std::runtime_error("the JavaTypes stand-in does not compile: " + output);
+      throw std::runtime_error("the stand-in units do not compile: " + output);
     }
   }
 
@@ -232,10 +243,11 @@ class JavaTypesStandIn {
   }
 
   TempDir dir_;
-  std::unordered_set<std::string> classes_;  // internal names
-  std::unordered_set<std::string> names_;    // upper-cased interface names, JObject's included
-  std::vector<std::string> declaredNames_;   // "J" + name, in declaration order
-  std::vector<std::string> leftOut_;         // public classes whose names are taken or no identifiers
+  std::unordered_set<std::string> classes_;    // internal names
+  std::unordered_set<std::string> names_;      // upper-cased interface names, JObject's included
+  std::vector<std::string> declaredNames_;     // "J" + name, in declaration order
+  std::vector<std::string> leftOut_;           // public classes whose names are taken or no identifiers
+  std::unordered_set<std::string> unitNames_;  // upper-cased names of the units compiled here
 };
 
 // J-names (and their "Class" forms) of the classes that members and super classes refer to but
@@ -401,6 +413,7 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
   }
 
   // The attribute lines, and the uses entries that no unit of this check provides.
+  const JavaTypesStandIn& standIn = JavaTypesStandIn::Get();
   std::vector<std::string> removedEntries;
   for (PreparedUnit& unit : units) {
     std::vector<std::string>& lines = unit.lines;
@@ -420,7 +433,7 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
         entry.pop_back();
       }
       const std::string upper = Upper(entry);
-      if (upper == Upper(kBridgeUnit) || upper == Upper(kJavaTypesUnit) || unitNames.count(upper) > 0) {
+      if (standIn.ProvidesUnit(upper) || unitNames.count(upper) > 0) {
         kept.push_back(entry);
       } else {
         removedEntries.push_back(entry);
@@ -473,7 +486,6 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
   }
 
   // The stand-in names that the units use and do not declare themselves, for the log.
-  const JavaTypesStandIn& standIn = JavaTypesStandIn::Get();
   for (const std::string& name : used) {
     const std::string upper = Upper(name);
     if (declared.count(upper) == 0 && standIn.DeclaresName(upper) && name != "JObject" &&

@@ -1,15 +1,16 @@
 // Runs the Free Pascal compiler (Delphi mode) over generated units and sorts its errors.
 //
-// The generated units are compiled against two stand-in units: a fixed one for Androidapi.JNIBridge
-// and one for Androidapi.JNI.JavaTypes that declares every public class of java.lang, java.io and
-// java.util and their sub-packages (taken from the java.base jar) as the two interfaces the real unit
-// has for it, so that a unit that declares one of these names again, or derives from one, is read as
-// it would be against the real unit. Before compiling, each unit is changed in three ways: the
-// [JavaSignature(...)] attribute lines are blanked (this compiler has no attributes); uses entries
-// that name no unit of the check are taken out and tried one by one, to tell a missing unit from a
-// name that cannot be a unit name; and identifiers over 100 characters are shortened consistently
-// (this compiler tells apart only the first 127 and fails internally on generic specializations over
-// names of about 120; Delphi reads 255). The last two are listed.
+// The generated units are compiled against stand-in units: fixed ones from the stand-ins folder (for
+// Androidapi.JNIBridge, and for a few of the RTL's Android units with the classes the Android test
+// library uses) and one for Androidapi.JNI.JavaTypes that declares every public class of java.lang,
+// java.io and java.util and their sub-packages (taken from the java.base jar) as the two interfaces
+// the real unit has for it, so that a unit that declares one of these names again, or derives from
+// one, is read as it would be against the real unit. Before compiling, each unit is changed in three
+// ways: the [JavaSignature(...)] attribute lines are blanked (this compiler has no attributes); uses
+// entries that name no unit of the check or stand-in are taken out and tried one by one, to tell a
+// missing unit from a name that cannot be a unit name; and identifiers over 100 characters are
+// shortened consistently (this compiler tells apart only the first 127 and fails internally on
+// generic specializations over names of about 120; Delphi reads 255). The last two are listed.
 //
 // Every error is sorted into a kind. What the units leave to the user are the kinds of
 // kMissingLibraryKinds: units and types of other libraries, and errors that follow from such a type

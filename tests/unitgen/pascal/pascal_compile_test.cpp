@@ -1,15 +1,18 @@
 // The Pascal compiler reads what the writer declares: the merged units of real archives, the bundled
-// sample in both modes and the worked example compile against a JavaTypes stand-in that declares
-// every public class of the core Java packages. What may be left is what other libraries declare
-// (their units and types, and errors that follow from such a type on its line); a syntax error, a
-// duplicate identifier or any other error fails.
+// sample in both modes, the worked example and a library built on Android's classes compile against a
+// JavaTypes stand-in that declares every public class of the core Java packages (and stand-ins of the
+// RTL's Android units). What may be left is what other libraries declare (their units and types, and
+// errors that follow from such a type on its line); a syntax error, a duplicate identifier or any
+// other error fails. With the classes a unit only refers to declared in it, nothing may be left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +47,14 @@ void SetWindowDefaults(TJavaClassFile& c) {
   c.SetRenameDuplicateClassNameTo_NNN(true);
 }
 
+// The window's defaults with the classes that a unit only refers to declared in the unit itself.
+void SetWindowDefaultsDeclaringExternalTypes(TJavaClassFile& c) {
+  SetWindowDefaults(c);
+  ConversionOptions options = c.Options();
+  options.IsDeclareExternalTypes = true;
+  c.SetOptions(options);
+}
+
 // The other settings of the options that change names and headings.
 void SetOtherNamingOptions(TJavaClassFile& c) {
   SetWindowDefaults(c);
@@ -64,7 +75,7 @@ struct MergedArchive {
 // files that Convert takes as classes to declare go into the list.
 MergedArchive ConvertMerged(const std::string& root, const std::string& archivePath,
                             const std::string& onlyUnder, const std::set<std::string>& leaveOut,
-                            void (*setOptions)(TJavaClassFile&)) {
+                            const std::function<void(TJavaClassFile&)>& setOptions) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file() && entry.path().extension() == ".class") {
@@ -85,6 +96,21 @@ MergedArchive ConvertMerged(const std::string& root, const std::string& archiveP
   archive.unitFile = archivePath;
   archive.unitText = TJavaClassFile::ConvertToDelphiUnits(archive.list, archive.unitFile);
   return archive;
+}
+
+// The classes that the unit declares although the archive does not hold them: the [JavaSignature]
+// lines of other classes than the list's.
+int ExternalClassesDeclared(const MergedArchive& archive) {
+  std::set<std::string> own;
+  for (const TJavaClassFile* c : archive.list) own.insert(c->GetThisClassName());
+  const std::string lead = "\r\n  [JavaSignature('";
+  int count = 0;
+  for (size_t at = archive.unitText.find(lead); at != std::string::npos;
+       at = archive.unitText.find(lead, at + 1)) {
+    const size_t begin = at + lead.size();
+    if (own.count(archive.unitText.substr(begin, archive.unitText.find('\'', begin) - begin)) == 0) ++count;
+  }
+  return count;
 }
 
 // Names in the archive that are no Pascal identifiers as they stand: visible members left out for
@@ -130,7 +156,7 @@ NameCounts CountNamesThatNeedRules(const TJavaClassFileList& list) {
 }
 
 struct ArchiveCase {
-  const char* label;
+  std::string label;
   std::string jar;            // empty: the java.base jar of the build
   const char* debianPackage;  // what provides the jar, for the skip message
   std::string onlyUnder;      // a folder of the archive, or empty for all of it
@@ -142,6 +168,10 @@ struct ArchiveCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const ArchiveCase& c) { return out << c.label; }
+
+// With the classes it only refers to declared, a unit stands on its own: it compiles without any
+// error, and only this compiler's shortening of long identifiers remains.
+const std::set<std::string> kStandsOnItsOwn = {testing::kLongIdentifier};
 
 // With the JI option a Java interface is declared as "JI" + name while member signatures keep naming
 // it "J" + name: those references are left to the user as well.
@@ -194,6 +224,7 @@ TEST_P(ArchiveCompiles, MergedUnitLeavesOnlyWhatOtherLibrariesDeclare) {
   std::cout << param.label << ": " << archive.list.size() << " classes, unit "
             << fs::path(archive.unitFile).filename().string() << " (" << archive.unitText.size()
             << " bytes)\n"
+            << "  external classes declared: " << ExternalClassesDeclared(archive) << "\n"
             << "  visible members left out for their names: " << names.membersLeftOut
             << ", parameter names rewritten from local tables: " << names.parametersRenamed << "\n"
             << "  names of the JavaTypes stand-in used: " << report.standInTypes.size() << "\n"
@@ -211,33 +242,59 @@ ArchiveCase DebianJar(const char* label, const char* jarName, const char* debian
       minClasses};
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RealArchives, ArchiveCompiles,
-    ::testing::Values(
-        ArchiveCase{"java_base", "", "openjdk-17-jdk-headless", "java/", kJavaBaseLeaveOut, false,
-                    SetWindowDefaults},
-        DebianJar("commons_lang3", "commons-lang3.jar", "libcommons-lang3-java"),
-        // The same archive with the naming options turned the other way ("JI" names, default bases,
-        // type-signature comments, package-private members).
-        ArchiveCase{"commons_lang3_other_options",
-                    "/usr/share/java/commons-lang3.jar",
-                    "libcommons-lang3-java",
-                    "",
-                    {},
-                    false,
-                    SetOtherNamingOptions,
-                    100,
-                    JiOptionKinds()},
-        DebianJar("guava", "guava.jar", "libguava-java"),
-        // Annotation types and their checkers, fewer than a hundred classes.
-        DebianJar("jsr305", "jsr305.jar", "libjsr305-java", false, 30),
-        DebianJar("kotlin_stdlib", "kotlin-stdlib.jar", "kotlin", true),
-        DebianJar("kotlinx_coroutines", "kotlinx-coroutines-core.jar", "libkotlinx-coroutines-java", true),
-        DebianJar("commons_io", "commons-io.jar", "libcommons-io-java"),
-        DebianJar("commons_text", "commons-text.jar", "libcommons-text-java"),
-        DebianJar("commons_collections3", "commons-collections3.jar", "libcommons-collections3-java"),
-        DebianJar("jsoup", "jsoup.jar", "libjsoup-java")),
-    [](const ::testing::TestParamInfo<ArchiveCase>& info) { return std::string(info.param.label); });
+// The libraries of the Debian packages, as the window converts them.
+std::vector<ArchiveCase> LibraryArchives() {
+  return {
+      DebianJar("commons_lang3", "commons-lang3.jar", "libcommons-lang3-java"),
+      DebianJar("guava", "guava.jar", "libguava-java"),
+      // Annotation types and their checkers, fewer than a hundred classes.
+      DebianJar("jsr305", "jsr305.jar", "libjsr305-java", false, 30),
+      DebianJar("kotlin_stdlib", "kotlin-stdlib.jar", "kotlin", true),
+      DebianJar("kotlinx_coroutines", "kotlinx-coroutines-core.jar", "libkotlinx-coroutines-java", true),
+      DebianJar("commons_io", "commons-io.jar", "libcommons-io-java"),
+      DebianJar("commons_text", "commons-text.jar", "libcommons-text-java"),
+      DebianJar("commons_collections3", "commons-collections3.jar", "libcommons-collections3-java"),
+      DebianJar("jsoup", "jsoup.jar", "libjsoup-java"),
+  };
+}
+
+std::vector<ArchiveCase> RealArchives() {
+  std::vector<ArchiveCase> cases = {
+      ArchiveCase{"java_base", "", "openjdk-17-jdk-headless", "java/", kJavaBaseLeaveOut, false,
+                  SetWindowDefaults},
+      // commons-lang3 with the naming options turned the other way ("JI" names, default bases,
+      // type-signature comments, package-private members).
+      ArchiveCase{"commons_lang3_other_options",
+                  "/usr/share/java/commons-lang3.jar",
+                  "libcommons-lang3-java",
+                  "",
+                  {},
+                  false,
+                  SetOtherNamingOptions,
+                  100,
+                  JiOptionKinds()},
+  };
+  for (const ArchiveCase& library : LibraryArchives()) cases.push_back(library);
+  return cases;
+}
+
+// The same libraries with the classes they only refer to declared in their units: nothing is left to
+// other libraries.
+std::vector<ArchiveCase> ArchivesDeclaringExternalTypes() {
+  std::vector<ArchiveCase> cases = LibraryArchives();
+  for (ArchiveCase& c : cases) {
+    c.label += "_declaring_external_types";
+    c.setOptions = SetWindowDefaultsDeclaringExternalTypes;
+    c.allowedKinds = kStandsOnItsOwn;
+  }
+  return cases;
+}
+
+std::string ArchiveCaseName(const ::testing::TestParamInfo<ArchiveCase>& info) { return info.param.label; }
+
+INSTANTIATE_TEST_SUITE_P(RealArchives, ArchiveCompiles, ::testing::ValuesIn(RealArchives()), ArchiveCaseName);
+INSTANTIATE_TEST_SUITE_P(UnitsOnTheirOwn, ArchiveCompiles,
+                         ::testing::ValuesIn(ArchivesDeclaringExternalTypes()), ArchiveCaseName);
 
 // The bundled sample, as the window converts it.
 std::string SampleJar() { return std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar"; }
@@ -278,6 +335,71 @@ TEST(SampleJarCompiles, SingleClassUnitsCompileTogetherWithoutAnyError) {
 
   const PascalCheckReport report = CheckWithFreePascal(units, list);
   EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << report.compilerOutput;
+}
+
+// The entries of a unit's uses clause.
+std::vector<std::string> UsesEntries(const std::string& unitText) {
+  std::vector<std::string> entries;
+  const size_t begin = unitText.find("\r\nuses\r\n");
+  if (begin == std::string::npos) return entries;
+  const size_t end = unitText.find(';', begin);
+  std::string entry;
+  for (size_t i = begin + 8; i <= end && i < unitText.size(); ++i) {
+    const char ch = unitText[i];
+    if (ch == ',' || ch == ';') {
+      entries.push_back(entry);
+      entry.clear();
+    } else if (ch != ' ' && ch != '\r' && ch != '\n') {
+      entry += ch;
+    }
+  }
+  return entries;
+}
+
+// The interfaces a unit declares, forward declarations included.
+std::set<std::string> DeclaredInterfaces(const std::string& unitText) {
+  std::set<std::string> names;
+  std::istringstream in(unitText);
+  for (std::string line; std::getline(in, line);) {
+    const size_t end = line.find(" = interface");
+    if (line.compare(0, 3, "  J") == 0 && end != std::string::npos) names.insert(line.substr(2, end - 2));
+  }
+  return names;
+}
+
+// A library built on Android's classes, converted with the default settings file: its uses clause
+// names the RTL's units of those classes' packages, and it compiles against stand-ins of them. With
+// the classes it only refers to declared, nothing of Android's is declared in the unit either: the
+// settings map those packages to units.
+TEST(AndroidLibraryCompiles, MergedUnitUsesTheRtlUnitsOfAndroidPackages) {
+  TempDir extracted("brastok-pascal");
+  Unpack(testing::AndroidLibraryJar(), extracted.Path());
+  for (const bool declareExternalTypes : {false, true}) {
+    SCOPED_TRACE(declareExternalTypes ? "external types declared" : "external types not declared");
+    const MergedArchive archive =
+        ConvertMerged(extracted.Path(), testing::AndroidLibraryJar(), "", {}, [&](TJavaClassFile& c) {
+          SetWindowDefaults(c);
+          ConversionOptions options = c.Options();
+          options.IsDeclareExternalTypes = declareExternalTypes;
+          c.SetOptions(options);
+          c.SetIniFileName(BRASTOK_DEFAULT_SETTINGS);
+        });
+    ASSERT_EQ(archive.list.size(), 2u);
+
+    const std::vector<std::string> uses = UsesEntries(archive.unitText);
+    for (const char* unit :
+         {"Androidapi.JNI.App", "Androidapi.JNI.GraphicsContentViewText", "Androidapi.JNI.Os"}) {
+      EXPECT_EQ(std::count(uses.begin(), uses.end(), unit), 1) << unit << "\n" << archive.unitText;
+    }
+    EXPECT_EQ(
+        DeclaredInterfaces(archive.unitText),
+        (std::set<std::string>{"JMainActivityClass", "JMainActivity", "JPreferencesClass", "JPreferences"}))
+        << archive.unitText;
+    EXPECT_EQ(ExternalClassesDeclared(archive), 0) << archive.unitText;
+
+    const PascalCheckReport report = CheckWithFreePascal({archive.unitText}, archive.list);
+    EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << report.compilerOutput << archive.unitText;
+  }
 }
 
 // The worked example as its own unit (single mode, the converter's defaults): nothing to list.
