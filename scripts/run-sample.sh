@@ -10,7 +10,8 @@ cmake -S . -B build-cli -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRASTOK_WIN
   -DBRASTOK_BUILD_TESTS=OFF >/dev/null
 cmake --build build-cli --target brastokpas-cli
 mkdir -p out/sample out/sample-single
-# An empty settings file keeps the sample independent of a brastokpas.ini left beside the build.
+# An empty settings file keeps the sample independent of the brastokpas.ini beside the build (the
+# default one, or one that the window or a user has changed since).
 settings=$(mktemp)
 trap 'rm -f "$settings"' EXIT
 build-cli/src/brastokpas-cli --settings "$settings" samples/shapes.jar out/sample

@@ -17,7 +17,7 @@ cp "$build/src/brastokpas" "$work/brastokpas/"
 
 # The screen is exactly as big as the window's client area, and the window opens centred, so the
 # whole screen is the picture (there is no window manager, hence no frame).
-env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 754x511x24 -dpi 96" bash -c '
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 754x534x24 -dpi 96" bash -c '
   program=$1 picture=$2
   "$program" & pid=$!
   trap "kill $pid 2>/dev/null; wait $pid 2>/dev/null" EXIT

@@ -82,7 +82,7 @@ const std::array<OptionRow, kOptionCount> kOptionTable = {{
      false,
      "声明只被引用的外部类型",
      "CheckBoxDeclareExternalTypes",
-     {16, 137, 240, 17},
+     {16, 145, 240, 17},  // below the convert button, which reaches down to 139
      9,
      "declare the classes the input only refers to in the unit itself"},
 }};

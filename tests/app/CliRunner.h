@@ -37,13 +37,15 @@ struct CliTestFolders {
   const std::string settings_ = root_ / "settings.ini";
 };
 
-// The command line's program, arguments and environment (TMPDIR set to `tmpDir`, so that its
-// temporary folders land where the test can look) in the form exec takes. Everything is prepared
-// before a child is made, so that a forked child has nothing left to do but redirect and exec.
+// The command line's program (the built one unless a test gives a copy of it), arguments and
+// environment (TMPDIR set to `tmpDir`, so that its temporary folders land where the test can look)
+// in the form exec takes. Everything is prepared before a child is made, so that a forked child has
+// nothing left to do but redirect and exec.
 class CliCommand {
  public:
-  CliCommand(const std::vector<std::string>& args, const std::string& tmpDir)
-      : program_(BRASTOK_CLI), args_(args) {
+  CliCommand(const std::vector<std::string>& args, const std::string& tmpDir,
+             const std::string& program = BRASTOK_CLI)
+      : program_(program), args_(args) {
     for (char** e = environ; *e != nullptr; ++e) {
       if (std::strncmp(*e, "TMPDIR=", 7) != 0) env_.emplace_back(*e);
     }
@@ -113,10 +115,10 @@ class CapturedStreams {
 
 // Runs the command line with `args`; standard output and error go through files in `captureDir`.
 inline CliResult RunCli(const std::vector<std::string>& args, const std::string& tmpDir,
-                        const std::string& captureDir) {
+                        const std::string& captureDir, const std::string& program = BRASTOK_CLI) {
   const std::string outFile = captureDir + "/cli.stdout";
   const std::string errFile = captureDir + "/cli.stderr";
-  CliCommand command(args, tmpDir);
+  CliCommand command(args, tmpDir, program);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -127,7 +129,8 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
   const int spawned =
       posix_spawn(&pid, command.program().c_str(), &actions, nullptr, command.argv(), command.envp());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + command.program() + ": " + std::strerror(spawned));
+  if (spawned != 0)
+    throw std::runtime_error("cannot start " + command.program() + ": " + std::strerror(spawned));
 
   int wstatus = 0;
   while (::waitpid(pid, &wstatus, 0) < 0) {

@@ -558,11 +558,32 @@ TEST_F(CommandLineTest, SecondClassWithTheSameUnitNameReplacesTheFirstInSingleMo
 }
 
 // A class whose method takes a type of another package, so that the uses clause names a unit.
-std::string ClassUsingOtherPackage(const std::string& internalName) {
+std::string ClassUsingOtherPackage(const std::string& internalName,
+                                   const std::string& parameterType = "com/other/Thing") {
   ClassFileBuilder b;
   b.SetClass(internalName, "java/lang/Object", 0x0021);
-  b.AddMethod(0x0001, "take", "(Lcom/other/Thing;)V");
+  b.AddMethod(0x0001, "take", "(L" + parameterType + ";)V");
   return b.Build();
+}
+
+// The unit names of a unit's uses clause, in order: the lines after "uses", each one name followed
+// by "," or, on the last, ";".
+std::vector<std::string> UsesClause(const std::string& unitBytes) {
+  std::vector<std::string> units;
+  bool inside = false;
+  for (std::string line : SplitLines(unitBytes)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!inside) {
+      inside = line == "uses";
+      continue;
+    }
+    const size_t first = line.find_first_not_of(' ');
+    const size_t last = line.find_last_not_of(" ,;");
+    if (first == std::string::npos || last == std::string::npos) break;
+    units.push_back(line.substr(first, last + 1 - first));
+    if (line.find(';') != std::string::npos) break;
+  }
+  return units;
 }
 
 TEST_F(CommandLineTest, OptionsAndChangeListsComeFromTheSettingsFileWhichIsNeverWritten) {
@@ -632,6 +653,7 @@ const std::pair<const char*, const char*> kOptionKeys[] = {
     {"IsAutoAddTypeSignatures", "0"},
     {"IsUsesSuperClass", "1"},
     {"RenameDuplicateClassNameTo_NNN", "1"},
+    {"IsDeclareExternalTypes", "0"},
 };
 
 TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
@@ -708,11 +730,36 @@ TEST_F(CommandLineTest, EveryKeyOfTheCommonSectionButOutputDirCanBeSet) {
 }
 
 TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableIsNotCreated) {
+  // The build puts a settings file beside the program, so a copy of the program runs from a folder
+  // of its own that has none.
+  const fs::path program = fs::path(root_ / "bin") / "brastokpas-cli";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(BRASTOK_CLI, program);
+  const CliResult r =
+      RunCli({"--quiet",
+              Input("Screen.class", ClassUsingOtherPackage("com/example/Screen", "android/os/Bundle")), out_},
+             tmp_, capture_, program.string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(FolderEntries(program.parent_path()), std::vector<std::string>{"brastokpas-cli"});
+  // Without a settings file nothing maps the package.
+  EXPECT_EQ(UsesClause(Unit("Androidapi.JNI.com.example.Screen.pas")),
+            (std::vector<std::string>{"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes",
+                                      "Androidapi.JNI.android.os.Bundle"}));
+}
+
+TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableMapsAndroidPackagesToTheRtlUnits) {
   const fs::path beside = fs::path(BRASTOK_CLI).parent_path() / "brastokpas.ini";
-  if (fs::exists(beside)) GTEST_SKIP() << beside << " exists already";
-  const CliResult r = Cli({"--quiet", Jar("lib.jar", LibraryEntries()), out_});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_FALSE(fs::exists(beside));
+  ASSERT_TRUE(fs::is_regular_file(beside)) << "the build puts the default settings file beside the program";
+  const std::string before = ReadFileBytes(beside);
+  const std::string input =
+      Input("Screen.class", ClassUsingOtherPackage("com/example/Screen", "android/os/Bundle"));
+
+  const CliResult r = Cli({"--quiet", input, out_});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(
+      UsesClause(Unit("Androidapi.JNI.com.example.Screen.pas")),
+      (std::vector<std::string>{"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes", "Androidapi.JNI.Os"}));
+  EXPECT_EQ(ReadFileBytes(beside), before) << "the command line must never write the settings file";
 }
 
 }  // namespace

@@ -36,10 +36,12 @@ constexpr char kRefusalCaption[] = "停止";
 constexpr char kErrorCaption[] = "Brastok Pas";
 
 // The window's size at design time; the panel's controls are placed for this width, and the ones
-// anchored to the right edge move by however much the window is wider or narrower.
+// anchored to the right edge move by however much the window is wider or narrower. The panel has a
+// row below the convert button for the tenth check box; the window is taller by the same amount, so
+// that the memo keeps its 360 pixels.
 constexpr int kDesignWidth = 754;
-constexpr int kDesignHeight = 511;
-constexpr int kPanelHeight = 151;
+constexpr int kDesignHeight = 534;
+constexpr int kPanelHeight = 174;
 // Space between a path box and its label.
 constexpr int kLabelSpacing = 3;
 
@@ -200,7 +202,8 @@ void TFormMain::CreateControls() {
   MemoInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   // The panel's controls first, the memo last: the two paths, the check boxes above the convert
-  // button's row, the three buttons, the check boxes on that row. Check boxes go row by row.
+  // button's row, the three buttons, the check boxes on that row and below it. Check boxes go row by
+  // row.
   std::vector<QCheckBox*> boxes(optionBoxes_.begin(), optionBoxes_.end());
   std::sort(boxes.begin(), boxes.end(), [](const QCheckBox* a, const QCheckBox* b) {
     return std::make_pair(a->y(), a->x()) < std::make_pair(b->y(), b->x());

@@ -161,7 +161,7 @@ bool WaitFor(const std::function<bool()>& condition) {
   return condition();
 }
 
-// The nine check boxes with their keys and design-time states.
+// The ten check boxes with their keys and design-time states.
 struct OptionBox {
   const char* box;
   const char* key;
@@ -177,6 +177,7 @@ const OptionBox kOptionBoxes[] = {
     {"CheckBoxIsAutoAddTypeSignatures", "IsAutoAddTypeSignatures", false},
     {"CheckBoxIsUsesSuperClass", "IsUsesSuperClass", true},
     {"CheckBoxRenameDuplicateClassNameTo_NNN", "RenameDuplicateClassNameTo_NNN", true},
+    {"CheckBoxDeclareExternalTypes", "IsDeclareExternalTypes", false},
 };
 
 class WindowTest : public ::testing::Test {
@@ -290,7 +291,7 @@ TEST_F(WindowTest, OutputDirKeyReplacesTheDefaultEvenWhenEmpty) {
   EXPECT_EQ(Find<QLineEdit>(*MakeForm(), "LabeledEditOutputDir")->text(), QStringLiteral("/srv/units"));
 }
 
-TEST_F(WindowTest, ClosingWritesSectionCommonWithItsTenKeysInOrder) {
+TEST_F(WindowTest, ClosingWritesSectionCommonWithItsElevenKeysInOrder) {
   auto form = MakeShownForm();
   // The output box is saved as typed, blanks included.
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(QStringLiteral(" /srv/units "));
@@ -298,6 +299,7 @@ TEST_F(WindowTest, ClosingWritesSectionCommonWithItsTenKeysInOrder) {
   Find<QCheckBox>(*form, "CheckBoxGetNoAccessForItem")->setChecked(true);
   Find<QCheckBox>(*form, "CheckBoxJavaInstanceJI")->setChecked(true);
   Find<QCheckBox>(*form, "CheckBoxMultiMode")->setChecked(false);
+  Find<QCheckBox>(*form, "CheckBoxDeclareExternalTypes")->setChecked(true);
   EXPECT_TRUE(form->close());
 
   const std::vector<std::string> expected = {
@@ -311,6 +313,7 @@ TEST_F(WindowTest, ClosingWritesSectionCommonWithItsTenKeysInOrder) {
       "IsAutoAddTypeSignatures=0",
       "IsUsesSuperClass=1",
       "RenameDuplicateClassNameTo_NNN=1",
+      "IsDeclareExternalTypes=1",
   };
   EXPECT_EQ(SectionLines(ReadLines(Ini()), "Common"), expected);
   EXPECT_TRUE(form->boxes.empty());
@@ -321,6 +324,7 @@ TEST_F(WindowTest, ClosingWritesSectionCommonWithItsTenKeysInOrder) {
   EXPECT_FALSE(Find<QCheckBox>(*next, "CheckBoxGetNoAccessForClass")->isChecked());
   EXPECT_TRUE(Find<QCheckBox>(*next, "CheckBoxGetNoAccessForItem")->isChecked());
   EXPECT_FALSE(Find<QCheckBox>(*next, "CheckBoxMultiMode")->isChecked());
+  EXPECT_TRUE(Find<QCheckBox>(*next, "CheckBoxDeclareExternalTypes")->isChecked());
 }
 
 TEST_F(WindowTest, ClosingLeavesTheHandKeptSectionsAsTheyWere) {
@@ -359,7 +363,7 @@ TEST_F(WindowTest, ClosingLeavesTheHandKeptSectionsAsTheyWere) {
     EXPECT_TRUE(common.emplace(line.substr(0, equals), line.substr(equals + 1)).second)
         << "repeated: " << line;
   }
-  EXPECT_EQ(common.size(), 10u);
+  EXPECT_EQ(common.size(), 11u);
   EXPECT_EQ(common["OutputDir"], "/new");
   EXPECT_EQ(common["MultiMode"], "1");
   EXPECT_EQ(common["IsGetNoAccess"], "0");
@@ -491,7 +495,7 @@ TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
   EXPECT_FALSE(fs::exists(base_ + "Temp")) << "the run's temporary folder is removed at its end";
   // Every run saves the settings.
   const std::vector<std::string> common = SectionLines(ReadLines(Ini()), "Common");
-  ASSERT_EQ(common.size(), 10u);
+  ASSERT_EQ(common.size(), 11u);
   EXPECT_EQ(common[0], "OutputDir=" + output);
 
   // The last line is in view and the caret at the very end.
@@ -771,6 +775,7 @@ TEST_F(WindowTest, ShowsItsCaptions) {
       {"CheckBoxMultiMode", "自动合并输出为一个 pas 文件"},
       {"CheckBoxIsAutoAddTypeSignatures", "自动添加 Type Signatures"},
       {"CheckBoxRenameDuplicateClassNameTo_NNN", "RenameDuplicateClassNameTo_NNN"},
+      {"CheckBoxDeclareExternalTypes", "声明只被引用的外部类型"},
   };
   for (const auto& [name, caption] : captions) {
     SCOPED_TRACE(name);
@@ -811,14 +816,15 @@ const Place kPlaces[] = {
     {"CheckBoxMultiMode", {176, 114, 202, 17}, false, false},
     {"CheckBoxIsAutoAddTypeSignatures", {384, 114, 161, 17}, false, false},
     {"CheckBoxRenameDuplicateClassNameTo_NNN", {551, 114, 192, 17}, false, false},
+    {"CheckBoxDeclareExternalTypes", {16, 145, 240, 17}, false, false},
 };
 
 void ExpectLayout(const QWidget& form, int width, int height) {
   const int grow = width - 754;
   EXPECT_EQ(form.size(), QSize(width, height));
-  EXPECT_EQ(Find<QWidget>(form, "MemoInfo")->geometry(), QRect(0, 0, width, height - 151));
+  EXPECT_EQ(Find<QWidget>(form, "MemoInfo")->geometry(), QRect(0, 0, width, height - 174));
   auto* panel = Find<QWidget>(form, "pnl1");
-  EXPECT_EQ(panel->geometry(), QRect(0, height - 151, width, 151));
+  EXPECT_EQ(panel->geometry(), QRect(0, height - 174, width, 174));
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.name);
     QWidget* widget = Find<QWidget>(form, place.name);
@@ -842,15 +848,35 @@ void ExpectLayout(const QWidget& form, int width, int height) {
 
 TEST_F(WindowTest, ControlsSitAtTheirDesignPlaces) {
   auto form = MakeForm();
-  ExpectLayout(*form, 754, 511);
+  ExpectLayout(*form, 754, 534);
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  ExpectLayout(*form, 754, 511);
+  ExpectLayout(*form, 754, 534);
+}
+
+TEST_F(WindowTest, TenthCheckBoxSitsBelowTheNineInsideThePanelAndOverlapsNothing) {
+  auto form = MakeShownForm();
+  auto* panel = Find<QWidget>(*form, "pnl1");
+  auto* tenth = Find<QCheckBox>(*form, "CheckBoxDeclareExternalTypes");
+  const QRect place = tenth->geometry();
+  for (const OptionBox& option : kOptionBoxes) {
+    if (std::string(option.box) == "CheckBoxDeclareExternalTypes") continue;
+    SCOPED_TRACE(option.box);
+    EXPECT_GT(place.top(), Find<QWidget>(*form, option.box)->geometry().bottom());
+  }
+  for (const QWidget* other : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (other == tenth || other->isHidden()) continue;
+    SCOPED_TRACE(other->objectName().toStdString());
+    EXPECT_FALSE(place.intersects(other->geometry()));
+  }
+  EXPECT_TRUE(panel->rect().contains(place));
+  // Its whole caption shows, in the font this platform gives the window.
+  EXPECT_GE(place.width(), tenth->sizeHint().width());
 }
 
 TEST_F(WindowTest, ResizingStretchesThePathBoxesAndMovesTheBrowseButtons) {
   auto form = MakeShownForm();
-  for (const QSize size : {QSize(900, 600), QSize(700, 400), QSize(754, 511)}) {
+  for (const QSize size : {QSize(900, 600), QSize(700, 400), QSize(754, 534)}) {
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
     form->resize(size);
     ASSERT_TRUE(WaitFor([&] { return form->size() == size; }));
@@ -890,6 +916,7 @@ TEST_F(WindowTest, TabGoesThroughThePanelFirstAndTheMemoLast) {
                        "CheckBoxMultiMode",
                        "CheckBoxIsAutoAddTypeSignatures",
                        "CheckBoxRenameDuplicateClassNameTo_NNN",
+                       "CheckBoxDeclareExternalTypes",
                        "MemoInfo",
                    }));
 }
