@@ -35,13 +35,16 @@ void SetCounters(benchmark::State& state, const ClassSet& set) {
 
 // Parses every class as a run in merged mode does before its merged phase: one after the other, or
 // on several threads as the command line does for a large archive.
-std::vector<std::unique_ptr<TJavaClassFile>> ParseAll(const ClassSet& set, bool onSeveralThreads = false) {
+// With `declareExternalTypes`, the unit written from them declares the classes it only refers to.
+std::vector<std::unique_ptr<TJavaClassFile>> ParseAll(const ClassSet& set, bool onSeveralThreads = false,
+                                                      bool declareExternalTypes = false) {
   std::vector<std::unique_ptr<TJavaClassFile>> converters(set.classes.size());
   for (auto& converter : converters) {
     converter = std::make_unique<TJavaClassFile>();
     converter->SetMultiMode(true);
     converter->SetIsUsesSuperClass(true);
     converter->SetRenameDuplicateClassNameTo_NNN(true);
+    converter->SetIsDeclareExternalTypes(declareExternalTypes);
   }
   const unsigned threads = onSeveralThreads ? brastok::WorkerThreads(set.classes.size(), 256) : 1;
   brastok::ParallelFor(set.classes.size(), threads, [&](size_t i, unsigned) {
@@ -58,10 +61,11 @@ void BM_Parse(benchmark::State& state, const ClassSet* set) {
   SetCounters(state, *set);
 }
 
-void WriteMergedUnit(benchmark::State& state, const ClassSet* set, bool parseOnSeveralThreads) {
+void WriteMergedUnit(benchmark::State& state, const ClassSet* set, bool parseOnSeveralThreads,
+                     bool declareExternalTypes = false) {
   size_t unitSize = 0;
   for (auto _ : state) {
-    auto converters = ParseAll(*set, parseOnSeveralThreads);
+    auto converters = ParseAll(*set, parseOnSeveralThreads, declareExternalTypes);
     brastok::TJavaClassFileList list;
     list.reserve(converters.size());
     for (auto& c : converters) list.push_back(c->LastClassName().empty() ? nullptr : c.get());
@@ -76,6 +80,10 @@ void WriteMergedUnit(benchmark::State& state, const ClassSet* set, bool parseOnS
 
 void BM_ParseAndWriteMergedUnit(benchmark::State& state, const ClassSet* set) {
   WriteMergedUnit(state, set, false);
+}
+
+void BM_ParseAndWriteMergedUnitDeclaringExternalTypes(benchmark::State& state, const ClassSet* set) {
+  WriteMergedUnit(state, set, false, true);
 }
 
 void BM_ParseOnThreadsAndWriteMergedUnit(benchmark::State& state, const ClassSet* set) {
@@ -117,6 +125,10 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     benchmark::RegisterBenchmark(("ParseAndWriteMergedUnit/" + set.label).c_str(), BM_ParseAndWriteMergedUnit,
                                  &set)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark(("ParseAndWriteMergedUnitDeclaringExternalTypes/" + set.label).c_str(),
+                                 BM_ParseAndWriteMergedUnitDeclaringExternalTypes, &set)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark(("ParseOnThreadsAndWriteMergedUnit/" + set.label).c_str(),

@@ -50,15 +50,20 @@ void LoadInput(const std::string& inputPath, bool isArchive, const std::string& 
   if (error) throw std::runtime_error("cannot copy " + inputPath + " to " + tempDir + ": " + error.message());
 }
 
-// The result of converting one class file ahead of its turn: the text, or the error raised.
+// What was done with one class file ahead of its turn: converted (merged mode: the text), or only
+// loaded (single mode: the unit is written at the file's turn, with the options of that moment), or
+// the error raised.
 struct PreparedConversion {
   std::string text;
   std::exception_ptr error;
+  bool loadedOnly = false;
+  bool isClass = false;  // when loaded only: Load found a class file
 
-  // What Convert returned, or its error raised again.
-  const std::string& Result() const {
+  // What Convert would have returned for `converter`, or the error raised again.
+  std::string Result(TJavaClassFile& converter) const {
     if (error) std::rethrow_exception(error);
-    return text;
+    if (!loadedOnly) return text;
+    return isClass ? converter.ConvertLoaded() : std::string();
   }
 };
 
@@ -76,8 +81,8 @@ class Run {
   void ConvertFile(const std::string& path, bool merged, TJavaClassFile& converter,
                    const PreparedConversion* prepared);
   std::vector<PreparedConversion> ConvertAhead(const std::vector<std::string>& classFiles);
-  std::shared_ptr<const std::unordered_set<std::string>> ClassesDeclaredByRun(
-      const std::vector<std::string>& classFiles);
+  std::vector<PreparedConversion> LoadAhead(const std::vector<std::string>& classFiles);
+  void ApplyCurrentOptions(TJavaClassFile& converter, bool merged);
   void WriteMergedUnit(const std::string& lastRelativeName);
 
   const RunRequest& request_;
@@ -86,7 +91,6 @@ class Run {
   std::string outputDir_;
   std::vector<std::unique_ptr<TJavaClassFile>> converters_;  // every converter of the run, owned
   TJavaClassFileList mergedList_;                            // one place per class file; null when blank
-  std::shared_ptr<const std::unordered_set<std::string>> runClasses_;  // single mode, external types only
 };
 
 RunOutcome Run::Perform() {
@@ -126,9 +130,17 @@ RunOutcome Run::Perform() {
       lastRelativeName = RelativeName(classFiles[i], request_.tempDir);
       ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
     }
+  } else if (!merged && host_.CurrentOptions().IsDeclareExternalTypes && classFiles.size() >= 2) {
+    // A unit that declares the classes it only refers to must know, before the first unit is
+    // written, which classes get a unit of their own: every class file is loaded first, on several
+    // threads, and each unit is written at its file's turn.
+    for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(merged);
+    const std::vector<PreparedConversion> prepared = LoadAhead(classFiles);
+    for (size_t i = 0; i < classFiles.size(); ++i) {
+      ApplyCurrentOptions(*converters_[i], merged);
+      ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
+    }
   } else {
-    if (!merged && host_.CurrentOptions().IsDeclareExternalTypes && classFiles.size() >= 2)
-      runClasses_ = ClassesDeclaredByRun(classFiles);
     for (const std::string& path : classFiles) {
       lastRelativeName = RelativeName(path, request_.tempDir);
       ConvertFile(path, merged, NewConverter(merged), nullptr);
@@ -146,36 +158,41 @@ TJavaClassFile& Run::NewConverter(bool merged) {
   converters_.push_back(std::make_unique<TJavaClassFile>());
   TJavaClassFile& converter = *converters_.back();
   converter.SetIniFileName(request_.iniFileName);
-  converter.SetOptions(host_.CurrentOptions());
-  converter.SetMultiMode(merged);  // the check box asks for merged mode; two class files grant it
-  converter.SetRunClasses(runClasses_);
+  ApplyCurrentOptions(converter, merged);
   return converter;
 }
 
-// In single mode, a unit that declares the classes it only refers to must know which classes get a
-// unit of their own before the first unit is written: every class file is read once beforehand.
-std::shared_ptr<const std::unordered_set<std::string>> Run::ClassesDeclaredByRun(
-    const std::vector<std::string>& classFiles) {
-  const ConversionOptions options = host_.CurrentOptions();
+void Run::ApplyCurrentOptions(TJavaClassFile& converter, bool merged) {
+  converter.SetOptions(host_.CurrentOptions());
+  converter.SetMultiMode(merged);  // the check box asks for merged mode; two class files grant it
+}
+
+// Loads every class file into its converter, then gives every converter the set of the classes
+// that get a unit: those that loaded and pass the class filter.
+std::vector<PreparedConversion> Run::LoadAhead(const std::vector<std::string>& classFiles) {
+  std::vector<PreparedConversion> prepared(classFiles.size());
   std::vector<std::string> names(classFiles.size());
   ParallelFor(classFiles.size(), WorkerThreads(classFiles.size(), kFilesWorthAThread),
               [&](size_t i, unsigned) {
+                PreparedConversion& p = prepared[i];
+                p.loadedOnly = true;
                 try {
-                  TJavaClassFile probe;
-                  probe.SetOptions(options);
-                  if (!probe.Load(classFiles[i], request_.tempDir)) return;
-                  std::string name = probe.MakeClassName();
-                  if (probe.IsClassAccessible(probe.ClassFile().AccessFlags, name))
+                  TJavaClassFile& converter = *converters_[i];
+                  p.isClass = converter.Load(classFiles[i], request_.tempDir);
+                  if (!p.isClass) return;
+                  std::string name = converter.MakeClassName();
+                  if (converter.IsClassAccessible(converter.ClassFile().AccessFlags, name))
                     names[i] = std::move(name);
-                } catch (const std::exception&) {
-                  // A file that cannot be read has no unit; its error is logged at its turn.
+                } catch (...) {
+                  p.error = std::current_exception();  // logged at the file's turn
                 }
               });
   auto classes = std::make_shared<std::unordered_set<std::string>>();
   for (std::string& name : names) {
     if (!name.empty()) classes->insert(std::move(name));
   }
-  return classes;
+  for (auto& converter : converters_) converter->SetRunClasses(classes);
+  return prepared;
 }
 
 std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<std::string>& classFiles) {
@@ -198,8 +215,8 @@ void Run::ConvertFile(const std::string& path, bool merged, TJavaClassFile& conv
   bool analysed = false;
   try {
     host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
-    const std::string text =
-        prepared != nullptr ? prepared->Result() : converter.Convert(path, request_.tempDir, inputPath_);
+    const std::string text = prepared != nullptr ? prepared->Result(converter)
+                                                 : converter.Convert(path, request_.tempDir, inputPath_);
     EnsureDirectory(outputDir_);
     if (IsBlank(text)) {
       host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));

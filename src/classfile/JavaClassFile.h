@@ -324,6 +324,9 @@ class TJavaClassFile {
   std::string Convert(const std::string& AFileName, const std::string& BaseDir, const std::string& AJarName);
   // The same on bytes already in memory; AFileName and BaseDir only name the file.
   std::string ConvertData(std::string_view data, const std::string& AFileName, const std::string& BaseDir);
+  // What Convert returns, for a converter whose Load (or LoadData) returned true: the class filter
+  // and the mode are applied with the options the converter has now.
+  std::string ConvertLoaded();
   // The unit of this class alone.
   std::string ConvertSingle();
   // The text of one unit declaring every non-null entry of JVFList; AJarName comes back as the path
@@ -338,8 +341,6 @@ class TJavaClassFile {
   friend class UsesClauseBuilder;
 
   void ClearResults();
-  // The class filter and the mode after a successful load: the unit, "MultiMode" or empty.
-  std::string ConvertLoaded();
 
   // Naming fields, written by the unit writer.
   std::string FObjectClassClassName;

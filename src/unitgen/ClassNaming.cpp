@@ -190,35 +190,6 @@ bool ComesWithJavaTypes(const std::string& upperDotted) {
 
 namespace {
 
-// Calls `visit` with the descriptor of every type the unit's declarations name, in the order they
-// are written: per entry its super class (with `superClasses`), its visible fields' types, then its
-// visible methods' results and parameters. A member descriptor met before names nothing new, so
-// each distinct one is taken apart only once; the views stay valid because the members' texts do not
-// change meanwhile.
-template <class Visit>
-void ForEachNamedTypeDescriptor(const TJavaClassFileList& list, bool superClasses, Visit&& visit) {
-  std::unordered_set<std::string_view> seenFieldDescriptors, seenMethodDescriptors;
-  std::vector<std::string> parameters;
-  for (TJavaClassFile* e : list) {
-    if (e == nullptr) continue;
-    if (superClasses) {
-      const std::string superClass = e->GetSuperClassName();
-      if (!superClass.empty()) visit("L" + superClass);
-    }
-    for (const TJavaClassFile::TField_Info& field : e->ClassFile().Fields) {
-      if (!e->IsItemVisible(field.Access_Flags) || field.Name.empty()) continue;
-      if (seenFieldDescriptors.insert(field.Descriptor).second) visit(ReturnDescriptorView(field.Descriptor));
-    }
-    for (const TJavaClassFile::TMethod_Info& method : e->ClassFile().Methods) {
-      if (!e->IsItemVisible(method.Access_Flags) || method.Name.empty()) continue;
-      if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
-      visit(ReturnDescriptorView(method.Descriptor));
-      const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);
-      for (size_t i = 0; i < count; ++i) visit(std::string_view(parameters[i]));
-    }
-  }
-}
-
 // What decides the unit of a type: the packages of Androidapi.JNI.JavaTypes, which always win, then
 // the user's uses change list, in order; the first whose pattern the type's dotted descriptor holds.
 class UsesRules {
@@ -250,12 +221,34 @@ class UsesRules {
 
 std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const TJavaClassFileList& list,
                                                                    bool superClasses) {
-  // Each type once (ignoring case).
+  // Each type once (ignoring case). A member descriptor met before adds nothing new, so each
+  // distinct one is taken apart only once; the views stay valid because the members' texts do not
+  // change while the descriptors are collected.
   std::vector<std::string> descriptors;
   std::unordered_set<std::string> seenDescriptors;
-  ForEachNamedTypeDescriptor(list, superClasses, [&](std::string_view descriptor) {
+  std::unordered_set<std::string_view> seenFieldDescriptors, seenMethodDescriptors;
+  auto add = [&](std::string_view descriptor) {
     if (seenDescriptors.insert(UpperAscii(descriptor)).second) descriptors.emplace_back(descriptor);
-  });
+  };
+  std::vector<std::string> parameters;
+  for (TJavaClassFile* e : list) {
+    if (e == nullptr) continue;
+    if (superClasses) {
+      const std::string superClass = e->GetSuperClassName();
+      if (!superClass.empty()) add("L" + superClass);
+    }
+    for (const TJavaClassFile::TField_Info& field : e->ClassFile().Fields) {
+      if (!e->IsItemVisible(field.Access_Flags) || field.Name.empty()) continue;
+      if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
+    }
+    for (const TJavaClassFile::TMethod_Info& method : e->ClassFile().Methods) {
+      if (!e->IsItemVisible(method.Access_Flags) || method.Name.empty()) continue;
+      if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
+      add(ReturnDescriptorView(method.Descriptor));
+      const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);
+      for (size_t i = 0; i < count; ++i) add(parameters[i]);
+    }
+  }
 
   // Peel array markers; the pieces split off are walked too.
   for (size_t k = 0; k < descriptors.size(); ++k) {
@@ -286,34 +279,37 @@ std::unordered_set<std::string> UsesClauseBuilder::JavaTypesNames(const std::vec
 }
 
 std::vector<std::string> UsesClauseBuilder::ExternalClassNames(
-    const TJavaClassFileList& list, bool superClasses, const std::vector<IniEntry>& usesChangeList,
-    const ClassNameChanges& changes, const std::unordered_set<std::string>* runClasses) {
+    const TJavaClassFileList& list, const std::vector<std::string>& descriptors,
+    const std::vector<IniEntry>& usesChangeList, const ClassNameChanges& changes,
+    const std::unordered_set<std::string>* runClasses) {
   const UsesRules rules(usesChangeList);
-  std::unordered_set<std::string> seen;  // every class name met, external or not
+  // Every class name met, external or not; views of the list's names and of `descriptors`, which
+  // outlive the set.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(list.size() + descriptors.size());
   for (const TJavaClassFile* e : list) {
     if (e != nullptr) seen.insert(e->FThisClass);
   }
-  auto declaredElsewhere = [&](const std::string& javaName) {
-    if (runClasses != nullptr && runClasses->count(javaName) > 0) return true;
-    const std::string descriptor = "L" + javaName;
+  auto declaredElsewhere = [&](std::string_view javaName) {
+    const std::string descriptor = "L" + std::string(javaName);
+    if (runClasses != nullptr && runClasses->count(descriptor.substr(1)) > 0) return true;
     if (rules.Match(UpperAscii(DottedDescriptor(descriptor))) != nullptr) return true;
     // The type must be written as "J" + its own simple name for a declaration under that name to
     // be the one its references find.
-    const std::string ownName = "J" + ReplaceAll(TJavaClassFile::SimpleClassName(javaName), '$', '_');
-    return !IsIdentifierText(std::string_view(ownName).substr(1)) ||
-           DescriptorToPascalType(descriptor, changes) != ownName;
+    const std::string simpleName =
+        ReplaceAll(TJavaClassFile::SimpleClassName(descriptor.substr(1)), '$', '_');
+    return !IsIdentifierText(simpleName) || DescriptorToPascalType(descriptor, changes) != "J" + simpleName;
   };
   std::vector<std::string> externals;
-  ForEachNamedTypeDescriptor(list, superClasses, [&](std::string_view descriptor) {
-    descriptor = Trim(descriptor);
-    while (!descriptor.empty() && descriptor[0] == '[') descriptor.remove_prefix(1);  // array elements
-    if (descriptor.size() < 2 || descriptor[0] != 'L') return;  // primitive types and pieces
-    descriptor.remove_prefix(1);
-    if (descriptor.back() == ';') descriptor.remove_suffix(1);
-    std::string javaName(descriptor);
-    if (javaName.empty() || !seen.insert(javaName).second) return;
-    if (!declaredElsewhere(javaName)) externals.push_back(std::move(javaName));
-  });
+  for (std::string_view d : descriptors) {
+    d = Trim(d);
+    while (!d.empty() && d[0] == '[') d.remove_prefix(1);
+    if (d.size() < 2 || d[0] != 'L') continue;  // primitive types and empty pieces
+    d.remove_prefix(1);
+    if (d.back() == ';') d.remove_suffix(1);
+    if (d.empty() || !seen.insert(d).second) continue;
+    if (!declaredElsewhere(d)) externals.emplace_back(d);
+  }
   return externals;
 }
 

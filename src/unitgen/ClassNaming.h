@@ -58,12 +58,13 @@ class UsesClauseBuilder {
   // among `descriptors`, as the unit writes it.
   static std::unordered_set<std::string> JavaTypesNames(const std::vector<std::string>& descriptors,
                                                         const ClassNameChanges& changes);
-  // The classes that the unit's visible members (and with `superClasses`, the super classes) name,
-  // in the order of first mention, that the unit has to declare itself: no entry of the list and no
-  // class of `runClasses` (when given) declares it, it does not come with Androidapi.JNI.JavaTypes,
-  // no entry of the uses change list maps its package, and it is written under its own name ("J"
-  // and its simple name: not renamed by `changes`, not taken for JArrayList). Internal names.
-  static std::vector<std::string> ExternalClassNames(const TJavaClassFileList& list, bool superClasses,
+  // The classes among `descriptors` (as CollectTypeDescriptors gives them, in that order) that the
+  // unit has to declare itself: no entry of the list and no class of `runClasses` (when given)
+  // declares it, it does not come with Androidapi.JNI.JavaTypes, no entry of the uses change list
+  // maps it, and it is written under its own name ("J" and its simple name, an identifier: not
+  // renamed by `changes`, not taken for JArrayList). Internal names. Needs the entries' names.
+  static std::vector<std::string> ExternalClassNames(const TJavaClassFileList& list,
+                                                     const std::vector<std::string>& descriptors,
                                                      const std::vector<IniEntry>& usesChangeList,
                                                      const ClassNameChanges& changes,
                                                      const std::unordered_set<std::string>* runClasses);

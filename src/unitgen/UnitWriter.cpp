@@ -294,18 +294,17 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarN
   if (options.RenameDuplicateClassNameTo_NNN || options.IsDeclareExternalTypes)
     takenNames = UsesClauseBuilder::JavaTypesNames(typeDescriptors, classNameChanges);
   ClassRenames renames;
-  ClassNaming::NameClasses(
-      list, options, classNameChanges,
-      options.RenameDuplicateClassNameTo_NNN ? takenNames : std::unordered_set<std::string>{}, renames);
+  static const std::unordered_set<std::string> kNoNames;
+  ClassNaming::NameClasses(list, options, classNameChanges,
+                           options.RenameDuplicateClassNameTo_NNN ? takenNames : kNoNames, renames);
   if (options.RenameDuplicateClassNameTo_NNN) ClassNaming::ResolveSuperClassNames(list);
 
   // The classes the unit names but nothing it can see declares; with the option, it declares them.
   std::unordered_set<std::string> declaredAsExternal;
   std::vector<ExternalClass> externals;
   if (options.IsDeclareExternalTypes) {
-    const std::vector<std::string> externalNames =
-        UsesClauseBuilder::ExternalClassNames(list, options.IsUsesSuperClass, changeLists.UsesChangeList,
-                                              classNameChanges, holder->FRunClasses.get());
+    const std::vector<std::string> externalNames = UsesClauseBuilder::ExternalClassNames(
+        list, typeDescriptors, changeLists.UsesChangeList, classNameChanges, holder->FRunClasses.get());
     declaredAsExternal.insert(externalNames.begin(), externalNames.end());
     externals =
         ClassNaming::NameExternalClasses(externalNames, list, options, std::move(takenNames), renames);

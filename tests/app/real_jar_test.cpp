@@ -49,10 +49,13 @@ class RealJarTest : public ::testing::Test {
 
   // Converts the whole jar; checks the frame of the log and that no class file failed, and returns
   // the per-file lines.
-  LogLines ConvertJar(const std::string& jar, bool merged) {
-    const CliResult r =
-        RunCli({"--settings", root_ / "none.ini", "--set", merged ? "MultiMode=1" : "MultiMode=0", jar, out_},
-               tmp_, root_.Path());
+  LogLines ConvertJar(const std::string& jar, bool merged, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args{"--settings", root_ / "none.ini", "--set",
+                                  merged ? "MultiMode=1" : "MultiMode=0"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(jar);
+    args.push_back(out_);
+    const CliResult r = RunCli(args, tmp_, root_.Path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     LogLines lines = r.lines();
@@ -131,6 +134,42 @@ TEST_F(RealJarTest, JavaBaseConvertsInSingleModeWithoutAFailure) {
 
 TEST_F(RealJarTest, JavaBaseConvertsInMergedModeWithoutAFailure) {
   ExpectWholeJarInMergedMode(JavaBaseJar(), "Androidapi.JNI.java.base.pas");
+}
+
+// With the classes that units only refer to declared in them, a unit per class is written for the
+// same classes with the same log; a unit declares only classes that get no unit of their own (its
+// own class comes last among its forward declarations). Package-private classes are left out, so
+// that public ones refer to classes without a unit.
+TEST_F(RealJarTest, JavaBaseInSingleModeDeclaresOnlyClassesThatGetNoUnit) {
+  const std::string jar = JavaBaseJar();
+  const std::vector<std::string> publicOnly = {"--set", "IsGetNoAccessForClass=0"};
+  const LogLines plain = ConvertJar(jar, false, publicOnly);
+  const std::vector<std::string> units = FolderEntries(out_);
+  fs::remove_all(out_);
+  fs::create_directories(out_);
+  std::vector<std::string> declaring = publicOnly;
+  declaring.insert(declaring.end(), {"--set", "IsDeclareExternalTypes=1"});
+  EXPECT_EQ(ConvertJar(jar, false, declaring), plain);
+  ASSERT_EQ(FolderEntries(out_), units);
+
+  std::vector<std::vector<std::string>> forwardLines;
+  std::set<std::string> ownClasses;
+  for (const std::string& unit : units) {
+    forwardLines.push_back(UnitLinesContaining(ReadFileBytes(out_ + "/" + unit), " = interface; //"));
+    ASSERT_FALSE(forwardLines.back().empty()) << unit;
+    const std::string& own = forwardLines.back().back();
+    ownClasses.insert(own.substr(own.find("//") + 2));
+  }
+  size_t externals = 0, withUnits = 0;
+  for (const std::vector<std::string>& lines : forwardLines) {
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      ++externals;
+      if (ownClasses.count(lines[i].substr(lines[i].find("//") + 2)) > 0 && ++withUnits <= 5)
+        ADD_FAILURE() << "declared though it has a unit: " << lines[i];
+    }
+  }
+  EXPECT_GT(externals, 0u) << "no unit refers to a class without a unit: the check would be void";
+  EXPECT_EQ(withUnits, 0u) << "of " << externals << " external declarations";
 }
 
 TEST_F(RealJarTest, DebianLibraryJarConvertsInSingleModeWithoutAFailure) {

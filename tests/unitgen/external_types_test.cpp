@@ -222,7 +222,7 @@ TEST(ExternalTypes, MergedUnitDeclaresWhatItOnlyRefersToBeforeItsOwnClasses) {
 // Which classes are external, what they are called and where references find them: the forward
 // declarations show the first two, the uses clause and member lines the rest. Externals come in the
 // order the uses clause meets types: per class its super class, its fields, then per method the
-// result before the parameters.
+// result before the parameters; the element class of an array of arrays comes after all of those.
 TEST(ExternalTypes, WhatIsDeclaredUnderWhichName) {
   TempDir dir("brastok-unitgen");
   struct Case {
@@ -260,9 +260,9 @@ TEST(ExternalTypes, WhatIsDeclaredUnderWhichName) {
        "",
        true,
        false},
-      {"parameter, result, field and array element types, in the order of first mention",
+      {"parameter, result, field and array element types; the element of an array of arrays last",
        {{"p/A", {Field("[[Lq/E;"), Method("(Lq/P;[I)Lq/R;"), Method("([Lq/Q;)V")}}},
-       {Forward("E", "q.E"), Forward("R", "q.R"), Forward("P", "q.P"), Forward("Q", "q.Q"),
+       {Forward("R", "q.R"), Forward("P", "q.P"), Forward("Q", "q.Q"), Forward("E", "q.E"),
         Forward("A", "p.A")},
        {}},
       {"nested classes",
