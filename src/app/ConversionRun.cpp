@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -39,16 +40,18 @@ void EnsureDirectory(const std::string& dir) {
 
 // Lays the input out in the temporary directory: the class entries of an archive, or a copy of a
 // loose class file under its own name.
-void LoadInput(const std::string& inputPath, bool isArchive, const std::string& tempDir) {
-  if (isArchive) {
-    ExtractClassEntries(inputPath, tempDir);
-    return;
-  }
+ArchiveFindings LoadInput(const std::string& inputPath, bool isArchive, const std::string& tempDir,
+                          const std::function<bool()>& stopRequested) {
+  if (isArchive) return ExtractClassEntries(inputPath, tempDir, stopRequested);
   std::error_code error;
   fs::copy_file(inputPath, fs::path(tempDir) / FileNamePart(inputPath), fs::copy_options::overwrite_existing,
                 error);
   if (error) throw std::runtime_error("cannot copy " + inputPath + " to " + tempDir + ": " + error.message());
+  return {};
 }
+
+// Ends a run that its host asked to stop; caught by RunConversion.
+struct RunStopped {};
 
 // What was done with one class file ahead of its turn: converted (merged mode: the text), or only
 // loaded (single mode: the unit is written at the file's turn, with the options of that moment), or
@@ -84,6 +87,10 @@ class Run {
   std::vector<PreparedConversion> LoadAhead(const std::vector<std::string>& classFiles);
   void ApplyCurrentOptions(TJavaClassFile& converter, bool merged);
   void WriteMergedUnit(const std::string& lastRelativeName);
+  bool StopRequested() const { return host_.StopRequested(); }
+  void ThrowIfStopped() const {
+    if (StopRequested()) throw RunStopped{};
+  }
 
   const RunRequest& request_;
   RunHost& host_;
@@ -115,10 +122,18 @@ RunOutcome Run::Perform() {
   host_.AddInfo("");
   host_.AddInfo(kLoading);
   PrepareEmptyDirectory(request_.tempDir);
-  LoadInput(inputPath_, isArchive, request_.tempDir);
+  const ArchiveFindings findings =
+      LoadInput(inputPath_, isArchive, request_.tempDir, [this] { return StopRequested(); });
+  ThrowIfStopped();
   const std::vector<std::string> classFiles = FindClassFiles(request_.tempDir);
 
   host_.AddInfo(kConverting);
+  if (classFiles.empty()) {
+    host_.AddInfo(kNothingToConvert);
+    if (findings.holdsDex) host_.AddInfo(kDexNotRead);
+    RemoveDirectoryTree(request_.tempDir);
+    return RunOutcome::kNothingToConvert;
+  }
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
   std::string lastRelativeName;
   if (merged && host_.OptionsFixedDuringRun() && classFiles.size() >= kFilesWorthAThread) {
@@ -127,6 +142,7 @@ RunOutcome Run::Perform() {
     for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(merged);
     const std::vector<PreparedConversion> prepared = ConvertAhead(classFiles);
     for (size_t i = 0; i < classFiles.size(); ++i) {
+      ThrowIfStopped();
       lastRelativeName = RelativeName(classFiles[i], request_.tempDir);
       ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
     }
@@ -137,15 +153,18 @@ RunOutcome Run::Perform() {
     for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(merged);
     const std::vector<PreparedConversion> prepared = LoadAhead(classFiles);
     for (size_t i = 0; i < classFiles.size(); ++i) {
+      ThrowIfStopped();
       ApplyCurrentOptions(*converters_[i], merged);
       ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
     }
   } else {
     for (const std::string& path : classFiles) {
+      ThrowIfStopped();
       lastRelativeName = RelativeName(path, request_.tempDir);
       ConvertFile(path, merged, NewConverter(merged), nullptr);
     }
   }
+  ThrowIfStopped();
   if (merged) WriteMergedUnit(lastRelativeName);
 
   converters_.clear();
@@ -174,6 +193,7 @@ std::vector<PreparedConversion> Run::LoadAhead(const std::vector<std::string>& c
   std::vector<std::string> names(classFiles.size());
   ParallelFor(classFiles.size(), WorkerThreads(classFiles.size(), kFilesWorthAThread),
               [&](size_t i, unsigned) {
+                if (StopRequested()) return;  // the run ends at the next file's turn
                 PreparedConversion& p = prepared[i];
                 p.loadedOnly = true;
                 try {
@@ -199,6 +219,7 @@ std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<std::string>
   std::vector<PreparedConversion> prepared(classFiles.size());
   const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
   ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned) {
+    if (StopRequested()) return;  // the run ends at the next file's turn
     try {
       prepared[i].text = converters_[i]->Convert(classFiles[i], request_.tempDir, inputPath_);
     } catch (...) {
@@ -262,6 +283,8 @@ void Run::WriteMergedUnit(const std::string& lastRelativeName) {
 RunOutcome RunConversion(const RunRequest& request, RunHost& host) {
   try {
     return Run(request, host).Perform();
+  } catch (const RunStopped&) {
+    return RunOutcome::kInterrupted;
   } catch (const std::exception& error) {
     host.ReportError(error.what());
     return RunOutcome::kFailed;

@@ -30,6 +30,9 @@ class RunHost {
   virtual bool OptionsFixedDuringRun() const { return false; }
   // An error that ended the run outside the per-file guard.
   virtual void ReportError(const std::string& message) = 0;
+  // True once the run is to stop early (a command line that was interrupted), and from then on.
+  // Asked before every archive entry and class file, also from the run's worker threads at once.
+  virtual bool StopRequested() const { return false; }
 };
 
 struct RunRequest {
@@ -40,9 +43,12 @@ struct RunRequest {
 };
 
 enum class RunOutcome {
-  kCompleted,  // the final line was logged
-  kRefused,    // bad input; nothing logged
-  kFailed,     // an error ended the run; ReportError was called
+  kCompleted,         // the final line was logged
+  kRefused,           // bad input; nothing logged
+  kFailed,            // an error ended the run; ReportError was called
+  kNothingToConvert,  // the input held no class file; said in the log
+  kInterrupted,       // the host asked the run to stop; nothing more was logged, the temporary
+                      // directory is left to its owner
 };
 
 // Performs one run. Runs share nothing but the files they are given: two runs may go side by side
@@ -67,6 +73,9 @@ inline constexpr char kSaving[] = "保存文件 ";
 inline constexpr char kFileError[] = " 转换发生错误： ";
 inline constexpr char kSavingMerged[] = "开始保存文件";
 inline constexpr char kFinished[] = "转换完毕，个别文件需要自己加 USES。";
+inline constexpr char kNothingToConvert[] = "没有找到可以转换的 Class 文件。";
+inline constexpr char kDexNotRead[] =
+    "这里只有 Android 的编译格式 classes.dex，本程序不读取它；请使用该库的 .jar 或 .aar 文件。";
 }  // namespace runtext
 
 }  // namespace brastok

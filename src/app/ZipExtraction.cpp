@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
@@ -51,18 +53,46 @@ class FileDescriptor {
   int fd_;
 };
 
-ZipArchive OpenArchive(const std::string& archivePath) {
-  int errorCode = 0;
-  zip_t* archive = zip_open(archivePath.c_str(), ZIP_RDONLY, &errorCode);
-  if (archive == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, errorCode);
-    const std::string message = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    throw std::runtime_error("cannot open archive " + archivePath + ": " + message);
+// An archive's bytes: the file at a path, or a jar of an archive read into memory. Every Open
+// gives a handle of its own, since a libzip handle is not to be shared between threads; the bytes
+// outlive every handle opened over them.
+class ArchiveSource {
+ public:
+  static ArchiveSource File(const std::string& path) { return ArchiveSource(path, nullptr); }
+  static ArchiveSource Memory(const std::string& name, std::shared_ptr<const std::string> bytes) {
+    return ArchiveSource(name, std::move(bytes));
   }
-  return ZipArchive(archive);
-}
+  // How messages name the archive: its path, or "<outer path>!<entry name>".
+  const std::string& name() const { return name_; }
+
+  ZipArchive Open() const {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* archive = nullptr;
+    if (bytes_ == nullptr) {
+      int errorCode = 0;
+      archive = zip_open(name_.c_str(), ZIP_RDONLY, &errorCode);
+      if (archive == nullptr) zip_error_init_with_code(&error, errorCode);
+    } else if (zip_source_t* source = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &error)) {
+      archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+      if (archive == nullptr) zip_source_free(source);  // still ours when the open failed
+    }
+    if (archive == nullptr) {
+      const std::string message = zip_error_strerror(&error);
+      zip_error_fini(&error);
+      throw std::runtime_error("cannot open archive " + name_ + ": " + message);
+    }
+    zip_error_fini(&error);
+    return ZipArchive(archive);
+  }
+
+ private:
+  ArchiveSource(std::string name, std::shared_ptr<const std::string> bytes)
+      : name_(std::move(name)), bytes_(std::move(bytes)) {}
+
+  std::string name_;
+  std::shared_ptr<const std::string> bytes_;  // null for a file
+};
 
 // <stem>_<n><ext> with the smallest n >= 2 that does not exist yet.
 fs::path FreeTargetPath(const fs::path& wanted) {
@@ -86,53 +116,91 @@ void CreateParentFolders(const fs::path& target, const std::string& entryName) {
   }
 }
 
-void ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, const std::string& entryName,
-                  const std::string& archivePath, const fs::path& target) {
+// An entry to read: its place in the archive, its header, its name as given and as normalised.
+struct PlannedEntry {
+  zip_uint64_t index;
+  zip_stat_t stat;
+  std::string name;
+  std::string relative;
+};
+
+// Opens an entry for reading once it has passed the checks that every entry read must pass.
+ZipEntryFile OpenEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName) {
+  const zip_stat_t& stat = entry.stat;
   if (stat.encryption_method != ZIP_EM_NONE) {
-    throw std::runtime_error("entry " + entryName + " of archive " + archivePath + " is encrypted");
+    throw std::runtime_error("entry " + entry.name + " of archive " + archiveName + " is encrypted");
   }
   if (stat.comp_method != ZIP_CM_STORE && stat.comp_method != ZIP_CM_DEFLATE) {
     throw std::runtime_error(
-        "entry " + entryName + " of archive " + archivePath + " is compressed with an unsupported method (" +
+        "entry " + entry.name + " of archive " + archiveName + " is compressed with an unsupported method (" +
         std::to_string(stat.comp_method) + "); only stored and deflated entries can be read");
   }
-  ZipEntryFile in(zip_fopen_index(archive, index, 0));
+  ZipEntryFile in(zip_fopen_index(archive, entry.index, 0));
   if (!in) {
-    throw std::runtime_error("cannot read entry " + entryName + " of archive " + archivePath + ": " +
+    throw std::runtime_error("cannot read entry " + entry.name + " of archive " + archiveName + ": " +
                              zip_strerror(archive));
   }
+  return in;
+}
+
+// Reads an opened entry to its end, handing every piece to `consume(data, size)`.
+template <typename Consume>
+void ReadEntryData(zip_file_t* in, const PlannedEntry& entry, const std::string& archiveName,
+                   Consume&& consume) {
+  std::vector<char> buffer(1 << 16);
+  zip_uint64_t total = 0;
+  for (;;) {
+    const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
+    if (got < 0) {
+      throw std::runtime_error("cannot read entry " + entry.name + " of archive " + archiveName + ": " +
+                               zip_file_strerror(in));
+    }
+    if (got == 0) break;
+    total += static_cast<zip_uint64_t>(got);
+    // A damaged or hostile entry must not fill the disk or the memory: it may not grow past its
+    // declared size.
+    if (total > entry.stat.size) {
+      throw std::runtime_error("entry " + entry.name + " of archive " + archiveName +
+                               " inflates beyond its declared size of " + std::to_string(entry.stat.size) +
+                               " bytes");
+    }
+    consume(buffer.data(), static_cast<size_t>(got));
+  }
+}
+
+void ExtractEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName,
+                  const fs::path& target) {
+  const ZipEntryFile in = OpenEntry(archive, entry, archiveName);
   FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (out.get() < 0) {
     throw std::runtime_error("cannot write " + target.string() + ": " + std::strerror(errno));
   }
-  std::vector<char> buffer(1 << 16);
-  zip_uint64_t total = 0;
-  for (;;) {
-    const zip_int64_t got = zip_fread(in.get(), buffer.data(), buffer.size());
-    if (got < 0) {
-      throw std::runtime_error("cannot read entry " + entryName + " of archive " + archivePath + ": " +
-                               zip_file_strerror(in.get()));
-    }
-    if (got == 0) break;
-    total += static_cast<zip_uint64_t>(got);
-    // A damaged or hostile entry must not fill the disk: it may not grow past its declared size.
-    if (total > stat.size) {
-      throw std::runtime_error("entry " + entryName + " of archive " + archivePath +
-                               " inflates beyond its declared size of " + std::to_string(stat.size) +
-                               " bytes");
-    }
-    for (const char* p = buffer.data(); p < buffer.data() + got;) {
-      const ssize_t written = ::write(out.get(), p, static_cast<size_t>(buffer.data() + got - p));
+  ReadEntryData(in.get(), entry, archiveName, [&](const char* data, size_t size) {
+    for (const char* p = data; p < data + size;) {
+      const ssize_t written = ::write(out.get(), p, static_cast<size_t>(data + size - p));
       if (written < 0) {
         if (errno == EINTR) continue;
         throw std::runtime_error("cannot write " + target.string() + ": " + std::strerror(errno));
       }
       p += written;
     }
-  }
+  });
   if (::close(out.Release()) != 0) {
     throw std::runtime_error("cannot write " + target.string() + ": " + std::strerror(errno));
   }
+}
+
+// A jar inside an archive, read whole into memory under the same checks as a class entry. The
+// memory is reserved as it fills, so a header that claims a huge size costs nothing by itself.
+std::shared_ptr<const std::string> ReadInnerJar(zip_t* archive, const PlannedEntry& entry,
+                                                const std::string& archiveName) {
+  constexpr zip_uint64_t kFirstReservation = 16u << 20;
+  const ZipEntryFile in = OpenEntry(archive, entry, archiveName);
+  auto bytes = std::make_shared<std::string>();
+  bytes->reserve(static_cast<size_t>(std::min(entry.stat.size, kFirstReservation)));
+  ReadEntryData(in.get(), entry, archiveName,
+                [&](const char* data, size_t size) { bytes->append(data, size); });
+  return bytes;
 }
 
 }  // namespace
@@ -163,34 +231,51 @@ std::string NormaliseEntryName(const std::string& entryName) {
 
 namespace {
 
-// A class entry to extract: its place in the archive, its header and where it goes.
-struct PlannedEntry {
-  zip_uint64_t index;
-  zip_stat_t stat;
-  std::string name;
-  std::string relative;
+// What a scan of an archive's entries found: its class entries in archive order, with their
+// normalised names (entries to be skipped left out), and the jars an Android library carries.
+struct ArchiveScan {
+  std::vector<PlannedEntry> classEntries;
+  bool hasClassEntry = false;              // a class entry, also one skipped for its name
+  std::optional<PlannedEntry> classesJar;  // the first "classes.jar" at the root
+  std::vector<PlannedEntry> libraryJars;   // "libs/*.jar", in the byte order of their names
+  bool holdsDex = false;                   // a "classes.dex" at the root
 };
 
-// The class entries of the archive in archive order, with their normalised names; entries to be
-// skipped are left out.
-std::vector<PlannedEntry> PlanClassEntries(zip_t* archive, const std::string& archivePath) {
-  std::vector<PlannedEntry> plan;
+bool IsLibraryJar(const std::string& relative) {
+  constexpr std::string_view kFolder = "libs/";
+  return relative.size() > kFolder.size() && relative.compare(0, kFolder.size(), kFolder) == 0 &&
+         relative.find('/', kFolder.size()) == std::string::npos &&
+         SameTextAscii(FileExtension(relative), ".jar");
+}
+
+ArchiveScan ScanArchive(zip_t* archive, const std::string& archiveName) {
+  ArchiveScan scan;
   const zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
     PlannedEntry entry{static_cast<zip_uint64_t>(i), {}, {}, {}};
     zip_stat_init(&entry.stat);
     if (zip_stat_index(archive, entry.index, ZIP_FL_ENC_GUESS, &entry.stat) != 0 ||
         !(entry.stat.valid & ZIP_STAT_NAME)) {
-      throw std::runtime_error("cannot read entry " + std::to_string(i) + " of archive " + archivePath +
+      throw std::runtime_error("cannot read entry " + std::to_string(i) + " of archive " + archiveName +
                                ": " + zip_strerror(archive));
     }
     entry.name = entry.stat.name;
-    if (!HasClassExtension(entry.name)) continue;  // nothing but class files is ever looked at
     entry.relative = NormaliseEntryName(entry.name);
-    if (entry.relative.empty() || entry.relative.find('\0') != std::string::npos) continue;
-    plan.push_back(std::move(entry));
+    if (HasClassExtension(entry.name)) {
+      scan.hasClassEntry = true;
+      if (entry.relative.empty() || entry.relative.find('\0') != std::string::npos) continue;
+      scan.classEntries.push_back(std::move(entry));
+    } else if (entry.relative == "classes.jar") {
+      if (!scan.classesJar) scan.classesJar = std::move(entry);
+    } else if (IsLibraryJar(entry.relative)) {
+      scan.libraryJars.push_back(std::move(entry));
+    } else if (entry.relative == "classes.dex") {
+      scan.holdsDex = true;
+    }
   }
-  return plan;
+  std::stable_sort(scan.libraryJars.begin(), scan.libraryJars.end(),
+                   [](const PlannedEntry& a, const PlannedEntry& b) { return a.relative < b.relative; });
+  return scan;
 }
 
 // Whether every entry can be written without regard to the others: no two entries share a target
@@ -210,58 +295,87 @@ bool EntriesAreIndependent(const std::vector<PlannedEntry>& plan) {
   return true;
 }
 
+// Whether no entry's target is there yet. Only a folder that an earlier archive of the run filled
+// can hold one.
+bool NoTargetIsTaken(const std::vector<PlannedEntry>& plan, const fs::path& root) {
+  std::error_code error;
+  if (fs::is_empty(root, error) && !error) return true;
+  return std::none_of(plan.begin(), plan.end(), [&](const PlannedEntry& entry) {
+    return fs::exists(fs::symlink_status(root / entry.relative, error));
+  });
+}
+
 // One extractor's memory between entries: the folder it made last (an archive lists the entries
-// of a folder together, so most entries need no folder made), and whether targets can be taken as
-// free because the entries were shown independent and the folder was empty.
+// of a folder together, so most entries need no folder made).
 struct ExtractorState {
-  bool targetsAreFree = false;
   fs::path lastFolder;
 };
 
-void ExtractPlannedEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archivePath,
-                         const fs::path& root, ExtractorState& state) {
+void ExtractPlannedEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName,
+                         const fs::path& root, bool targetsAreFree, ExtractorState& state) {
   const fs::path wanted = root / entry.relative;
   if (wanted.parent_path() != state.lastFolder) {
     CreateParentFolders(wanted, entry.name);
     state.lastFolder = wanted.parent_path();
   }
   // A target found taken after all still fails safely: the file is created exclusively.
-  ExtractEntry(archive, entry.index, entry.stat, entry.name, archivePath,
-               state.targetsAreFree ? wanted : FreeTargetPath(wanted));
+  ExtractEntry(archive, entry, archiveName, targetsAreFree ? wanted : FreeTargetPath(wanted));
 }
 
 // Threads pay off once inflating and writing outweigh opening the archive again.
 constexpr size_t kEntriesWorthAThread = 256;
 
-}  // namespace
-
-void ExtractClassEntries(const std::string& archivePath, const std::string& destDir) {
-  const ZipArchive archive = OpenArchive(archivePath);
-  const std::vector<PlannedEntry> plan = PlanClassEntries(archive.get(), archivePath);
-  const fs::path root(destDir);
-
-  // Independent entries are extracted by several threads, each reading the archive through its own
-  // handle (a libzip archive is not to be shared between threads); the first bad entry in archive
-  // order is the one reported, as in a one-by-one extraction.
-  const bool independent = EntriesAreIndependent(plan);
+// Extracts the planned class entries of one archive, `archive` being a handle of `source`.
+void ExtractPlan(const ArchiveSource& source, zip_t* archive, const std::vector<PlannedEntry>& plan,
+                 const fs::path& root, const std::function<bool()>& stopRequested) {
+  // When every target is known to be free, the entries are extracted by several threads, each
+  // reading the archive through its own handle; the first bad entry in archive order is the one
+  // reported, as in a one-by-one extraction. Otherwise the free names that repeated names get
+  // depend on the order, so the entries go one after the other.
+  const bool targetsAreFree = EntriesAreIndependent(plan) && NoTargetIsTaken(plan, root);
   std::vector<ZipArchive> moreHandles;
-  if (independent) {
+  if (targetsAreFree) {
     for (unsigned t = 1; t < WorkerThreads(plan.size(), kEntriesWorthAThread); ++t) {
       try {
-        moreHandles.push_back(OpenArchive(archivePath));
+        moreHandles.push_back(source.Open());
       } catch (const std::exception&) {
         break;  // the handles opened so far do the work
       }
     }
   }
-  std::error_code error;
-  const bool startsEmpty = fs::is_empty(root, error) && !error;
   std::vector<ExtractorState> states(1 + moreHandles.size());
-  for (ExtractorState& state : states) state.targetsAreFree = independent && startsEmpty;
   ParallelFor(plan.size(), static_cast<unsigned>(states.size()), [&](size_t k, unsigned worker) {
-    zip_t* handle = worker == 0 ? archive.get() : moreHandles[worker - 1].get();
-    ExtractPlannedEntry(handle, plan[k], archivePath, root, states[worker]);
+    if (stopRequested && stopRequested()) return;
+    zip_t* handle = worker == 0 ? archive : moreHandles[worker - 1].get();
+    ExtractPlannedEntry(handle, plan[k], source.name(), root, targetsAreFree, states[worker]);
   });
+}
+
+}  // namespace
+
+ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::string& destDir,
+                                    const std::function<bool()>& stopRequested) {
+  const ArchiveSource outer = ArchiveSource::File(archivePath);
+  const ZipArchive archive = outer.Open();
+  const ArchiveScan scan = ScanArchive(archive.get(), outer.name());
+  const fs::path root(destDir);
+  if (scan.hasClassEntry || !scan.classesJar) {
+    ExtractPlan(outer, archive.get(), scan.classEntries, root, stopRequested);
+    return {scan.holdsDex};
+  }
+
+  // An Android library keeps its classes in jars: classes.jar first, then those it bundles.
+  std::vector<const PlannedEntry*> jars{&*scan.classesJar};
+  for (const PlannedEntry& jar : scan.libraryJars) jars.push_back(&jar);
+  for (const PlannedEntry* jar : jars) {
+    if (stopRequested && stopRequested()) break;
+    const ArchiveSource inner = ArchiveSource::Memory(outer.name() + "!" + jar->name,
+                                                      ReadInnerJar(archive.get(), *jar, outer.name()));
+    const ZipArchive innerArchive = inner.Open();
+    ExtractPlan(inner, innerArchive.get(), ScanArchive(innerArchive.get(), inner.name()).classEntries, root,
+                stopRequested);
+  }
+  return {scan.holdsDex};
 }
 
 }  // namespace brastok

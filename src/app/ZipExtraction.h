@@ -1,9 +1,16 @@
-// Laying out the class files of a zip archive in a folder.
+// Laying out the class files of a zip archive in a folder, also those of the jars an Android
+// library (.aar) carries inside it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace brastok {
+
+// What an archive showed besides the class entries that were written.
+struct ArchiveFindings {
+  bool holdsDex = false;  // an entry "classes.dex" at its root: Android's compiled form, never read
+};
 
 // Extracts every entry of `archivePath` whose name ends in ".class" (ignoring case) into `destDir`,
 // keeping the entries' folders. Nothing else of the archive is written.
@@ -12,10 +19,18 @@ namespace brastok {
 //    name that starts with "/" or climbs above `destDir` is skipped. No symbolic link is created.
 //  - An entry whose target already exists is written as <stem>_<n><ext> with the smallest n >= 2
 //    that is free, so that repeated names are converted too.
-// Throws std::runtime_error for an archive that cannot be opened or is damaged, for a class entry
-// that is encrypted, compressed otherwise than stored or deflated, or that inflates beyond the size
-// its header declares, and for a file that blocks a folder a later entry needs.
-void ExtractClassEntries(const std::string& archivePath, const std::string& destDir);
+//  - An archive with no class entry of its own but with "classes.jar" at its root (an Android
+//    library) has the class entries of that jar extracted instead, then those of every "libs/*.jar"
+//    in the byte order of their names, each by the rules above. Those jars are read into memory;
+//    messages name them "<archivePath>!<entry name>". Jars inside them are not looked into.
+// `stopRequested`, when given, is asked before every entry, from several threads at once; once it
+// answers true, the entries not yet begun are left out and the function returns.
+// Throws std::runtime_error for an archive (or a jar inside it) that cannot be opened or is damaged,
+// for a class entry or inner jar that is encrypted, compressed otherwise than stored or deflated,
+// or that inflates beyond the size its header declares, and for a file that blocks a folder a later
+// entry needs.
+ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::string& destDir,
+                                    const std::function<bool()>& stopRequested = {});
 
 // The normalised relative path of an entry name, or "" when the entry is to be skipped.
 std::string NormaliseEntryName(const std::string& entryName);

@@ -37,6 +37,9 @@ inline const std::string kFinished = "转换完毕，个别文件需要自己加
 inline const std::string kRefuseFileName = "请输入正确的文件名！";
 inline const std::string kRefuseOutputDir = "输出路径不存在！";
 inline const std::string kRefuseFormat = "不支持的文件格式！";
+inline const std::string kNothingToConvert = "没有找到可以转换的 Class 文件。";
+inline const std::string kDexNotRead =
+    "这里只有 Android 的编译格式 classes.dex，本程序不读取它；请使用该库的 .jar 或 .aar 文件。";
 }  // namespace logtext
 
 using LogLines = std::vector<std::string>;
@@ -46,6 +49,12 @@ inline LogLines RunLog(const std::vector<LogLines>& middle) {
   LogLines lines{"", logtext::kLoading, logtext::kConverting};
   for (const LogLines& part : middle) lines.insert(lines.end(), part.begin(), part.end());
   lines.push_back(logtext::kFinished);
+  return lines;
+}
+// The whole log of a run whose input held no class file; `dex` when it held a classes.dex instead.
+inline LogLines NothingToConvertLog(bool dex) {
+  LogLines lines{"", logtext::kLoading, logtext::kConverting, logtext::kNothingToConvert};
+  if (dex) lines.push_back(logtext::kDexNotRead);
   return lines;
 }
 // Single mode: a class file whose unit was saved, or whose outcome line is relativeName + `outcome`.

@@ -27,8 +27,11 @@ struct CliResult {
 };
 
 // The folders of a test that runs the command line, all inside one scratch folder that goes with it:
-// the output folder, TMPDIR, the captured streams, the inputs and the settings file's path.
+// the output folder, TMPDIR, the captured streams, the inputs and the settings file, which is empty
+// (every option at its default, no mapping) until a test writes it.
 struct CliTestFolders {
+  CliTestFolders() { WriteFileBytes(settings_, ""); }
+
   TempDir root_{"brastok-app-test"};
   const std::string out_ = root_ / "out";
   const std::string tmp_ = root_ / "tmp";

@@ -1,15 +1,26 @@
 // End-to-end tests of brastokpas-cli: the executable is started on real files and archives, and its
 // standard output (the log), standard error, exit status and written units are checked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/AppTestSupport.h"
 #include "app/CliRunner.h"
 #include "support/ClassSpecs.h"
+#include "support/UnitgenText.h"
 
 namespace brastok::testing {
 namespace {
@@ -30,7 +41,7 @@ class CommandLineTest : public ::testing::Test, protected CliTestFolders {
 
   CliResult Cli(const std::vector<std::string>& args) { return RunCli(args, tmp_, capture_); }
 
-  // A run with this test's settings file (absent unless the test writes it); `options` go before
+  // A run with this test's settings file (empty unless the test writes it); `options` go before
   // the input and the output folder.
   CliResult Convert(const std::string& input, const std::vector<std::string>& options = {}) {
     std::vector<std::string> args{"--settings", settings_};
@@ -206,7 +217,7 @@ TEST_F(CommandLineTest, BadInputIsRefusedBeforeAnythingIsLogged) {
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
     EXPECT_FALSE(fs::exists(missing));
   }
-  EXPECT_FALSE(fs::exists(settings_)) << "the command line must never write the settings file";
+  EXPECT_EQ(ReadFileBytes(settings_), "") << "the command line must never write the settings file";
 }
 
 TEST_F(CommandLineTest, InputShorterThanSixteenBytesEndsTheRunWithAnError) {
@@ -220,26 +231,344 @@ TEST_F(CommandLineTest, InputShorterThanSixteenBytesEndsTheRunWithAnError) {
   }
 }
 
-TEST_F(CommandLineTest, ArchiveWithoutClassFilesLogsOnlyTheFrame) {
+// A stored jar of the given entries, to be put inside another archive.
+std::string JarBytes(const std::vector<ZipEntry>& entries) { return BuildZip(entries); }
+
+TEST_F(CommandLineTest, ArchiveWithoutClassFilesSaysSoAndExitsWithOne) {
   struct Case {
     const char* why;
     std::vector<ZipEntry> entries;
+    bool dex;  // the second line, on Android's compiled form, follows
   };
   const Case cases[] = {
       {"resources only",
        {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"},
         {"res/a.txt", "class", kDeflated},
         {"classes/", ""},
-        {"Foo.class.txt", "x"}}},
-      {"no entries at all", {}},
+        {"Foo.class.txt", "x"}},
+       false},
+      {"no entries at all", {}, false},
+      {"an app: classes.dex at the root",
+       {{"AndroidManifest.xml", "<manifest/>"}, {"classes.dex", "dex\n035\0", kDeflated}, {"res/", ""}},
+       true},
+      {"classes.dex elsewhere is no app's code", {{"assets/classes.dex", "dex\n035\0"}}, false},
+      {"an Android library whose classes.jar holds no class",
+       {{"classes.jar", JarBytes({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"}})}, {"res/", ""}},
+       false},
+      {"jars in libs/ without a classes.jar are not looked into",
+       {{"libs/extra.jar", JarBytes({{"x/Extra.class", ClassBytes("x/Extra")}})}},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const CliResult r = Convert(Jar("empty.jar", c.entries));
+    for (const char* mode : {"MultiMode=0", "MultiMode=1"}) {
+      SCOPED_TRACE(mode);
+      const CliResult r = Convert(Jar("empty.apk", c.entries), {"--set", mode});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.lines(), NothingToConvertLog(c.dex));
+      EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+    }
+  }
+}
+
+// An Android library as it comes: its own classes in classes.jar, the jars it bundles in libs/, one
+// of which repeats an entry name of classes.jar. Listed out of order: libs/ is taken by name.
+std::vector<ZipEntry> AndroidLibraryEntries(bool withLibs) {
+  std::vector<ZipEntry> entries{{"AndroidManifest.xml", "<manifest package=\"com.example.lib\"/>"}};
+  if (withLibs) {
+    entries.push_back({"libs/zeta.jar", JarBytes({{"org/zeta/Zeta.class", ClassBytes("org/zeta/Zeta")}})});
+  }
+  entries.push_back(
+      {"classes.jar",
+       JarBytes(
+           {{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"},
+            {"com/example/lib/Main.class", ClassBytes("com/example/lib/Main", "mainMarker")},
+            {"com/example/lib/Dup.class", ClassBytes("com/example/lib/Dup", "fromClassesJar"), kDeflated}}),
+       kDeflated});
+  entries.push_back({"res/", ""});
+  if (withLibs) {
+    entries.push_back({"libs/alpha.jar", JarBytes({{"com/example/lib/Dup.class",
+                                                    ClassBytes("com/example/lib/Dup", "fromAlpha")}})});
+  }
+  return entries;
+}
+
+TEST_F(CommandLineTest, AndroidLibraryGivesTheClassesOfItsJarsNamedAfterTheLibrary) {
+  const std::string dup = "com/example/lib/Dup.class";
+  const std::string dup2 = "com/example/lib/Dup_2.class";  // libs/alpha.jar's copy, under a free name
+  const std::string main = "com/example/lib/Main.class";
+  const std::string zeta = "org/zeta/Zeta.class";
+  struct Case {
+    const char* why;
+    bool withLibs;
+    bool merged;
+    LogLines log;
+    std::vector<std::string> units;
+  };
+  const Case cases[] = {
+      {"without libs/, merged",
+       false,
+       true,
+       RunLog({Analysed(dup), Analysed(main), MergedSaved("Androidapi.JNI.my_lib.pas")}),
+       {"Androidapi.JNI.my_lib.pas"}},
+      {"without libs/, a unit per class",
+       false,
+       false,
+       RunLog({Saved(dup, "Androidapi.JNI.com.example.lib.Dup"),
+               Saved(main, "Androidapi.JNI.com.example.lib.Main")}),
+       {"Androidapi.JNI.com.example.lib.Dup.pas", "Androidapi.JNI.com.example.lib.Main.pas"}},
+      {"with libs/, merged",
+       true,
+       true,
+       RunLog({Analysed(dup), Analysed(dup2), Analysed(main), Analysed(zeta),
+               MergedSaved("Androidapi.JNI.my_lib.pas")}),
+       {"Androidapi.JNI.my_lib.pas"}},
+      // Both copies of Dup give the same unit name: the later one's unit is the one that stays.
+      {"with libs/, a unit per class",
+       true,
+       false,
+       RunLog({Saved(dup, "Androidapi.JNI.com.example.lib.Dup"),
+               Saved(dup2, "Androidapi.JNI.com.example.lib.Dup"),
+               Saved(main, "Androidapi.JNI.com.example.lib.Main"),
+               Saved(zeta, "Androidapi.JNI.org.zeta.Zeta")}),
+       {"Androidapi.JNI.com.example.lib.Dup.pas", "Androidapi.JNI.com.example.lib.Main.pas",
+        "Androidapi.JNI.org.zeta.Zeta.pas"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const std::string input = Jar("my-lib.aar", AndroidLibraryEntries(c.withLibs));
+    const CliResult r = Convert(input, {"--set", c.merged ? "MultiMode=1" : "MultiMode=0"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.lines(), RunLog({}));
+    EXPECT_EQ(r.lines(), c.log);
+    ExpectUnitFiles(c.units);
+    if (c.merged) {
+      const std::string unit = Unit("Androidapi.JNI.my_lib.pas");
+      EXPECT_TRUE(UnitHasLine(unit, "unit Androidapi.JNI.my_lib;"));
+      std::vector<std::string> declared{"  JDup = interface; //com.example.lib.Dup"};
+      if (c.withLibs) declared.push_back("  JDup_001 = interface; //com.example.lib.Dup");
+      declared.push_back("  JMain = interface; //com.example.lib.Main");
+      if (c.withLibs) declared.push_back("  JZeta = interface; //org.zeta.Zeta");
+      EXPECT_EQ(UnitLinesContaining(unit, " = interface; //"), declared);
+      EXPECT_NE(unit.find("fromClassesJar"), std::string::npos);
+      EXPECT_EQ(unit.find("fromAlpha") != std::string::npos, c.withLibs);
+    } else if (c.withLibs) {
+      EXPECT_NE(Unit("Androidapi.JNI.com.example.lib.Dup.pas").find("fromAlpha"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(CommandLineTest, JarsAreLookedIntoOnlyWhereAnAndroidLibraryKeepsItsClasses) {
+  const std::string inner = JarBytes({{"inside/Inner.class", ClassBytes("inside/Inner")}});
+  struct Case {
+    const char* why;
+    std::vector<ZipEntry> entries;
+    LogLines log;
+  };
+  const Case cases[] = {
+      {"class entries of its own: classes.jar is left alone",
+       {{"classes.jar", inner}, {"own/Own.class", ClassBytes("own/Own")}},
+       RunLog({Saved("own/Own.class", "Androidapi.JNI.own.Own")})},
+      {"a class entry whose name is skipped still counts as one of its own",
+       {{"../Climb.class", ClassBytes("e/Climb")}, {"classes.jar", inner}},
+       NothingToConvertLog(false)},
+      {"a jar inside classes.jar is not looked into",
+       {{"classes.jar", JarBytes({{"nested.jar", inner}, {"top/Top.class", ClassBytes("top/Top")}})}},
+       RunLog({Saved("top/Top.class", "Androidapi.JNI.top.Top")})},
+      {"only jars right inside libs/, and only the first classes.jar",
+       {{"classes.jar", JarBytes({{"top/Top.class", ClassBytes("top/Top")}})},
+        {"classes.jar", inner},
+        {"libs/deeper/Deep.jar", JarBytes({{"d/Deep.class", ClassBytes("d/Deep")}})},
+        {"lib/Other.jar", JarBytes({{"o/Other.class", ClassBytes("o/Other")}})},
+        {"libs/UPPER.JAR", JarBytes({{"u/Upper.class", ClassBytes("u/Upper")}})},
+        {"libs/readme.txt", "not a jar"}},
+       RunLog({Saved("top/Top.class", "Androidapi.JNI.top.Top"),
+               Saved("u/Upper.class", "Androidapi.JNI.u.Upper")})},
+      {"classes.jar found by its normalised name",
+       {{"./classes.jar", inner}},
+       RunLog({Saved("inside/Inner.class", "Androidapi.JNI.inside.Inner")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const CliResult r = Convert(Jar("lib.aar", c.entries), {"--set", "MultiMode=0"});
+    EXPECT_EQ(r.status, c.log.back() == kFinished ? 0 : 1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), c.log);
+  }
+}
+
+// The masked lines of every unit in `dir`, by file name.
+std::map<std::string, std::vector<std::string>> MaskedUnits(const std::string& dir) {
+  std::map<std::string, std::vector<std::string>> units;
+  for (const std::string& name : FolderEntries(dir))
+    units[name] = MaskedLines(ReadFileBytes(dir + "/" + name));
+  return units;
+}
+
+TEST_F(CommandLineTest, SampleLibraryGivesTheSameUnitsAsTheSampleJar) {
+  const std::string samples = BRASTOK_SAMPLES_DIR;
+  for (const char* mode : {"MultiMode=0", "MultiMode=1"}) {
+    SCOPED_TRACE(mode);
+    std::map<std::string, std::vector<std::string>> units[2];
+    LogLines logs[2];
+    const char* inputs[2] = {"shapes.jar", "shapes.aar"};
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(inputs[i]);
+      fs::remove_all(out_);
+      fs::create_directories(out_);
+      const CliResult r = Convert(samples + "/" + inputs[i], {"--set", mode});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      logs[i] = r.lines();
+      units[i] = MaskedUnits(out_);
+    }
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_EQ(units[1].size(), std::string(mode) == "MultiMode=1" ? 1u : 7u);
+    EXPECT_EQ(units[1], units[0]);
+  }
+}
+
+TEST_F(CommandLineTest, SettingsFileNamedOnTheCommandLineMustExist) {
+  const std::string input = Jar("lib.jar", LibraryEntries());
+  struct Case {
+    const char* why;
+    std::string settings;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"no such file", root_ / "missing.ini", "no such file"},
+      {"a folder", inputs_, "it is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const CliResult r = Cli({"--settings", c.settings, input, out_});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "brastokpas-cli: cannot read the settings file " + c.settings + ": " + c.reason + "\n");
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+  EXPECT_FALSE(fs::exists(root_ / "missing.ini"));
+}
+
+// The command line started without waiting for it, with SIGINT and SIGTERM at their default
+// actions whatever this process was given (a background job starts with SIGINT ignored).
+class RunningCli {
+ public:
+  RunningCli(const std::vector<std::string>& args, const std::string& tmpDir, const std::string& captureDir)
+      : command_(args, tmpDir), outFile_(captureDir + "/cli.stdout"), errFile_(captureDir + "/cli.stderr") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    const int spawned = posix_spawn(&pid_, command_.program().c_str(), &actions, &attributes, command_.argv(),
+                                    command_.envp());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+      throw std::runtime_error("cannot start the command line: " + std::string(std::strerror(spawned)));
+  }
+  ~RunningCli() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      Wait();
+    }
+  }
+  RunningCli(const RunningCli&) = delete;
+  RunningCli& operator=(const RunningCli&) = delete;
+
+  // Waits (up to a minute) until `ready` holds or the program has ended; true when `ready` held.
+  bool WaitUntil(const std::function<bool()>& ready) {
+    for (int i = 0; i < 30000; ++i) {
+      if (ready()) return true;
+      if (::waitpid(pid_, &status_, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      ::usleep(2000);
+    }
+    return false;
+  }
+  std::string Out() const { return ReadFileBytes(outFile_); }
+  void Signal(int signal) { ::kill(pid_, signal); }
+
+  CliResult Wait() {
+    while (pid_ > 0 && ::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+    CliResult result;
+    result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+    result.out = ReadFileBytes(outFile_);
+    result.err = ReadFileBytes(errFile_);
+    return result;
+  }
+
+ private:
+  CliCommand command_;
+  std::string outFile_;
+  std::string errFile_;
+  pid_t pid_ = -1;
+  int status_ = 0;
+};
+
+// True when a class file lies anywhere under `dir` (which the program may be changing meanwhile).
+bool HoldsAClassFile(const fs::path& dir) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().extension() == ".class") return true;
+  }
+  return false;
+}
+
+TEST_F(CommandLineTest, InterruptedRunRemovesItsTemporaryFolderAndEndsByTheSignal) {
+  struct Case {
+    const char* why;
+    int signal;
+    const char* mode;
+    bool atFirstLine;  // else as soon as the temporary folder holds a class file
+  };
+  const Case cases[] = {
+      {"SIGINT after the first log line, a unit per class", SIGINT, "MultiMode=0", true},
+      {"SIGTERM after the first log line, a unit per class", SIGTERM, "MultiMode=0", true},
+      // The archive is being extracted, or its class files converted ahead on several threads.
+      {"SIGINT while the archive is laid out, merged", SIGINT, "MultiMode=1", false},
+      {"SIGTERM while the archive is laid out, merged", SIGTERM, "MultiMode=1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    RunningCli cli({"--settings", settings_, "--set", c.mode, JavaBaseJar(), out_}, tmp_, capture_);
+    const bool ready = cli.WaitUntil(
+        [&] { return c.atFirstLine ? cli.Out().find('\n') != std::string::npos : HoldsAClassFile(tmp_); });
+    ASSERT_TRUE(ready) << "the run ended before it could be interrupted";
+    cli.Signal(c.signal);
+    const CliResult r = cli.Wait();
+    EXPECT_EQ(r.status, 128 + c.signal);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}) << "the temporary folder is left behind";
+    const LogLines lines = r.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(LogLines(lines.begin(), lines.begin() + 2), (LogLines{"", kLoading}));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kFinished), 0);
+    for (const std::string& name : FolderEntries(out_)) {
+      EXPECT_EQ(fs::path(name).extension(), ".pas") << "a partial unit is left behind";
+    }
   }
 }
 
@@ -309,7 +638,8 @@ TEST_F(CommandLineTest, EntriesThatLeaveTheTemporaryFolderAreSkipped) {
                     Saved("ok.class", "Androidapi.JNI.e.Ok")}));
   ExpectUnitFiles({"Androidapi.JNI.e.Tidy.pas", "Androidapi.JNI.e.Ok.pas"});
   EXPECT_FALSE(fs::exists(absolute));
-  EXPECT_EQ(FolderEntries(root_.Path()), (std::vector<std::string>{"capture", "in", "out", "tmp"}));
+  EXPECT_EQ(FolderEntries(root_.Path()),
+            (std::vector<std::string>{"capture", "in", "out", "settings.ini", "tmp"}));
 }
 
 TEST_F(CommandLineTest, ClassEntryCompressedOtherwiseThanStoredOrDeflatedEndsTheRun) {

@@ -44,14 +44,14 @@ class RealJarTest : public ::testing::Test {
   void SetUp() override {
     fs::create_directories(out_);
     fs::create_directories(tmp_);
+    WriteFileBytes(settings_, "");  // every option at its default, no mapping
   }
   void TearDown() override { EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}); }
 
   // Converts the whole jar; checks the frame of the log and that no class file failed, and returns
   // the per-file lines.
   LogLines ConvertJar(const std::string& jar, bool merged, const std::vector<std::string>& options = {}) {
-    std::vector<std::string> args{"--settings", root_ / "none.ini", "--set",
-                                  merged ? "MultiMode=1" : "MultiMode=0"};
+    std::vector<std::string> args{"--settings", settings_, "--set", merged ? "MultiMode=1" : "MultiMode=0"};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(jar);
     args.push_back(out_);
@@ -126,6 +126,7 @@ class RealJarTest : public ::testing::Test {
   TempDir root_{"brastok-app-test"};
   const std::string out_ = root_ / "out";
   const std::string tmp_ = root_ / "tmp";
+  const std::string settings_ = root_ / "empty.ini";
 };
 
 TEST_F(RealJarTest, JavaBaseConvertsInSingleModeWithoutAFailure) {

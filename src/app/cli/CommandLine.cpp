@@ -4,8 +4,10 @@
 //
 // The options start from section "Common" of the settings file (by default the window's, beside the
 // executable), with the window's defaults for missing keys; --set overrides one of them. The log
-// lines go to standard output. Exit status: 0 when the run finished, 1 when an error ended it,
-// 2 for a refused input or a usage error.
+// lines go to standard output. Exit status: 0 when the run finished, 1 when an error ended it or
+// the input held no class file, 2 for a refused input or a usage error (a settings file named by
+// --settings that is not there, too). SIGINT and SIGTERM end the run early; the program removes its
+// temporary folder and then ends by that signal.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -16,6 +18,7 @@
 #include "app/FileSystem.h"
 #include "app/OptionTable.h"
 #include "app/Settings.h"
+#include "app/Signals.h"
 #include "base/Version.h"
 
 namespace {
@@ -38,8 +41,9 @@ constexpr char kUsageTail[] =
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
-    "Exit status: 0 when the run finished, 1 when an error ended it, 2 when the input was\n"
-    "refused or the command line is wrong.\n";
+    "Exit status: 0 when the run finished, 1 when an error ended it or the input held no\n"
+    "class file, 2 when the input was refused or the command line is wrong (a settings\n"
+    "file that --settings names must exist).\n";
 
 // The usage text, with one line for every option of the table.
 std::string Usage() {
@@ -116,11 +120,38 @@ class ConsoleHost : public RunHost {
   ConversionOptions CurrentOptions() override { return options_; }
   bool OptionsFixedDuringRun() const override { return true; }
   void ReportError(const std::string& message) override { std::cerr << message << '\n'; }
+  bool StopRequested() const override { return InterruptingSignal() != 0; }
 
  private:
   ConversionOptions options_;
   bool quiet_;
 };
+
+// Runs the conversion in a temporary folder of its own and gives the exit status.
+int Convert(const CommandLine& line) {
+  try {
+    const std::string iniFileName = line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
+    ConversionOptions options = LoadCommonSettings(iniFileName, CommonSettings{}).Options;
+    for (const auto& [key, value] : line.overrides) options.*FindOption(key)->member = value;
+    ConsoleHost host(options, line.quiet);
+    ScopedTempDirectory tempDir;  // a fresh one per run, so that runs can go side by side
+    const RunRequest request{line.input, line.outputDir, iniFileName, tempDir.path() + "/work"};
+    switch (RunConversion(request, host)) {
+      case RunOutcome::kCompleted:
+        return 0;
+      case RunOutcome::kRefused:
+        return 2;
+      case RunOutcome::kFailed:
+      case RunOutcome::kNothingToConvert:
+      case RunOutcome::kInterrupted:  // the caller ends by the signal
+        return 1;
+    }
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+  }
+  return 1;
+}
 
 int Main(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
@@ -141,26 +172,26 @@ int Main(const std::vector<std::string>& args) {
     return 2;
   }
 
+  // Only the settings file beside the program may be missing (it then means the defaults); one
+  // named on the command line that is not there is a mistake, which would drop every mapping.
+  if (!line.settingsFile.empty() && !IsExistingFile(line.settingsFile)) {
+    std::cerr << "brastokpas-cli: cannot read the settings file " << line.settingsFile << ": "
+              << (IsExistingDirectory(line.settingsFile) ? "it is a folder" : "no such file") << '\n';
+    return 2;
+  }
+
   try {
-    const std::string iniFileName = line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
-    ConversionOptions options = LoadCommonSettings(iniFileName, CommonSettings{}).Options;
-    for (const auto& [key, value] : line.overrides) options.*FindOption(key)->member = value;
-    ConsoleHost host(options, line.quiet);
-    ScopedTempDirectory tempDir;  // a fresh one per run, so that runs can go side by side
-    const RunRequest request{line.input, line.outputDir, iniFileName, tempDir.path() + "/work"};
-    switch (RunConversion(request, host)) {
-      case RunOutcome::kCompleted:
-        return 0;
-      case RunOutcome::kRefused:
-        return 2;
-      case RunOutcome::kFailed:
-        return 1;
-    }
+    CatchInterruptions();
   } catch (const std::exception& error) {
     std::cerr << error.what() << '\n';
     return 1;
   }
-  return 1;
+  const int status = Convert(line);  // its temporary folder is gone when it returns
+  if (const int signal = InterruptingSignal()) {
+    std::cout.flush();
+    EndBySignal(signal);
+  }
+  return status;
 }
 
 }  // namespace

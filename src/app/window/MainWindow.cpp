@@ -117,8 +117,9 @@ std::unique_ptr<QFileDialog> MakeOpenDialogJar(QWidget* owner) {
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setDefaultSuffix(QStringLiteral("jar"));
   dialog->setNameFilters({
-      QStringLiteral("支持的文件(*.jar;*.class) (*.jar *.class)"),
+      QStringLiteral("支持的文件(*.jar;*.aar;*.class) (*.jar *.aar *.class)"),
       QStringLiteral("Jar 文件 (*.jar)"),
+      QStringLiteral("Android 库文件 (*.aar)"),
       QStringLiteral("已编译的 class 文件 (*.class)"),
       QStringLiteral("所有文件(*.*) (*)"),
   });
@@ -235,6 +236,13 @@ void TFormMain::LayOut() {
   LabeledEditOutputDir->setGeometry(175, 39, std::max(0, 531 + grow), 21);
   ButtonSelectJarFile->move(705 + grow, 6);
   ButtonSelectOutputDir->move(705 + grow, 37);
+
+  // A check box keeps its design width unless its caption needs more in the font this platform
+  // gives the window; then it grows to the right, so that the whole caption shows.
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    const PanelPlace& place = kOptionTable[i].place;
+    optionBoxes_[i]->resize(std::max(place.width, optionBoxes_[i]->sizeHint().width()), place.height);
+  }
 
   // Each label sits left of its box, ending just before it, centred on the box's height.
   const std::pair<QLabel*, QLineEdit*> labelled[] = {{LabelFileName, LabeledEditFileName},
