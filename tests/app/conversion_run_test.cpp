@@ -2,6 +2,7 @@
 // that end the run, re-entry, the temporary folder's life, and what the host may change mid-run.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -39,9 +40,17 @@ class ScriptedHost : public RunHost {
     if (saveError) throw std::runtime_error("settings file is read-only");
   }
   ConversionOptions CurrentOptions() override { return options; }
+  bool OptionsFixedDuringRun() const override { return optionsFixed; }
   void ReportError(const std::string& message) override { calls.push_back("error " + message); }
+  bool StopRequested() const override {
+    ++stopQuestions;
+    return stop;
+  }
 
   ConversionOptions options = DefaultOptions();  // the window's first start
+  bool optionsFixed = false;
+  std::atomic<bool> stop{false};
+  mutable std::atomic<size_t> stopQuestions{0};
   bool saveError = false;
   std::function<void(const std::string&)> onAddInfo;
   std::function<void()> onProcessEvents;
@@ -338,6 +347,116 @@ TEST_F(ConversionRunTest, MergedRunWhoseFilesAllYieldNothingWritesNoUnit) {
                                Analysed("b.class", kNoInterface),
                                {kConvertingFile, "b.class" + kNoInterface}}));
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
+TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
+  std::vector<ZipEntry> many;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "p/C" + std::to_string(1000 + i);
+    many.push_back({name + ".class", ClassBytes(name), kDeflated});
+  }
+  const std::string manyJar = Jar("many.jar", many);
+  const std::string threeJar = Jar("three.jar", ThreeClasses());
+  struct Case {
+    const char* why;
+    std::string input;
+    bool merged;
+    bool optionsFixed;
+    bool externalTypes;
+    std::string stopAfter;  // the log line after which the host asks the run to stop
+    std::vector<std::string> log;
+    std::vector<std::string> units;
+  };
+  const std::vector<Case> cases = {
+      {"while the archive is laid out", manyJar, true, true, false, kLoading, {"", kLoading}, {}},
+      {"before the first class file",
+       threeJar,
+       false,
+       false,
+       false,
+       kConverting,
+       {"", kLoading, kConverting},
+       {}},
+      {"after a unit was saved",
+       threeJar,
+       false,
+       false,
+       false,
+       kSaving + "Androidapi.JNI.a.One.pas",
+       {"", kLoading, kConverting, kConvertingFile + "a/One.class", kSaving + "Androidapi.JNI.a.One.pas"},
+       {"Androidapi.JNI.a.One.pas"}},
+      {"merged, after the last file was analysed: no merged unit",
+       threeJar,
+       true,
+       false,
+       false,
+       "c/Three.class" + kAnalysed,
+       {"", kLoading, kConverting, kAnalysing + "a/One.class", "a/One.class" + kAnalysed,
+        kAnalysing + "b/Two.class", "b/Two.class" + kAnalysed, kAnalysing + "c/Three.class",
+        "c/Three.class" + kAnalysed},
+       {}},
+      {"merged, the files converted ahead on several threads",
+       manyJar,
+       true,
+       true,
+       false,
+       kConverting,
+       {"", kLoading, kConverting},
+       {}},
+      {"single, the files loaded ahead for the external types",
+       manyJar,
+       false,
+       false,
+       true,
+       kConverting,
+       {"", kLoading, kConverting},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    ScriptedHost host;
+    host.options.MultiMode = c.merged;
+    host.options.IsDeclareExternalTypes = c.externalTypes;
+    host.optionsFixed = c.optionsFixed;
+    host.onAddInfo = [&](const std::string& line) {
+      if (line == c.stopAfter) host.stop = true;
+    };
+    EXPECT_EQ(RunConversion(Request(c.input), host), RunOutcome::kInterrupted);
+    // The log ends where the run stopped, with no error and no final line.
+    EXPECT_EQ(host.log, c.log);
+    EXPECT_EQ(std::count_if(host.calls.begin(), host.calls.end(),
+                            [](const std::string& call) { return call.rfind("error", 0) == 0; }),
+              0);
+    EXPECT_EQ(FolderEntries(out_), c.units);
+    if (c.stopAfter == kLoading) {
+      // Asked before every entry, the extraction wrote none.
+      EXPECT_GE(host.stopQuestions.load(), 1u);
+      EXPECT_EQ(FolderEntries(temp_), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(ConversionRunTest, RunThatFindsNoClassFileSaysSoAndRemovesItsTemporaryFolder) {
+  struct Case {
+    const char* why;
+    std::vector<ZipEntry> entries;
+    bool dex;
+  };
+  const Case cases[] = {
+      {"resources only", {{"res/a.txt", "text"}, {"META-INF/", ""}}, false},
+      {"an app", {{"classes.dex", "dex\n035\0"}, {"classes2.dex", "dex\n035\0"}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScriptedHost host;
+    EXPECT_EQ(RunConversion(Request(Jar("nothing.zip", c.entries)), host), RunOutcome::kNothingToConvert);
+    EXPECT_EQ(host.log, NothingToConvertLog(c.dex));
+    EXPECT_EQ(host.calls.front(), "save");
+    EXPECT_FALSE(fs::exists(temp_));
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
 }
 
 // A class whose simple name is no Pascal identifier (package-info as older compilers mark it, a

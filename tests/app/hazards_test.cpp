@@ -409,6 +409,167 @@ TEST_F(HazardsTest, LargeArchiveWithRepeatedNamesKeepsTheArchiveOrderOfTheirCopi
   EXPECT_EQ(TreeEntries(out_).size(), 603u);
 }
 
+// ---- Jars inside an Android library -------------------------------------------------------------
+
+// An Android library whose classes.jar holds `jar` (stored, so that damage done to it stays as it is).
+std::string LibraryAround(const std::string& jar, std::vector<ZipEntry> more = {}) {
+  std::vector<ZipEntry> entries{{"AndroidManifest.xml", "<manifest/>"}, {"classes.jar", jar}, {"res/", ""}};
+  entries.insert(entries.end(), more.begin(), more.end());
+  return BuildZip(entries);
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(HazardsTest, HazardInsideClassesJarIsHandledAsAtTheTop) {
+  // Each bad jar runs once on its own and once as the classes.jar of an Android library: both runs
+  // end alike, and the library's message is the jar's, naming "<library>!classes.jar" for the jar.
+  const std::string three = BuildZip({{"a/One.class", ClassBytes("a/One"), kDeflated},
+                                      {"b/Two.class", ClassBytes("b/Two"), kDeflated},
+                                      {"c/Three.class", ClassBytes("c/Three"), kStored}});
+  struct Case {
+    const char* why;
+    std::function<std::string()> jar;
+    std::string prefix;  // of the message, "@" standing for the archive
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+  };
+  const std::vector<Case> cases = {
+      {"a bomb: 32 MB of zeros declared as one kilobyte",
+       [] {
+         std::string zip = BuildZip({{"a/Good.class", ClassBytes("a/Good"), kDeflated},
+                                     {"big/Bomb.class", std::string(32u * 1024 * 1024, '\0'), kDeflated}});
+         SetDeclaredSize(zip, 1, 1024);
+         return zip;
+       },
+       "entry big/Bomb.class of archive @ inflates beyond its declared size of 1024 bytes\n", 1u << 20},
+      {"an encrypted class entry",
+       [&] {
+         std::string zip = three;
+         SetFlags(zip, 1, 0x0001);
+         return zip;
+       },
+       "entry b/Two.class of archive @ is encrypted\n"},
+      {"a class entry compressed with bzip2",
+       [] {
+         return BuildZip(
+             {{"a/One.class", ClassBytes("a/One")}, {"b/Bad.class", ClassBytes("b/Bad"), kBzip2}});
+       },
+       "entry b/Bad.class of archive @ is compressed with an unsupported method (12); only stored and "
+       "deflated "
+       "entries can be read\n"},
+      {"a class entry whose checksum fails",
+       [&] {
+         std::string zip = three;
+         zip[Layout(zip).entries[2].data + 20] ^= 0x01;
+         return zip;
+       },
+       "cannot read entry c/Three.class of archive @: "},
+      {"cut inside the central directory", [&] { return three.substr(0, Layout(three).centralStart + 50); },
+       "cannot open archive @: "},
+      {"a class entry blocking the folder of a later one",
+       [] {
+         return BuildZip({{"x.class", ClassBytes("Blocker")}, {"x.class/y.class", ClassBytes("x/Y")}});
+       },
+       "cannot create the folder for entry x.class/y.class: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string jarBytes = c.jar();
+    const std::string jar = Input("bad.jar", jarBytes);
+    const std::string library = Input("bad.aar", LibraryAround(jarBytes));
+    ChildLimits limits;
+    limits.fileSizeLimit = c.fileSizeLimit;
+    ResetOutput();
+    const CliResult alone = Convert(jar, {}, limits);
+    ExpectArchiveError(alone);
+    EXPECT_EQ(alone.err.rfind(ReplaceAll(c.prefix, "@", jar), 0), 0u) << alone.err;
+    ResetOutput();
+    const CliResult inside = Convert(library, {}, limits);
+    ExpectArchiveError(inside);
+    EXPECT_EQ(inside.err, ReplaceAll(alone.err, jar, library + "!classes.jar"));
+  }
+}
+
+TEST_F(HazardsTest, DamagedJarOfAnAndroidLibraryEndsTheRunNamingTheLibraryAndTheJar) {
+  const std::string good =
+      BuildZip({{"a/One.class", ClassBytes("a/One")}, {"b/Two.class", ClassBytes("b/Two")}});
+  struct Case {
+    const char* why;
+    std::function<std::string()> library;
+    std::string prefix;  // of the message, "@" standing for the library
+  };
+  const std::vector<Case> cases = {
+      {"classes.jar is no zip archive", [] { return LibraryAround("This is no zip archive, only text."); },
+       "cannot open archive @!classes.jar: "},
+      {"classes.jar is cut short", [&] { return LibraryAround(good.substr(0, good.size() - 30)); },
+       "cannot open archive @!classes.jar: "},
+      {"classes.jar fails its checksum",
+       [&] {
+         std::string zip = LibraryAround(good);
+         zip[Layout(zip).entries[1].data + 40] ^= 0x01;
+         return zip;
+       },
+       "cannot read entry classes.jar of archive @: "},
+      {"classes.jar is encrypted",
+       [&] {
+         std::string zip = LibraryAround(good);
+         SetFlags(zip, 1, 0x0001);
+         return zip;
+       },
+       "entry classes.jar of archive @ is encrypted\n"},
+      // Read into memory, the jar may not take more than it declares there either.
+      {"classes.jar inflates beyond its declared size",
+       [] {
+         std::string zip =
+             BuildZip({{"classes.jar", BuildZip({{"big/Big.class", std::string(32u * 1024 * 1024, '\0')}}),
+                        kDeflated}});
+         SetDeclaredSize(zip, 0, 1024);
+         return zip;
+       },
+       "entry classes.jar of archive @ inflates beyond its declared size of 1024 bytes\n"},
+      {"a jar of libs/ is no zip archive, after a good classes.jar",
+       [&] {
+         return LibraryAround(good, {{"libs/a.jar", BuildZip({})}, {"libs/b.jar", "not a zip archive"}});
+       },
+       "cannot open archive @!libs/b.jar: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ResetOutput();
+    const std::string library = Input("lib.aar", c.library());
+    for (const char* mode : {"MultiMode=0", "MultiMode=1"}) {
+      SCOPED_TRACE(mode);
+      const CliResult r = Convert(library, {"--set", mode});
+      ExpectArchiveError(r);
+      const std::string prefix = ReplaceAll(c.prefix, "@", library);
+      EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
+      if (prefix.back() != '\n') EXPECT_GT(r.err.size(), prefix.size() + 1) << "libzip's reason follows";
+    }
+  }
+}
+
+TEST_F(HazardsTest, EntriesClimbingOutOfClassesJarWriteNothingOutside) {
+  const std::string absolute = root_ / "abs.class";
+  const std::string library = Input("escape.aar", LibraryAround(BuildZip({
+                                                      {"../x.class", ClassBytes("e/One")},
+                                                      {"../../x.class", ClassBytes("e/Two")},
+                                                      {"a/../../Temp2/x.class", ClassBytes("e/Three")},
+                                                      {absolute, ClassBytes("e/Absolute")},
+                                                      {"inside/Ok.class", ClassBytes("e/Ok")},
+                                                  })));
+  const CliResult r = Convert(library, {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), RunLog({Saved("inside/Ok.class", "Androidapi.JNI.e.Ok")}));
+  EXPECT_EQ(TreeEntries(out_), std::vector<std::string>{"Androidapi.JNI.e.Ok.pas"});
+  EXPECT_FALSE(fs::exists(absolute));
+  EXPECT_EQ(FolderEntries(root_.Path()),
+            (std::vector<std::string>{"capture", "in", "out", "settings.ini", "tmp"}));
+}
+
 // ---- The output side ----------------------------------------------------------------------------
 
 // Three classes in single mode whose middle unit cannot be saved: the other two still are.
