@@ -70,11 +70,11 @@ class ClassFileBuilder {
     b.U1(7).U2(name);
     return AddRawEntry(b.str());
   }
-  // Any entry as raw bytes (tag included); `slots` is 2 for Long and Double.
-  uint16_t AddRawEntry(const std::string& bytes, int slots = 1) {
+  // Any entry as raw bytes (tag included); `slotCount` is 2 for Long and Double.
+  uint16_t AddRawEntry(const std::string& bytes, int slotCount = 1) {
     const uint16_t index = next_;
     pool_.Raw(bytes);
-    next_ = static_cast<uint16_t>(next_ + slots);
+    next_ = static_cast<uint16_t>(next_ + slotCount);
     return index;
   }
 

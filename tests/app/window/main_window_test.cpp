@@ -29,8 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "app/AppTestSupport.h"
 #include "app/window/MainWindow.h"
 #include "support/Fixtures.h"
+#include "support/UnitgenText.h"
 
 namespace fs = std::filesystem;
 
@@ -531,6 +533,126 @@ TEST_F(WindowTest, ConvertButtonRunsTheSampleJarInMergedMode) {
   EXPECT_EQ(written, std::vector<std::string>{"Androidapi.JNI.shapes.pas"});
 }
 
+// A stored jar of `entries`, to be put inside another archive.
+std::string JarBytes(const std::vector<testing::ZipEntry>& entries) { return testing::BuildZip(entries); }
+
+TEST_F(WindowTest, ConvertButtonReportsWhatAnArchiveHolds) {
+  using namespace testing::logtext;
+  using testing::Analysed;
+  using testing::MergedSaved;
+  using testing::RunLog;
+  using testing::Saved;
+  const std::string inputs = NewBase("inputs");
+  auto write = [&](const std::string& name, const std::vector<testing::ZipEntry>& entries) {
+    WriteFile(inputs + name, testing::BuildZip(entries));
+    return inputs + name;
+  };
+  // classes.jar and a jar of libs/ that repeats one of its entry names and adds a class of its own.
+  const std::string classesJar = JarBytes({{"a/Main.class", testing::ClassBytes("a/Main")},
+                                           {"a/Dup.class", testing::ClassBytes("a/Dup", "fromClassesJar")}});
+  const std::string extraJar = JarBytes({{"a/Dup.class", testing::ClassBytes("a/Dup", "fromExtra")},
+                                         {"b/Extra.class", testing::ClassBytes("b/Extra")}});
+  struct Case {
+    const char* why;
+    std::string input;
+    bool merged;
+    std::vector<std::string> log;
+    std::vector<std::string> units;
+    std::string error;  // the start of the error box's text, "" for none
+  };
+  const std::vector<Case> cases = {
+      {"an Android library with libs/, merged",
+       write("lib.aar", {{"AndroidManifest.xml", "<manifest/>"},
+                         {"classes.jar", classesJar},
+                         {"libs/extra.jar", extraJar, testing::kDeflated}}),
+       true,
+       RunLog({Analysed("a/Dup.class"), Analysed("a/Dup_2.class"), Analysed("a/Main.class"),
+               Analysed("b/Extra.class"), MergedSaved("Androidapi.JNI.lib.pas")}),
+       {"Androidapi.JNI.lib.pas"},
+       ""},
+      {"an Android library without libs/, a unit per class",
+       write("plain.aar",
+             {{"AndroidManifest.xml", "<manifest/>"}, {"classes.jar", classesJar}, {"res/", ""}}),
+       false,
+       RunLog({Saved("a/Dup.class", "Androidapi.JNI.a.Dup"), Saved("a/Main.class", "Androidapi.JNI.a.Main")}),
+       {"Androidapi.JNI.a.Dup.pas", "Androidapi.JNI.a.Main.pas"},
+       ""},
+      {"a zip with no class file",
+       write("resources.zip", {{"res/a.txt", "text"}, {"META-INF/MANIFEST.MF", "x"}}),
+       true,
+       testing::NothingToConvertLog(false),
+       {},
+       ""},
+      {"an app, whose code is classes.dex",
+       write("app.apk", {{"AndroidManifest.xml", "<manifest/>"}, {"classes.dex", "dex\n035\0"}}),
+       true,
+       testing::NothingToConvertLog(true),
+       {},
+       ""},
+      {"an Android library whose classes.jar is damaged",
+       write("damaged.aar",
+             {{"AndroidManifest.xml", "<manifest/>"}, {"classes.jar", "no zip archive at all"}}),
+       true,
+       {"", kLoading},
+       {},
+       "cannot open archive " + inputs + "damaged.aar!classes.jar: "},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string name = "case" + std::to_string(index++);
+    const std::string base = NewBase(name);
+    const std::string output = NewBase(name + "-out");
+    auto form = MakeShownForm(base);
+    Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(c.input));
+    Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+    Find<QCheckBox>(*form, "CheckBoxMultiMode")->setChecked(c.merged);
+
+    Click(Find<QPushButton>(*form, "ButtonConvert"));
+
+    EXPECT_EQ(RunLines(*form), c.log);
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(output))
+      written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.units);
+    if (c.error.empty()) {
+      EXPECT_TRUE(form->boxes.empty());
+      EXPECT_FALSE(fs::exists(base + "Temp")) << "the run's temporary folder is removed at its end";
+    } else {
+      ASSERT_EQ(form->boxes.size(), 1u);
+      const MessageBoxRequest& box = form->boxes[0].request;
+      EXPECT_EQ(box.caption, QStringLiteral("Brastok Pas"));
+      EXPECT_EQ(box.icon, QMessageBox::Critical);
+      EXPECT_TRUE(box.text.startsWith(Q(c.error))) << box.text.toStdString();
+      EXPECT_GT(box.text.size(), Q(c.error).size()) << "libzip's reason follows";
+    }
+  }
+}
+
+TEST_F(WindowTest, SampleLibraryGivesTheSameMergedUnitAsTheSampleJar) {
+  std::vector<std::string> logs[2];
+  std::vector<std::string> units[2];
+  const char* inputs[2] = {"shapes.jar", "shapes.aar"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(inputs[i]);
+    const std::string output = NewBase(std::string("out-") + inputs[i]);
+    auto form = MakeShownForm();
+    Find<QLineEdit>(*form, "LabeledEditFileName")
+        ->setText(Q(std::string(BRASTOK_SAMPLES_DIR) + "/" + inputs[i]));
+    Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+    Click(Find<QPushButton>(*form, "ButtonConvert"));
+    logs[i] = RunLines(*form);
+    units[i] = testing::MaskedLines(testing::ReadFileBytes(output + "Androidapi.JNI.shapes.pas"));
+    EXPECT_TRUE(form->boxes.empty());
+  }
+  ASSERT_FALSE(logs[0].empty());
+  EXPECT_EQ(logs[0].back(), "转换完毕，个别文件需要自己加 USES。");
+  EXPECT_EQ(logs[1], logs[0]);
+  ASSERT_GT(units[0].size(), 100u);
+  EXPECT_EQ(units[1], units[0]);
+}
+
 TEST_F(WindowTest, PressDuringARunDoesNotStartASecondRun) {
   const std::string output = NewBase("out");
   auto form = MakeShownForm();
@@ -697,22 +819,26 @@ TEST_F(WindowTest, InputFileDialogHasItsTitleFiltersAndRules) {
   EXPECT_EQ(filters->currentIndex(), 0);
   QStringList shown;
   for (int i = 0; i < filters->count(); ++i) shown << filters->itemText(i).trimmed();
-  EXPECT_EQ(shown, QStringList({QStringLiteral("支持的文件(*.jar;*.class)"), QStringLiteral("Jar 文件"),
-                                QStringLiteral("已编译的 class 文件"), QStringLiteral("所有文件(*.*)")}));
+  EXPECT_EQ(shown, QStringList({QStringLiteral("支持的文件(*.jar;*.aar;*.class)"), QStringLiteral("Jar 文件"),
+                                QStringLiteral("Android 库文件"), QStringLiteral("已编译的 class 文件"),
+                                QStringLiteral("所有文件(*.*)")}));
 }
 
 TEST_F(WindowTest, InputFileDialogFiltersMatchTheirFiles) {
   // The patterns the dialog itself takes from each filter, applied to a folder of sample names.
   const std::string folder = NewBase("files");
-  for (const char* name : {"a.jar", "b.class", "c.txt", "d"}) WriteFile(folder + name, "");
+  for (const char* name : {"a.jar", "b.class", "c.txt", "d", "e.aar"}) WriteFile(folder + name, "");
   auto form = MakeForm();
   const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(form.get());
   auto* model = dialog->findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
   ASSERT_NE(model, nullptr);
   const QStringList filters = dialog->nameFilters();
-  const QStringList expected[] = {
-      {"a.jar", "b.class"}, {"a.jar"}, {"b.class"}, {"a.jar", "b.class", "c.txt", "d"}};
-  ASSERT_EQ(filters.size(), 4);
+  const QStringList expected[] = {{"a.jar", "b.class", "e.aar"},
+                                  {"a.jar"},
+                                  {"e.aar"},
+                                  {"b.class"},
+                                  {"a.jar", "b.class", "c.txt", "d", "e.aar"}};
+  ASSERT_EQ(filters.size(), 5);
   for (int i = 0; i < filters.size(); ++i) {
     SCOPED_TRACE(filters[i].toStdString());
     dialog->selectNameFilter(filters[i]);
@@ -831,6 +957,9 @@ void ExpectLayout(const QWidget& form, int width, int height) {
     EXPECT_EQ(widget->parentWidget(), panel);
     QRect expected = place.rect;
     if (place.stretches) expected.setWidth(expected.width() + grow);
+    // A check box grows where its caption needs more than its design width in this platform's font.
+    if (qobject_cast<QCheckBox*>(widget) != nullptr)
+      expected.setWidth(std::max(expected.width(), widget->sizeHint().width()));
     if (place.followsRight) expected.translate(grow, 0);
     EXPECT_EQ(widget->geometry(), expected);
   }
@@ -872,6 +1001,17 @@ TEST_F(WindowTest, TenthCheckBoxSitsBelowTheNineInsideThePanelAndOverlapsNothing
   EXPECT_TRUE(panel->rect().contains(place));
   // Its whole caption shows, in the font this platform gives the window.
   EXPECT_GE(place.width(), tenth->sizeHint().width());
+}
+
+TEST_F(WindowTest, EveryCheckBoxIsWideEnoughForItsCaption) {
+  auto form = MakeShownForm();
+  for (const OptionBox& option : kOptionBoxes) {
+    SCOPED_TRACE(option.box);
+    auto* box = Find<QCheckBox>(*form, option.box);
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    // The whole of it stays on the panel at the design width.
+    EXPECT_LE(box->geometry().right(), Find<QWidget>(*form, "pnl1")->width() - 1);
+  }
 }
 
 TEST_F(WindowTest, ResizingStretchesThePathBoxesAndMovesTheBrowseButtons) {
