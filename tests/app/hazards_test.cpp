@@ -546,7 +546,9 @@ TEST_F(HazardsTest, DamagedJarOfAnAndroidLibraryEndsTheRunNamingTheLibraryAndThe
       ExpectArchiveError(r);
       const std::string prefix = ReplaceAll(c.prefix, "@", library);
       EXPECT_EQ(r.err.rfind(prefix, 0), 0u) << r.err;
-      if (prefix.back() != '\n') EXPECT_GT(r.err.size(), prefix.size() + 1) << "libzip's reason follows";
+      if (prefix.back() != '\n') {
+        EXPECT_GT(r.err.size(), prefix.size() + 1) << "libzip's reason follows";
+      }
     }
   }
 }
