@@ -64,20 +64,6 @@ ZipArchive OpenArchive(const std::string& archivePath) {
   return ZipArchive(archive);
 }
 
-// <stem>_<n><ext> with the smallest n >= 2 that does not exist yet.
-fs::path FreeTargetPath(const fs::path& wanted) {
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(wanted, error))) return wanted;
-  const std::string name = wanted.filename().string();
-  const size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-  for (unsigned n = 2;; ++n) {
-    const fs::path candidate = wanted.parent_path() / (stem + "_" + std::to_string(n) + extension);
-    if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
-  }
-}
-
 void CreateParentFolders(const fs::path& target, const std::string& entryName) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
@@ -136,6 +122,19 @@ void ExtractEntry(zip_t* archive, zip_uint64_t index, const zip_stat_t& stat, co
 }
 
 }  // namespace
+
+fs::path FreeTargetPath(const fs::path& wanted) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(wanted, error))) return wanted;
+  const std::string name = wanted.filename().string();
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+  for (unsigned n = 2;; ++n) {
+    const fs::path candidate = wanted.parent_path() / (stem + "_" + std::to_string(n) + extension);
+    if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
+  }
+}
 
 std::string NormaliseEntryName(const std::string& entryName) {
   if (entryName.empty() || entryName[0] == '/') return {};
@@ -242,10 +241,13 @@ void ExtractClassEntries(const std::string& archivePath, const std::string& dest
 
   // Independent entries are extracted by several threads, each reading the archive through its own
   // handle (a libzip archive is not to be shared between threads); the first bad entry in archive
-  // order is the one reported, as in a one-by-one extraction.
-  const bool independent = EntriesAreIndependent(plan);
+  // order is the one reported, as in a one-by-one extraction. Into a folder that holds files already,
+  // entries go one by one in archive order: the free names they may need would be raced for.
+  std::error_code error;
+  const bool startsEmpty = fs::is_empty(root, error) && !error;
+  const bool targetsAreFree = startsEmpty && EntriesAreIndependent(plan);
   std::vector<ZipArchive> moreHandles;
-  if (independent) {
+  if (targetsAreFree) {
     for (unsigned t = 1; t < WorkerThreads(plan.size(), kEntriesWorthAThread); ++t) {
       try {
         moreHandles.push_back(OpenArchive(archivePath));
@@ -254,10 +256,8 @@ void ExtractClassEntries(const std::string& archivePath, const std::string& dest
       }
     }
   }
-  std::error_code error;
-  const bool startsEmpty = fs::is_empty(root, error) && !error;
   std::vector<ExtractorState> states(1 + moreHandles.size());
-  for (ExtractorState& state : states) state.targetsAreFree = independent && startsEmpty;
+  for (ExtractorState& state : states) state.targetsAreFree = targetsAreFree;
   ParallelFor(plan.size(), static_cast<unsigned>(states.size()), [&](size_t k, unsigned worker) {
     zip_t* handle = worker == 0 ? archive.get() : moreHandles[worker - 1].get();
     ExtractPlannedEntry(handle, plan[k], archivePath, root, states[worker]);

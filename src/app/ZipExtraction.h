@@ -1,6 +1,7 @@
 // Laying out the class files of a zip archive in a folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace brastok {
@@ -12,10 +13,16 @@ namespace brastok {
 //    name that starts with "/" or climbs above `destDir` is skipped. No symbolic link is created.
 //  - An entry whose target already exists is written as <stem>_<n><ext> with the smallest n >= 2
 //    that is free, so that repeated names are converted too.
+//  - Into a folder that holds files already (a later input of the run), nothing is overwritten:
+//    the same rule gives an entry that meets an earlier file a free name.
 // Throws std::runtime_error for an archive that cannot be opened or is damaged, for a class entry
 // that is encrypted, compressed otherwise than stored or deflated, or that inflates beyond the size
 // its header declares, and for a file that blocks a folder a later entry needs.
 void ExtractClassEntries(const std::string& archivePath, const std::string& destDir);
+
+// `wanted` when nothing exists there, else <stem>_<n><ext> beside it with the smallest n >= 2 that
+// is free: where a file goes that must not overwrite one of the same name.
+std::filesystem::path FreeTargetPath(const std::filesystem::path& wanted);
 
 // The normalised relative path of an entry name, or "" when the entry is to be skipped.
 std::string NormaliseEntryName(const std::string& entryName);
