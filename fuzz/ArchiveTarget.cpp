@@ -40,7 +40,7 @@ void RunOneArchiveInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directory(outputDir);
 
   SilentHost host(merged);
-  RunConversion(RunRequest{input, outputDir, "", work.path() + "/temp"}, host);
+  RunConversion(RunRequest{{input}, outputDir, "", work.path() + "/temp"}, host);
 }
 
 }  // namespace brastok::fuzz

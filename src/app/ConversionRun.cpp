@@ -5,18 +5,22 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
 
 #include "app/ArchiveType.h"
+#include "app/ClassSelection.h"
 #include "app/FileSystem.h"
 #include "app/ZipExtraction.h"
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
 #include "base/Text.h"
 #include "classfile/JavaClassFile.h"
+#include "translate/UnitNaming.h"
+#include "unitgen/UnitWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -38,14 +42,15 @@ void EnsureDirectory(const std::string& dir) {
   if (error) throw std::runtime_error("cannot create " + dir + ": " + error.message());
 }
 
-// Lays the input out in the temporary directory: the class entries of an archive, or a copy of a
-// loose class file under its own name.
-ArchiveFindings LoadInput(const std::string& inputPath, bool isArchive, const std::string& tempDir,
+bool IsArchiveInput(const std::string& inputPath) { return !HasClassExtension(FileNamePart(inputPath)); }
+
+// Lays an input out in the temporary directory: the class entries of an archive, or a copy of a
+// loose class file under its own name, or under a free one when an earlier input took that name.
+ArchiveFindings LoadInput(const std::string& inputPath, const std::string& tempDir,
                           const std::function<bool()>& stopRequested) {
-  if (isArchive) return ExtractClassEntries(inputPath, tempDir, stopRequested);
+  if (IsArchiveInput(inputPath)) return ExtractClassEntries(inputPath, tempDir, stopRequested);
   std::error_code error;
-  fs::copy_file(inputPath, fs::path(tempDir) / FileNamePart(inputPath), fs::copy_options::overwrite_existing,
-                error);
+  fs::copy_file(inputPath, FreeTargetPath(fs::path(tempDir) / FileNamePart(inputPath)), error);
   if (error) throw std::runtime_error("cannot copy " + inputPath + " to " + tempDir + ": " + error.message());
   return {};
 }
@@ -80,6 +85,9 @@ class Run {
   RunOutcome Perform();
 
  private:
+  void CheckRequest();
+  bool RefuseBadPaths();
+  std::vector<std::string> SelectClassFiles(std::vector<std::string> classFiles);
   TJavaClassFile& NewConverter(bool merged);
   void ConvertFile(const std::string& path, bool merged, TJavaClassFile& converter,
                    const PreparedConversion* prepared);
@@ -94,38 +102,72 @@ class Run {
 
   const RunRequest& request_;
   RunHost& host_;
-  std::string inputPath_;
+  std::vector<std::string> inputPaths_;  // trimmed; never empty once the checks passed
   std::string outputDir_;
+  std::string mergedUnitName_;
+  std::optional<ClassSelection> selection_;                  // none: every class file is converted
   std::vector<std::unique_ptr<TJavaClassFile>> converters_;  // every converter of the run, owned
   TJavaClassFileList mergedList_;                            // one place per class file; null when blank
 };
 
-RunOutcome Run::Perform() {
-  inputPath_ = std::string(Trim(request_.inputPath));
-  if (!IsExistingFile(inputPath_)) {
+// The parts of the request that a front checks before it starts a run (the command line does); a
+// run given them anyway ends before it does anything.
+void Run::CheckRequest() {
+  if (!request_.unitName.empty() && !IsValidUnitName(request_.unitName))
+    throw std::invalid_argument("not a valid unit name: '" + request_.unitName + "'");
+  if (!request_.classPatterns.empty()) selection_.emplace(request_.classPatterns);
+}
+
+// Refuses the first input that is no file, then an output folder that does not exist, then (after
+// the settings were saved) the first archive that is no zip archive. True when one was refused.
+bool Run::RefuseBadPaths() {
+  for (const std::string& path : request_.inputPaths) inputPaths_.emplace_back(Trim(path));
+  if (inputPaths_.empty() || !std::all_of(inputPaths_.begin(), inputPaths_.end(), IsExistingFile)) {
     host_.Refuse(kRefuseFileName, RunField::kInputFile);
-    return RunOutcome::kRefused;
+    return true;
   }
   outputDir_ = std::string(Trim(request_.outputDir));
   if (!IsExistingDirectory(outputDir_)) {
     host_.Refuse(kRefuseOutputDir, RunField::kOutputDir);
-    return RunOutcome::kRefused;
+    return true;
   }
   host_.SaveSettings();
-
-  const bool isArchive = !HasClassExtension(FileNamePart(inputPath_));
-  if (isArchive && GetFileArchiveType(inputPath_) != kArchiveZip) {
-    host_.Refuse(kRefuseFormat, RunField::kInputFile);
-    return RunOutcome::kRefused;
+  for (const std::string& path : inputPaths_) {
+    if (IsArchiveInput(path) && GetFileArchiveType(path) != kArchiveZip) {
+      host_.Refuse(kRefuseFormat, RunField::kInputFile);
+      return true;
+    }
   }
+  return false;
+}
+
+// Keeps the class files whose Java names the patterns select. The name is read from the file's path
+// below the temporary directory, so that a file which is left out is never opened, let alone parsed.
+std::vector<std::string> Run::SelectClassFiles(std::vector<std::string> classFiles) {
+  if (!selection_) return classFiles;
+  std::vector<std::string> chosen;
+  for (std::string& path : classFiles) {
+    if (selection_->Selects(DottedClassName(RelativeName(path, request_.tempDir))))
+      chosen.push_back(std::move(path));
+  }
+  for (const std::string& pattern : selection_->Unmatched()) host_.ReportUnmatchedClassPattern(pattern);
+  return chosen;
+}
+
+RunOutcome Run::Perform() {
+  CheckRequest();
+  if (RefuseBadPaths()) return RunOutcome::kRefused;
+  mergedUnitName_ = request_.unitName.empty() ? MergedUnitName(inputPaths_.front()) : request_.unitName;
 
   host_.AddInfo("");
   host_.AddInfo(kLoading);
   PrepareEmptyDirectory(request_.tempDir);
-  const ArchiveFindings findings =
-      LoadInput(inputPath_, isArchive, request_.tempDir, [this] { return StopRequested(); });
-  ThrowIfStopped();
-  const std::vector<std::string> classFiles = FindClassFiles(request_.tempDir);
+  ArchiveFindings findings;
+  for (const std::string& path : inputPaths_) {
+    if (LoadInput(path, request_.tempDir, [this] { return StopRequested(); }).holdsDex) findings.holdsDex = true;
+    ThrowIfStopped();
+  }
+  const std::vector<std::string> classFiles = SelectClassFiles(FindClassFiles(request_.tempDir));
 
   host_.AddInfo(kConverting);
   if (classFiles.empty()) {
@@ -221,7 +263,7 @@ std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<std::string>
   ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned) {
     if (StopRequested()) return;  // the run ends at the next file's turn
     try {
-      prepared[i].text = converters_[i]->Convert(classFiles[i], request_.tempDir, inputPath_);
+      prepared[i].text = converters_[i]->Convert(classFiles[i], request_.tempDir, inputPaths_.front());
     } catch (...) {
       prepared[i].error = std::current_exception();  // logged at the file's turn
     }
@@ -236,8 +278,9 @@ void Run::ConvertFile(const std::string& path, bool merged, TJavaClassFile& conv
   bool analysed = false;
   try {
     host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
-    const std::string text = prepared != nullptr ? prepared->Result(converter)
-                                                 : converter.Convert(path, request_.tempDir, inputPath_);
+    const std::string text = prepared != nullptr
+                                 ? prepared->Result(converter)
+                                 : converter.Convert(path, request_.tempDir, inputPaths_.front());
     EnsureDirectory(outputDir_);
     if (IsBlank(text)) {
       host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));
@@ -265,9 +308,8 @@ void Run::ConvertFile(const std::string& path, bool merged, TJavaClassFile& conv
 
 void Run::WriteMergedUnit(const std::string& lastRelativeName) {
   host_.AddInfo(kConvertingFile);
-  std::string jarName = inputPath_;
-  const std::string text = TJavaClassFile::ConvertToDelphiUnits(mergedList_, jarName);
-  const std::string fileName = FileNamePart(jarName);
+  const std::string text = MergedUnitText(mergedList_, mergedUnitName_);
+  const std::string fileName = mergedUnitName_ + ".pas";
   if (IsBlank(text)) {
     host_.AddInfo(lastRelativeName + kNoInterface);
     return;

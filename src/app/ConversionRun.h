@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "classfile/ConversionOptions.h"
 
@@ -33,13 +34,26 @@ class RunHost {
   // True once the run is to stop early (a command line that was interrupted), and from then on.
   // Asked before every archive entry and class file, also from the run's worker threads at once.
   virtual bool StopRequested() const { return false; }
+  // A pattern of RunRequest::classPatterns that no class file of the run matched; called once the
+  // class files are chosen, before the first is converted. The run goes on.
+  virtual void ReportUnmatchedClassPattern(const std::string& /*pattern*/) {}
 };
 
 struct RunRequest {
-  std::string inputPath;    // as typed; trimmed by the run
+  // Class files or archives, as typed; trimmed by the run. Each is loaded into the temporary
+  // directory in turn, and a later one's files never replace an earlier one's (they get free names,
+  // as repeated entries of one archive do); the class files are then taken together.
+  std::vector<std::string> inputPaths;
   std::string outputDir;    // as typed; trimmed by the run
   std::string iniFileName;  // the settings file handed to every converter
   std::string tempDir;      // emptied at the start, deleted at the normal end
+  // The merged unit's whole name (Androidapi.JNI.MyLib writes Androidapi.JNI.MyLib.pas); when empty,
+  // the name is made from the first input's file name. It must be a valid unit name (IsValidUnitName).
+  // A unit per class is named after its class whatever this says.
+  std::string unitName;
+  // When not empty, only the class files whose Java names match one of these patterns (see
+  // ClassSelection.h) are converted; the others are passed over without a line in the log.
+  std::vector<std::string> classPatterns;
 };
 
 enum class RunOutcome {

@@ -94,20 +94,6 @@ class ArchiveSource {
   std::shared_ptr<const std::string> bytes_;  // null for a file
 };
 
-// <stem>_<n><ext> with the smallest n >= 2 that does not exist yet.
-fs::path FreeTargetPath(const fs::path& wanted) {
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(wanted, error))) return wanted;
-  const std::string name = wanted.filename().string();
-  const size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-  for (unsigned n = 2;; ++n) {
-    const fs::path candidate = wanted.parent_path() / (stem + "_" + std::to_string(n) + extension);
-    if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
-  }
-}
-
 void CreateParentFolders(const fs::path& target, const std::string& entryName) {
   std::error_code error;
   fs::create_directories(target.parent_path(), error);
@@ -204,6 +190,19 @@ std::shared_ptr<const std::string> ReadInnerJar(zip_t* archive, const PlannedEnt
 }
 
 }  // namespace
+
+fs::path FreeTargetPath(const fs::path& wanted) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(wanted, error))) return wanted;
+  const std::string name = wanted.filename().string();
+  const size_t dot = name.rfind('.');
+  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+  for (unsigned n = 2;; ++n) {
+    const fs::path candidate = wanted.parent_path() / (stem + "_" + std::to_string(n) + extension);
+    if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
+  }
+}
 
 std::string NormaliseEntryName(const std::string& entryName) {
   if (entryName.empty() || entryName[0] == '/') return {};

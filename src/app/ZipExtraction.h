@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <filesystem>
 #include <string>
 
 namespace brastok {
@@ -23,6 +24,8 @@ struct ArchiveFindings {
 //    library) has the class entries of that jar extracted instead, then those of every "libs/*.jar"
 //    in the byte order of their names, each by the rules above. Those jars are read into memory;
 //    messages name them "<archivePath>!<entry name>". Jars inside them are not looked into.
+//  - Into a folder that holds files already (a later input of the run), nothing is overwritten:
+//    the same rule gives an entry that meets an earlier file a free name.
 // `stopRequested`, when given, is asked before every entry, from several threads at once; once it
 // answers true, the entries not yet begun are left out and the function returns.
 // Throws std::runtime_error for an archive (or a jar inside it) that cannot be opened or is damaged,
@@ -31,6 +34,10 @@ struct ArchiveFindings {
 // entry needs.
 ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::string& destDir,
                                     const std::function<bool()>& stopRequested = {});
+
+// `wanted` when nothing exists there, else <stem>_<n><ext> beside it with the smallest n >= 2 that
+// is free: where a file goes that must not overwrite one of the same name.
+std::filesystem::path FreeTargetPath(const std::filesystem::path& wanted);
 
 // The normalised relative path of an entry name, or "" when the entry is to be skipped.
 std::string NormaliseEntryName(const std::string& entryName);

@@ -44,6 +44,16 @@ std::string JavaUnitName(std::string_view dottedName) {
   return unitName;
 }
 
+bool IsValidUnitName(std::string_view name) {
+  for (size_t start = 0;;) {
+    const size_t dot = name.find('.', start);
+    const std::string_view part = name.substr(start, dot - start);
+    if (!IsIdentifierText(part) || IsReservedWord(part)) return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
 std::string TJavaClassFile::MakeClassName() const {
   std::string className = GetThisClassName();
   if (IsBlank(className)) className = ClassNameFromPath(FFileName, FBaseDir);

@@ -13,4 +13,8 @@ namespace brastok {
 // Androidapi.JNI.org.apache.commons.lang3.function_.Failable).
 std::string JavaUnitName(std::string_view dottedName);
 
+// True when `name` can stand as a unit's name as it is: identifiers joined by single dots, none of
+// them a reserved word (Androidapi.JNI.MyLib is one; My-Lib, Lib., begin.X are none).
+bool IsValidUnitName(std::string_view name);
+
 }  // namespace brastok

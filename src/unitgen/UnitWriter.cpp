@@ -227,7 +227,8 @@ std::string GenerationTimeText() {
 
 class UnitWriter {
  public:
-  static std::string Write(const TJavaClassFileList& list, std::string& AJarName);
+  // The unit's text, named `mergedUnitName` when the list holds more than one place.
+  static std::string Write(const TJavaClassFileList& list, const std::string& mergedUnitName);
 
  private:
   UnitWriter(const ConversionOptions& options, const ClassNameChanges& changes, const ClassRenames& renames)
@@ -261,10 +262,20 @@ class UnitWriter {
 };
 
 std::string TJavaClassFile::ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName) {
-  return UnitWriter::Write(JVFList, AJarName);
+  const std::string mergedUnitName = MergedUnitName(AJarName);
+  std::string text = UnitWriter::Write(JVFList, mergedUnitName);
+  if (text.empty()) return text;
+  std::string directory = DirectoryPart(AJarName);  // as given, blanks included
+  if (directory.empty()) directory = "/";
+  AJarName = directory + mergedUnitName + ".pas";
+  return text;
 }
 
-std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarName) {
+std::string MergedUnitText(const TJavaClassFileList& list, const std::string& unitName) {
+  return UnitWriter::Write(list, unitName);
+}
+
+std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string& mergedUnitName) {
   const TJavaClassFile* holder = nullptr;
   for (const TJavaClassFile* e : list) {
     if (e != nullptr) {
@@ -279,10 +290,6 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, std::string& AJarN
   const ChangeListSections changeLists = ReadChangeListSections(holder->FIniFileName);
   const ClassNameChanges classNameChanges(changeLists.JavaClassNameChangeList);
   const bool merged = list.size() > 1;
-  const std::string mergedUnitName = MergedUnitName(AJarName);
-  std::string directory = DirectoryPart(AJarName);  // as given, blanks included
-  if (directory.empty()) directory = "/";
-  AJarName = directory + mergedUnitName + ".pas";
 
   // Everything is named before a line is written: the class names must not clash with the names
   // that the types the members use bring in from Androidapi.JNI.JavaTypes.

@@ -14,6 +14,11 @@ namespace brastok {
 // extension, made a valid unit name (lib-1.2.jar gives Androidapi.JNI.lib_1_2).
 std::string MergedUnitName(const std::string& archivePath);
 
+// The text of one unit declaring every non-null entry of `list`, as ConvertToDelphiUnits writes it,
+// but with the merged unit's whole name given instead of made from an archive path (a list of one
+// place gives that class's own unit). Empty when the list holds no non-null entry.
+std::string MergedUnitText(const TJavaClassFileList& list, const std::string& unitName);
+
 // A random (version 4) GUID in registry form: braces, upper-case hexadecimal digits.
 std::string NewGuidText();
 

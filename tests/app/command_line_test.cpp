@@ -44,9 +44,13 @@ class CommandLineTest : public ::testing::Test, protected CliTestFolders {
   // A run with this test's settings file (empty unless the test writes it); `options` go before
   // the input and the output folder.
   CliResult Convert(const std::string& input, const std::vector<std::string>& options = {}) {
+    return ConvertAll({input}, options);
+  }
+  // The same with several inputs.
+  CliResult ConvertAll(const std::vector<std::string>& inputs, const std::vector<std::string>& options = {}) {
     std::vector<std::string> args{"--settings", settings_};
     args.insert(args.end(), options.begin(), options.end());
-    args.push_back(input);
+    args.insert(args.end(), inputs.begin(), inputs.end());
     args.push_back(out_);
     return Cli(args);
   }
@@ -990,7 +994,8 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
   CliResult r = Cli({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--quiet] INPUT OUTPUT_DIR"),
+  EXPECT_NE(r.out.find("brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] "
+                       "[--classes PATTERN]... [--quiet] INPUT... OUTPUT_DIR"),
             std::string::npos)
       << r.out;
 
@@ -1025,7 +1030,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndConvertNothing) {
   const Case cases[] = {
       {"no arguments", {}},
       {"output folder missing", {input}},
-      {"one path too many", {input, out_, out_}},
+      {"a folder among the inputs is refused", {input, out_, out_}},
       {"--set without its value", {input, out_, "--set"}},
       {"--set without =", {"--set", "MultiMode", input, out_}},
       {"value other than 0 or 1", {"--set", "MultiMode=2", input, out_}},
@@ -1035,6 +1040,8 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndConvertNothing) {
       {"unknown key", {"--set", "Colour=1", input, out_}},
       {"unknown option", {"--frobnicate", input, out_}},
       {"--settings without its value", {input, out_, "--settings"}},
+      {"--unit without its value", {input, out_, "--unit"}},
+      {"--classes without its value", {input, out_, "--classes"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -1090,6 +1097,382 @@ TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableMapsAndroidPackage
       UsesClause(Unit("Androidapi.JNI.com.example.Screen.pas")),
       (std::vector<std::string>{"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes", "Androidapi.JNI.Os"}));
   EXPECT_EQ(ReadFileBytes(beside), before) << "the command line must never write the settings file";
+}
+
+// ---- Several inputs, the merged unit's name, a chosen set of classes -------------------------------
+
+// A library and a jar it needs both hold com/example/Util.class: the later input's file comes in as
+// Util_2.class, both classes are declared in the one merged unit, and that unit is named after the
+// first input.
+TEST_F(CommandLineTest, TwoJarsGiveOneMergedUnitAndARepeatedEntryOfTheSecondItsFreeName) {
+  const std::string lib = Jar(
+      "lib.jar", {{"com/example/Alpha.class", ClassBytes("com/example/Alpha")},
+                  {"com/example/Util.class", ClassBytes("com/example/Util", "libUtilMarker"), kDeflated}});
+  const std::string deps =
+      Jar("deps.jar", {{"com/example/Util.class", ClassBytes("com/example/Util", "depsUtilMarker")},
+                       {"com/dep/Gamma.class", ClassBytes("com/dep/Gamma")}});
+  struct Case {
+    const char* why;
+    std::vector<std::string> inputs;
+    std::string unitFile;
+    std::vector<std::string> markers;  // the Util methods in the unit's order: the first is Util.class's
+  };
+  const Case cases[] = {
+      {"library first", {lib, deps}, "Androidapi.JNI.lib.pas", {"libUtilMarker", "depsUtilMarker"}},
+      {"the jar it needs first", {deps, lib}, "Androidapi.JNI.deps.pas", {"depsUtilMarker", "libUtilMarker"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const CliResult r = ConvertAll(c.inputs);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), RunLog({Analysed("com/dep/Gamma.class"), Analysed("com/example/Alpha.class"),
+                                 Analysed("com/example/Util.class"), Analysed("com/example/Util_2.class"),
+                                 MergedSaved(c.unitFile)}));
+    ExpectUnitFiles({c.unitFile});
+    const std::string unit = Unit(c.unitFile);
+    EXPECT_TRUE(UnitHasLine(unit, "unit " + c.unitFile.substr(0, c.unitFile.size() - 4) + ";"));
+    // The second Util is numbered by its place among the run's class files.
+    EXPECT_EQ(UnitLinesContaining(unit, " = interface; //"),
+              (std::vector<std::string>{
+                  "  JGamma = interface; //com.dep.Gamma", "  JAlpha = interface; //com.example.Alpha",
+                  "  JUtil = interface; //com.example.Util", "  JUtil_003 = interface; //com.example.Util"}));
+    EXPECT_EQ(UnitLinesContaining(unit, "UtilMarker"),
+              (std::vector<std::string>{"    procedure " + c.markers[0] + "; cdecl;",
+                                        "    procedure " + c.markers[1] + "; cdecl;"}));
+  }
+}
+
+// A loose class file is copied in under its own name, or under a free one when an earlier input took
+// it; a jar's entry that meets an earlier loose file is given a free name the same way.
+TEST_F(CommandLineTest, LooseClassFilesAndJarsInOneRunNeverReplaceAnEarlierFile) {
+  const std::string jar = Jar("lib.jar", {{"Extra.class", ClassBytes("x/FromJar")},
+                                          {"com/example/Alpha.class", ClassBytes("com/example/Alpha")}});
+  const std::string loose = Input("a/Extra.class", ClassBytes("x/Loose"));
+  const std::string looseTwo = Input("b/Extra.class", ClassBytes("x/LooseTwo"));
+  const std::string fromJar = "  JFromJar = interface; //x.FromJar";
+  const std::string fromLoose = "  JLoose = interface; //x.Loose";
+  const std::string fromLooseTwo = "  JLooseTwo = interface; //x.LooseTwo";
+  const std::string alpha = "  JAlpha = interface; //com.example.Alpha";
+  struct Case {
+    const char* why;
+    std::vector<std::string> inputs;
+    std::vector<LogLines> log;
+    std::string unitFile;
+    std::vector<std::string> declarations;  // in the order of the class files
+  };
+  const Case cases[] = {
+      {"jar, then a loose file of a name the jar took",
+       {jar, loose},
+       {Analysed("Extra.class"), Analysed("Extra_2.class"), Analysed("com/example/Alpha.class"),
+        MergedSaved("Androidapi.JNI.lib.pas")},
+       "Androidapi.JNI.lib.pas",
+       {fromJar, fromLoose, alpha}},
+      {"loose file first: the merged unit is named after it",
+       {loose, jar},
+       {Analysed("Extra.class"), Analysed("Extra_2.class"), Analysed("com/example/Alpha.class"),
+        MergedSaved("Androidapi.JNI.Extra.pas")},
+       "Androidapi.JNI.Extra.pas",
+       {fromLoose, fromJar, alpha}},
+      {"two loose files of one name, then the jar",
+       {loose, looseTwo, jar},
+       {Analysed("Extra.class"), Analysed("Extra_2.class"), Analysed("Extra_3.class"),
+        Analysed("com/example/Alpha.class"), MergedSaved("Androidapi.JNI.Extra.pas")},
+       "Androidapi.JNI.Extra.pas",
+       {fromLoose, fromLooseTwo, fromJar, alpha}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const CliResult r = ConvertAll(c.inputs);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), RunLog(c.log));
+    ExpectUnitFiles({c.unitFile});
+    EXPECT_EQ(UnitLinesContaining(Unit(c.unitFile), " = interface; //"), c.declarations);
+  }
+}
+
+// A later archive large enough to be extracted on several threads into a folder that holds files
+// already: the free names follow the archive's order, as one by one, and no two entries race for one.
+TEST_F(CommandLineTest, LargeSecondArchiveTakesFreeNamesInItsOwnOrder) {
+  constexpr int kFolders = 300;
+  auto folder = [](int k) {
+    char text[16];
+    std::snprintf(text, sizeof text, "p%03d", k);
+    return std::string(text);
+  };
+  std::vector<ZipEntry> first, second;
+  LogLines expectedLog{"", kLoading, kConverting};
+  std::vector<std::string> expectedDeclarations;
+  for (int k = 0; k < kFolders; ++k) {
+    const std::string p = folder(k), n = std::to_string(k);
+    first.push_back({p + "/X.class", ClassBytes(p + "/X" + n)});
+    // X.class meets the first archive's file and wants X_2.class, which the next entry names as well.
+    second.push_back({p + "/X.class", ClassBytes(p + "/Second" + n), kDeflated});
+    second.push_back({p + "/X_2.class", ClassBytes(p + "/Third" + n), kDeflated});
+    for (const char* file : {"/X.class", "/X_2.class", "/X_2_2.class"}) {
+      const LogLines lines = Analysed(p + file);
+      expectedLog.insert(expectedLog.end(), lines.begin(), lines.end());
+    }
+    for (const char* name : {"X", "Second", "Third"})
+      expectedDeclarations.push_back("  J" + std::string(name) + n + " = interface; //" + p + "." + name + n);
+  }
+  const LogLines tail = MergedSaved("Androidapi.JNI.first.pas");
+  expectedLog.insert(expectedLog.end(), tail.begin(), tail.end());
+  expectedLog.push_back(kFinished);
+
+  const CliResult r = ConvertAll({Jar("first.jar", first), Jar("second.jar", second)});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(), expectedLog);
+  ExpectUnitFiles({"Androidapi.JNI.first.pas"});
+  EXPECT_EQ(UnitLinesContaining(Unit("Androidapi.JNI.first.pas"), " = interface; //"), expectedDeclarations);
+}
+
+TEST_F(CommandLineTest, UnitOptionGivesTheMergedUnitItsWholeName) {
+  const std::string lib = Jar("lib.jar", LibraryEntries());
+  const std::string deps = Jar("deps.jar", {{"com/dep/Gamma.class", ClassBytes("com/dep/Gamma")}});
+  const std::string one = Jar("one.jar", {{"org/one/Only.class", ClassBytes("org/one/Only")}});
+  const LogLines alpha = Analysed("com/example/Alpha.class");
+  const LogLines beta = Analysed("com/example/Beta.class");
+  struct Case {
+    const char* why;
+    std::vector<std::string> options;
+    std::vector<std::string> inputs;
+    std::vector<LogLines> log;
+    std::vector<std::string> unitFiles;
+  };
+  const Case cases[] = {
+      {"one input",
+       {"--unit", "Androidapi.JNI.MyLib"},
+       {lib},
+       {alpha, beta, MergedSaved("Androidapi.JNI.MyLib.pas")},
+       {"Androidapi.JNI.MyLib.pas"}},
+      {"two inputs; the name need not start with Androidapi.JNI",
+       {"--unit", "MyLib"},
+       {lib, deps},
+       {Analysed("com/dep/Gamma.class"), alpha, beta, MergedSaved("MyLib.pas")},
+       {"MyLib.pas"}},
+      {"single mode: each class's unit is named after the class",
+       {"--unit", "Androidapi.JNI.MyLib", "--set", "MultiMode=0"},
+       {lib},
+       {Saved("com/example/Alpha.class", "Androidapi.JNI.com.example.Alpha"),
+        Saved("com/example/Beta.class", "Androidapi.JNI.com.example.Beta")},
+       {"Androidapi.JNI.com.example.Alpha.pas", "Androidapi.JNI.com.example.Beta.pas"}},
+      {"one class file: a unit of its own, named after its class",
+       {"--unit", "Androidapi.JNI.MyLib"},
+       {one},
+       {Saved("org/one/Only.class", "Androidapi.JNI.org.one.Only")},
+       {"Androidapi.JNI.org.one.Only.pas"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const CliResult r = ConvertAll(c.inputs, c.options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), RunLog(c.log));
+    ExpectUnitFiles(c.unitFiles);
+    for (const std::string& file : c.unitFiles) {
+      EXPECT_TRUE(UnitHasLine(Unit(file), "unit " + file.substr(0, file.size() - 4) + ";")) << file;
+    }
+  }
+}
+
+TEST_F(CommandLineTest, UnitNameThatIsNoDottedPascalIdentifierIsRefused) {
+  const std::string lib = Jar("lib.jar", LibraryEntries());
+  const char* const names[] = {
+      "",                    // nothing
+      "My-Lib",              // a character no identifier holds
+      "Androidapi.JNI.",     // an empty part
+      "Androidapi..MyLib",   // another
+      "Androidapi.JNI.3rd",  // a part starting with a digit
+      "begin.MyLib",         // a reserved word
+      "Androidapi.JNI.Type",
+      "Androidapi.JNI.MyLib.pas/x",
+  };
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    for (const std::vector<std::string>& inputs : {std::vector<std::string>{lib}, {lib, lib}}) {
+      const CliResult r = ConvertAll(inputs, {"--unit", name});
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(
+          SplitLines(r.err).at(0),
+          "brastokpas-cli: --unit " + std::string(name) +
+              " is no unit name: it must be Pascal identifiers joined by dots, none of them a reserved word");
+      EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+    }
+  }
+}
+
+// Classes of several packages, nested classes, one in the unnamed package, and a damaged class file
+// that no pattern below chooses: were it read, the log would report it.
+std::vector<ZipEntry> ShapesEntries() {
+  const std::string broken = ClassBytes("org/other/Broken");
+  return {
+      {"com/example/shapes/Circle.class", ClassBytes("com/example/shapes/Circle")},
+      {"com/example/shapes/Polygon.class", ClassBytes("com/example/shapes/Polygon"), kDeflated},
+      {"com/example/shapes/Polygon$Builder.class", ClassBytes("com/example/shapes/Polygon$Builder")},
+      {"com/example/shapes/fancy/Star.class", ClassBytes("com/example/shapes/fancy/Star")},
+      {"com/example/Other.class", ClassBytes("com/example/Other")},
+      {"org/other/Broken.class", broken.substr(0, broken.size() / 2)},
+      {"Root.class", ClassBytes("Root")},
+  };
+}
+
+TEST_F(CommandLineTest, ClassesOptionConvertsOnlyTheClassFilesItsPatternsName) {
+  const std::string jar = Jar("shapes.jar", ShapesEntries());
+  const std::string patternFile = Input("patterns.txt",
+                                        "# the shapes this app draws\r\n"
+                                        "\r\n"
+                                        "  com.example.shapes.Circle  \r\n"
+                                        "   # com.example.Other\n"
+                                        "com.example.shapes.fancy.**\n");
+  const LogLines circle = Analysed("com/example/shapes/Circle.class");
+  const LogLines builder = Analysed("com/example/shapes/Polygon$Builder.class");
+  const LogLines polygon = Analysed("com/example/shapes/Polygon.class");
+  const LogLines star = Analysed("com/example/shapes/fancy/Star.class");
+  const LogLines other = Analysed("com/example/Other.class");
+  const LogLines merged = MergedSaved("Androidapi.JNI.shapes.pas");
+  struct Case {
+    const char* why;
+    std::vector<std::string> options;
+    std::vector<LogLines> log;
+    std::vector<std::string> unitFiles;
+  };
+  const Case cases[] = {
+      {"a full class name: one class file, so a unit of its own",
+       {"--classes", "com.example.shapes.Circle"},
+       {Saved("com/example/shapes/Circle.class", "Androidapi.JNI.com.example.shapes.Circle")},
+       {"Androidapi.JNI.com.example.shapes.Circle.pas"}},
+      {"a nested class with $, without its outer class",
+       {"--classes", "com.example.shapes.Polygon$Builder"},
+       {Saved("com/example/shapes/Polygon$Builder.class",
+              "Androidapi.JNI.com.example.shapes.Polygon_Builder")},
+       {"Androidapi.JNI.com.example.shapes.Polygon_Builder.pas"}},
+      {"a class in the unnamed package",
+       {"--classes", "Root"},
+       {Saved("Root.class", "Androidapi.JNI.Root")},
+       {"Androidapi.JNI.Root.pas"}},
+      {"pkg.*: that package only, nested classes included",
+       {"--classes", "com.example.shapes.*"},
+       {circle, builder, polygon, merged},
+       {"Androidapi.JNI.shapes.pas"}},
+      {"pkg.**: the package and the packages below it",
+       {"--classes", "com.example.shapes.**"},
+       {circle, builder, polygon, star, merged},
+       {"Androidapi.JNI.shapes.pas"}},
+      {"pkg.** of a package with no class of its own",
+       {"--classes", "com.**"},
+       {other, circle, builder, polygon, star, merged},
+       {"Androidapi.JNI.shapes.pas"}},
+      {"patterns add up; a file two of them choose comes once",
+       {"--classes", "com.example.Other", "--classes", "com.example.shapes.Circle", "--classes",
+        "com.example.shapes.*"},
+       {other, circle, builder, polygon, merged},
+       {"Androidapi.JNI.shapes.pas"}},
+      {"@FILE: one pattern a line, blank lines and # lines skipped, blanks around a pattern ignored",
+       {"--classes", "@" + patternFile},
+       {circle, star, merged},
+       {"Androidapi.JNI.shapes.pas"}},
+      {"@FILE beside a pattern of the command line",
+       {"--classes", "@" + patternFile, "--classes", "com.example.Other"},
+       {other, circle, star, merged},
+       {"Androidapi.JNI.shapes.pas"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    const CliResult r = Convert(jar, c.options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), RunLog(c.log));
+    ExpectUnitFiles(c.unitFiles);
+  }
+}
+
+TEST_F(CommandLineTest, PatternThatMatchesNothingIsReportedAndTheRestIsConverted) {
+  const std::string jar = Jar("shapes.jar", ShapesEntries());
+  const std::string patternFile = Input("patterns.txt", "com.nowhere.**\ncom.example.shapes.Circle\n");
+  const std::vector<std::string> patterns = {
+      "com.example.Nope",
+      "com.example.shapes.Circle",
+      "org.none.*",
+      "com.example.Nope",           // given twice, reported once
+      "com.example.shapes.circle",  // names differ in case
+      "com.example.Other$Inner",
+      // Star is matched by all three forms: none of them is reported.
+      "com.example.shapes.fancy.*",
+      "com.example.shapes.fancy.Star",
+      "com.example.shapes.fancy.**",
+      "@" + patternFile,
+  };
+  std::vector<std::string> options;
+  for (const std::string& pattern : patterns) options.insert(options.end(), {"--classes", pattern});
+  const CliResult r = Convert(jar, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "brastokpas-cli: --classes com.example.Nope matched no class file\n"
+            "brastokpas-cli: --classes org.none.* matched no class file\n"
+            "brastokpas-cli: --classes com.example.shapes.circle matched no class file\n"
+            "brastokpas-cli: --classes com.example.Other$Inner matched no class file\n"
+            "brastokpas-cli: --classes com.nowhere.** matched no class file\n");
+  EXPECT_EQ(r.lines(), RunLog({Analysed("com/example/shapes/Circle.class"),
+                               Analysed("com/example/shapes/fancy/Star.class"),
+                               MergedSaved("Androidapi.JNI.shapes.pas")}));
+  ExpectUnitFiles({"Androidapi.JNI.shapes.pas"});
+}
+
+TEST_F(CommandLineTest, ClassPatternThatIsNoneAndAPatternFileThatCannotServeAreRefused) {
+  const std::string jar = Jar("shapes.jar", ShapesEntries());
+  const std::string missing = root_ / "missing.txt";
+  const std::string commentsOnly = Input("comments.txt", "# com.example.Other\n\n   \n");
+  const std::string badLine = Input("bad.txt", "com.example.Other\ncom/example/Circle\n");
+  struct Case {
+    std::string pattern;
+    std::string message;  // the first line of standard error
+  };
+  const Case cases[] = {
+      {"com/example/Circle",
+       "brastokpas-cli: --classes: the pattern 'com/example/Circle' holds a path separator; the parts of a "
+       "Java name are separated by '.'"},
+      {"com.*.Circle",
+       "brastokpas-cli: --classes: the pattern 'com.*.Circle' holds a '*' that is not part of a final .* or "
+       ".**"},
+      {"*", "brastokpas-cli: --classes: the pattern '*' holds a '*' that is not part of a final .* or .**"},
+      {"com.***",
+       "brastokpas-cli: --classes: the pattern 'com.***' holds a '*' that is not part of a final .* or .**"},
+      {".**", "brastokpas-cli: --classes: the pattern '.**' names no package before its .* or .**"},
+      {"", "brastokpas-cli: --classes: the pattern '' is empty"},
+      {"com..Circle",
+       "brastokpas-cli: --classes: the pattern 'com..Circle' has an empty part between its dots"},
+      {"com.example.Circle.",
+       "brastokpas-cli: --classes: the pattern 'com.example.Circle.' has an empty part between its dots"},
+      {"com.example Circle",
+       "brastokpas-cli: --classes: the pattern 'com.example Circle' holds a blank or a control character"},
+      {"@" + missing,
+       "brastokpas-cli: --classes: cannot read the pattern file " + missing + ": No such file or directory"},
+      {"@" + commentsOnly,
+       "brastokpas-cli: --classes: the pattern file " + commentsOnly + " holds no pattern"},
+      {"@" + badLine, "brastokpas-cli: --classes @" + badLine +
+                          " line 2: the pattern 'com/example/Circle' holds a path "
+                          "separator; the parts of a Java name are separated by '.'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const CliResult r = Convert(jar, {"--classes", "com.example.Other", "--classes", c.pattern});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(SplitLines(r.err).at(0), c.message);
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
 }
 
 }  // namespace

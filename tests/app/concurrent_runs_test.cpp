@@ -63,7 +63,7 @@ class ConcurrentRuns : public ::testing::Test {
     const std::string out = dir_ / (name + "-out");
     fs::create_directories(out);
     RecordingHost host(merged);
-    const RunOutcome outcome = RunConversion({jar_, out, settings, dir_ / (name + "-temp")}, host);
+    const RunOutcome outcome = RunConversion({{jar_}, out, settings, dir_ / (name + "-temp")}, host);
     EXPECT_EQ(outcome, RunOutcome::kCompleted) << name;
     RunResult result{host.log, {}};
     for (const std::string& file : FolderEntries(out))

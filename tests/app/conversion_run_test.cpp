@@ -46,6 +46,9 @@ class ScriptedHost : public RunHost {
     ++stopQuestions;
     return stop;
   }
+  void ReportUnmatchedClassPattern(const std::string& pattern) override {
+    calls.push_back("unmatched " + pattern);
+  }
 
   ConversionOptions options = DefaultOptions();  // the window's first start
   bool optionsFixed = false;
@@ -62,7 +65,7 @@ class ConversionRunTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(out_); }
 
-  RunRequest Request(const std::string& input) const { return {input, out_, settings_, temp_}; }
+  RunRequest Request(const std::string& input) const { return {{input}, out_, settings_, temp_}; }
   RunOutcome Run(const std::string& input) { return RunConversion(Request(input), host_); }
 
   std::string Input(const std::string& name, const std::string& bytes) {
@@ -121,11 +124,88 @@ TEST_F(ConversionRunTest, RefusalsComeBeforeAnythingIsLoggedAndOnlyTheFormatRefu
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ScriptedHost host;
-    EXPECT_EQ(RunConversion({c.input, c.output, settings_, temp_}, host), RunOutcome::kRefused);
+    EXPECT_EQ(RunConversion({{c.input}, c.output, settings_, temp_}, host), RunOutcome::kRefused);
     EXPECT_EQ(host.calls, c.calls);
     EXPECT_FALSE(fs::exists(temp_));
     EXPECT_FALSE(fs::exists(missing));
   }
+}
+
+TEST_F(ConversionRunTest, EveryInputIsCheckedAsTheOnlyOneIsAndBeforeAnythingIsLogged) {
+  const std::string zip = Jar("good.jar", ThreeClasses());
+  const std::string loose = Input("Loose.class", ClassBytes("x/Loose"));
+  const std::string text = Input("text.jar", "This is not an archive of any kind at all.");
+  const std::string missing = root_ / "missing";
+  const std::string refuseInput = "refuse " + kRefuseFileName + " @input";
+  struct Case {
+    const char* why;
+    std::vector<std::string> inputs;
+    std::string output;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"no input at all", {}, out_, {refuseInput}},
+      {"a later input missing", {zip, loose, missing}, out_, {refuseInput}},
+      {"a later input blank", {zip, " "}, out_, {refuseInput}},
+      {"a later input missing comes before a missing output", {zip, missing}, missing, {refuseInput}},
+      {"missing output once the inputs exist",
+       {zip, loose},
+       missing,
+       {"refuse " + kRefuseOutputDir + " @output"}},
+      {"a later archive that is no zip: refused after the settings were saved",
+       {zip, loose, text},
+       out_,
+       {"save", "refuse " + kRefuseFormat + " @input"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScriptedHost host;
+    EXPECT_EQ(RunConversion({c.inputs, c.output, settings_, temp_}, host), RunOutcome::kRefused);
+    EXPECT_EQ(host.calls, c.calls);
+    EXPECT_FALSE(fs::exists(temp_));
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+}
+
+// The command line checks these before it starts a run; a run given them anyway does nothing.
+TEST_F(ConversionRunTest, UnitNameOrClassPatternThatIsNoneEndsTheRunBeforeAnythingElse) {
+  const std::string zip = Jar("good.jar", ThreeClasses());
+  struct Case {
+    const char* why;
+    std::string unitName;
+    std::vector<std::string> patterns;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"unit name with a reserved word", "begin.MyLib", {}, "error not a valid unit name: 'begin.MyLib'"},
+      {"unit name with a blank", "My Lib", {}, "error not a valid unit name: 'My Lib'"},
+      {"class pattern with slashes",
+       "",
+       {"a.*", "a/One"},
+       "error class pattern 'a/One' holds a path separator; the parts of a Java name are separated by '.'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScriptedHost host;
+    // The input is missing too: the request's own faults come first.
+    RunRequest request{{zip, root_ / "missing.jar"}, out_, settings_, temp_, c.unitName, c.patterns};
+    EXPECT_EQ(RunConversion(request, host), RunOutcome::kFailed);
+    EXPECT_EQ(host.calls, std::vector<std::string>{c.error});
+    EXPECT_FALSE(fs::exists(temp_));
+  }
+}
+
+TEST_F(ConversionRunTest, PatternsThatMatchNothingReachTheHostBeforeTheFirstClassFile) {
+  RunRequest request = Request(Jar("lib.jar", ThreeClasses()));
+  request.classPatterns = {"z.*", "b.Two", "a.**", "z.*", "c.Three$Inner"};
+  EXPECT_EQ(RunConversion(request, host_), RunOutcome::kCompleted);
+  EXPECT_EQ(
+      host_.calls,
+      (std::vector<std::string>{
+          "save", "info ", "info " + kLoading, "unmatched z.*", "unmatched c.Three$Inner",
+          "info " + kConverting, "info " + kAnalysing + "a/One.class", "info a/One.class" + kAnalysed,
+          "info " + kAnalysing + "b/Two.class", "info b/Two.class" + kAnalysed, "info " + kConvertingFile,
+          "info " + kSavingMerged, "info " + kSaving + "Androidapi.JNI.lib.pas", "info " + kFinished}));
 }
 
 TEST_F(ConversionRunTest, ErrorBeforeLoadingEndsTheRunWithNothingLogged) {
@@ -165,7 +245,7 @@ TEST_F(ConversionRunTest, RunStartedDuringARunWithFoldersOfItsOwnLeavesTheFirstA
   const std::string other = Input("Other.class", ClassBytes("x/Other"));
   const std::string otherOut = root_ / "other-out";
   fs::create_directories(otherOut);
-  const RunRequest nested{other, otherOut, settings_, root_ / "other-temp"};
+  const RunRequest nested{{other}, otherOut, settings_, root_ / "other-temp"};
   ScriptedHost nestedHost;
   nestedHost.options.MultiMode = false;
   std::vector<RunOutcome> nestedOutcomes;

@@ -76,6 +76,34 @@ TEST(JavaUnitName, GivesEachReservedWordBetweenTheDotsAnUnderscore) {
   }
 }
 
+TEST(IsValidUnitName, TakesDottedIdentifiersThatAreNoReservedWords) {
+  struct Case {
+    const char* name;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"Androidapi.JNI.MyLib", true},
+      {"MyLib", true},
+      {"_3rd._party", true},
+      {"Androidapi.JNI.名字", true},  // characters outside ASCII are letters
+      {"Androidapi.JNI.begin_", true},
+      {"", false},
+      {".MyLib", false},   // an empty part at the start
+      {"MyLib.", false},   // at the end
+      {"My..Lib", false},  // between two dots
+      {"My-Lib", false},   // a character no identifier holds
+      {"My Lib", false},
+      {"Androidapi.JNI.3rd", false},  // a part starting with a digit
+      {"begin.X", false},             // a reserved word, in any case and at any place
+      {"Androidapi.JNI.Type", false},
+      {"Androidapi.JNI.END", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsValidUnitName(c.name), c.valid);
+  }
+}
+
 TEST(MakeUnitName, EmptyClassNameFallsBackToThePathBelowTheBaseDirectory) {
   struct Case {
     const char* comment;

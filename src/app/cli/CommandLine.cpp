@@ -1,35 +1,47 @@
 // brastokpas-cli: the conversion run without a window.
 //
-//   brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--quiet] INPUT OUTPUT_DIR
+//   brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] [--classes PATTERN]...
+//                  [--quiet] INPUT... OUTPUT_DIR
 //
 // The options start from section "Common" of the settings file (by default the window's, beside the
-// executable), with the window's defaults for missing keys; --set overrides one of them. The log
-// lines go to standard output. Exit status: 0 when the run finished, 1 when an error ended it or
-// the input held no class file, 2 for a refused input or a usage error (a settings file named by
-// --settings that is not there, too). SIGINT and SIGTERM end the run early; the program removes its
-// temporary folder and then ends by that signal.
+// executable), with the window's defaults for missing keys; --set overrides one of them. Several
+// inputs are converted together; --unit names the merged unit, --classes chooses the classes. The
+// log lines go to standard output. Exit status: 0 when the run finished, 1 when an error ended it or
+// the inputs held no class file to convert, 2 for a refused input or a usage error (a settings file
+// named by --settings that is not there, too). SIGINT and SIGTERM end the run early; the program
+// removes its temporary folder and then ends by that signal.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/ClassSelection.h"
 #include "app/ConversionRun.h"
 #include "app/FileSystem.h"
 #include "app/OptionTable.h"
 #include "app/Settings.h"
 #include "app/Signals.h"
+#include "base/Text.h"
 #include "base/Version.h"
+#include "translate/UnitNaming.h"
 
 namespace {
 
 using namespace brastok;
 
 constexpr char kUsageHead[] =
-    "usage: brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--quiet] INPUT OUTPUT_DIR\n"
+    "usage: brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] [--classes PATTERN]... "
+    "[--quiet] INPUT... OUTPUT_DIR\n"
     "\n"
-    "Converts a Java class file or a jar/zip archive into Object Pascal units for Delphi's\n"
-    "Android JNI bridge, written into OUTPUT_DIR (which must exist).\n"
+    "Converts Java class files and jar/zip archives into Object Pascal units for Delphi's\n"
+    "Android JNI bridge, written into OUTPUT_DIR (which must exist). Several inputs are\n"
+    "converted together, as one archive holding all their class files would be: a library\n"
+    "and the jars it needs give one merged unit. A later input never replaces an earlier\n"
+    "one's file of the same name; it comes in as NAME_2.class (NAME_3.class, ...).\n"
     "\n"
     "  --settings FILE   read options and change lists from FILE instead of brastokpas.ini\n"
     "                    beside the executable (the command line never writes it)\n"
@@ -37,6 +49,19 @@ constexpr char kUsageHead[] =
     "                    (in brackets its value when the settings file does not say):\n";
 
 constexpr char kUsageTail[] =
+    "  --unit NAME       the merged unit's whole name, dotted Pascal identifiers that are no\n"
+    "                    reserved words (--unit Androidapi.JNI.MyLib writes Androidapi.JNI.MyLib.pas);\n"
+    "                    without it the name is made from the first input's file name. A unit of\n"
+    "                    its own per class (single mode) is named after its class whatever NAME is\n"
+    "  --classes PATTERN convert only the class files whose Java name matches PATTERN (may be\n"
+    "                    given again; a file matching any of the patterns is converted): a class\n"
+    "                    name (com.example.Foo; a nested class com.example.Foo$Bar), a package\n"
+    "                    followed by .* (its classes) or by .** (those of the package and of every\n"
+    "                    package below it). --classes @FILE reads the patterns from FILE, one a\n"
+    "                    line; blank lines and lines starting with # are skipped. The Java name\n"
+    "                    comes from the file's path in the archive (com/example/Foo.class). Other\n"
+    "                    class files are passed over without a log line; a pattern that matches\n"
+    "                    nothing is reported on standard error and the rest is converted\n"
     "  --quiet           do not print the log lines\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
@@ -64,7 +89,9 @@ struct CommandLine {
   std::string settingsFile;
   std::vector<std::pair<std::string, bool>> overrides;
   bool quiet = false;
-  std::string input;
+  std::string unitName;
+  std::vector<std::string> classPatterns;
+  std::vector<std::string> inputs;
   std::string outputDir;
 };
 
@@ -76,6 +103,41 @@ std::pair<std::string, bool> ParseOverride(const std::string& text) {
   if (FindOption(key) == nullptr) throw UsageError{"unknown option key '" + key + "' for --set"};
   if (value != "0" && value != "1") throw UsageError{"the value of --set " + key + " must be 0 or 1"};
   return {key, value == "1"};
+}
+
+std::string CheckedUnitName(const std::string& name) {
+  if (!IsValidUnitName(name)) {
+    throw UsageError{
+        "--unit " + name +
+        " is no unit name: it must be Pascal identifiers joined by dots, none of them a reserved word"};
+  }
+  return name;
+}
+
+void AddClassPattern(const std::string& pattern, const std::string& where,
+                     std::vector<std::string>& patterns) {
+  const std::string problem = ClassPatternProblem(pattern);
+  if (!problem.empty()) throw UsageError{where + "the pattern '" + pattern + "' " + problem};
+  patterns.push_back(pattern);
+}
+
+// The patterns of a pattern file: one a line, blanks around it ignored; blank lines and lines
+// starting with "#" are skipped.
+void AddClassPatternsFromFile(const std::string& fileName, std::vector<std::string>& patterns) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in)
+    throw UsageError{"--classes: cannot read the pattern file " + fileName + ": " + std::strerror(errno)};
+  const size_t before = patterns.size();
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    const std::string_view pattern = Trim(line);
+    if (pattern.empty() || pattern[0] == '#') continue;
+    AddClassPattern(std::string(pattern), "--classes @" + fileName + " line " + std::to_string(number) + ": ",
+                    patterns);
+  }
+  // Without a pattern the run would convert every class, which no one asking for some wants.
+  if (patterns.size() == before)
+    throw UsageError{"--classes: the pattern file " + fileName + " holds no pattern"};
 }
 
 CommandLine Parse(const std::vector<std::string>& args) {
@@ -91,6 +153,15 @@ CommandLine Parse(const std::vector<std::string>& args) {
       line.settingsFile = next();
     } else if (arg == "--set") {
       line.overrides.push_back(ParseOverride(next()));
+    } else if (arg == "--unit") {
+      line.unitName = CheckedUnitName(next());
+    } else if (arg == "--classes") {
+      const std::string& value = next();
+      if (!value.empty() && value[0] == '@') {
+        AddClassPatternsFromFile(value.substr(1), line.classPatterns);
+      } else {
+        AddClassPattern(value, "--classes: ", line.classPatterns);
+      }
     } else if (arg == "--quiet") {
       line.quiet = true;
     } else if (arg == "--") {
@@ -102,9 +173,10 @@ CommandLine Parse(const std::vector<std::string>& args) {
       positional.push_back(arg);
     }
   }
-  if (positional.size() != 2) throw UsageError{"expected INPUT and OUTPUT_DIR"};
-  line.input = positional[0];
-  line.outputDir = positional[1];
+  if (positional.size() < 2) throw UsageError{"expected INPUT... and OUTPUT_DIR"};
+  line.outputDir = positional.back();
+  positional.pop_back();
+  line.inputs = std::move(positional);
   return line;
 }
 
@@ -121,6 +193,9 @@ class ConsoleHost : public RunHost {
   bool OptionsFixedDuringRun() const override { return true; }
   void ReportError(const std::string& message) override { std::cerr << message << '\n'; }
   bool StopRequested() const override { return InterruptingSignal() != 0; }
+  void ReportUnmatchedClassPattern(const std::string& pattern) override {
+    std::cerr << "brastokpas-cli: --classes " << pattern << " matched no class file\n";
+  }
 
  private:
   ConversionOptions options_;
@@ -135,7 +210,9 @@ int Convert(const CommandLine& line) {
     for (const auto& [key, value] : line.overrides) options.*FindOption(key)->member = value;
     ConsoleHost host(options, line.quiet);
     ScopedTempDirectory tempDir;  // a fresh one per run, so that runs can go side by side
-    const RunRequest request{line.input, line.outputDir, iniFileName, tempDir.path() + "/work"};
+    RunRequest request{line.inputs, line.outputDir, iniFileName, tempDir.path() + "/work"};
+    request.unitName = line.unitName;
+    request.classPatterns = line.classPatterns;
     switch (RunConversion(request, host)) {
       case RunOutcome::kCompleted:
         return 0;

@@ -338,8 +338,9 @@ void TFormMain::ButtonConvertClick() {
     ~RunEnd() { flag = false; }
   } runEnd{runUnderWay_};
   Guarded([this] {
-    const RunRequest request{LabeledEditFileName->text().toStdString(),
-                             LabeledEditOutputDir->text().toStdString(), iniFileName_,
+    const RunRequest request{{LabeledEditFileName->text().toStdString()},
+                             LabeledEditOutputDir->text().toStdString(),
+                             iniFileName_,
                              baseDirectory_ + "Temp"};
     RunConversion(request, *this);
   });
