@@ -1430,6 +1430,16 @@ TEST_F(CommandLineTest, PatternThatMatchesNothingIsReportedAndTheRestIsConverted
   ExpectUnitFiles({"Androidapi.JNI.shapes.pas"});
 }
 
+// Patterns that leave no class file convert nothing: the run says so and exits with 1.
+TEST_F(CommandLineTest, PatternsThatLeaveNoClassFileConvertNothing) {
+  const std::string jar = Jar("shapes.jar", ShapesEntries());
+  const CliResult r = Convert(jar, {"--classes", "com.example.Nope"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "brastokpas-cli: --classes com.example.Nope matched no class file\n");
+  EXPECT_EQ(r.lines(), NothingToConvertLog(false));
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
 TEST_F(CommandLineTest, ClassPatternThatIsNoneAndAPatternFileThatCannotServeAreRefused) {
   const std::string jar = Jar("shapes.jar", ShapesEntries());
   const std::string missing = root_ / "missing.txt";
