@@ -13,6 +13,7 @@
 namespace brastok {
 
 uint8_t GetStreamArchiveType(std::string_view first16Bytes) {
+  if (first16Bytes.substr(0, 4) == std::string_view("dex\n", 4)) return kArchiveDex;
   std::string_view text = first16Bytes.substr(0, 16);
   text = text.substr(0, text.find('\0'));
   // Bytes 0x01..0x20 are removed at both ends (a zero byte already ended the text).

@@ -15,6 +15,7 @@ enum ArchiveTypeCode : uint8_t {
   kArchiveBzip2 = 4,
   kArchiveGzip = 5,
   kArchiveTar = 6,
+  kArchiveDex = 7,  // not an archive: a DEX file, Android's compiled form, read as one
 };
 
 // The code of a content given by its first 16 bytes (exactly 16 are needed).

@@ -18,6 +18,7 @@
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
 #include "base/Text.h"
+#include "classfile/DexFile.h"
 #include "classfile/JavaClassFile.h"
 #include "translate/UnitNaming.h"
 #include "unitgen/UnitWriter.h"
@@ -42,25 +43,55 @@ void EnsureDirectory(const std::string& dir) {
   if (error) throw std::runtime_error("cannot create " + dir + ": " + error.message());
 }
 
-bool IsArchiveInput(const std::string& inputPath) { return !HasClassExtension(FileNamePart(inputPath)); }
+bool IsClassFileInput(const std::string& inputPath) { return HasClassExtension(FileNamePart(inputPath)); }
 
-// Lays an input out in the temporary directory: the class entries of an archive, or a copy of a
-// loose class file under its own name, or under a free one when an earlier input took that name.
+// Lays an input out: the class entries of an archive, or a copy of a loose class file under its own
+// name (or a free one when an earlier input took that name), in the temporary directory; the DEX files
+// of an archive, or a loose DEX file, in memory.
 ArchiveFindings LoadInput(const std::string& inputPath, const std::string& tempDir,
                           const std::function<bool()>& stopRequested) {
-  if (IsArchiveInput(inputPath)) return ExtractClassEntries(inputPath, tempDir, stopRequested);
+  if (!IsClassFileInput(inputPath)) {
+    if (GetFileArchiveType(inputPath) == kArchiveDex)
+      return {{{FileNamePart(inputPath), std::make_shared<const std::string>(ReadWholeFile(inputPath))}}};
+    ArchiveFindings findings = ExtractClassEntries(inputPath, tempDir, stopRequested);
+    for (EntryInMemory& dex : findings.dexFiles) dex.name = FileNamePart(inputPath) + "!" + dex.name;
+    return findings;
+  }
   std::error_code error;
   fs::copy_file(inputPath, FreeTargetPath(fs::path(tempDir) / FileNamePart(inputPath)), error);
   if (error) throw std::runtime_error("cannot copy " + inputPath + " to " + tempDir + ": " + error.message());
   return {};
 }
 
+// One class the run converts: a class file in the temporary directory, or a class of a DEX file.
+struct ClassItem {
+  std::string path;  // the class file; empty for a class of a DEX file
+  const DexFile* dex = nullptr;
+  uint32_t dexClass = 0;
+  std::string shown;  // how the log names it
+  std::string key;    // "pkg/Name.class": its place in the run's order, and the name patterns read
+
+  // Loads the class into `converter`; false when a class file turns out to be no class file.
+  bool LoadInto(TJavaClassFile& converter, const std::string& tempDir) const {
+    return dex != nullptr ? converter.LoadDexClass(*dex, dexClass) : converter.Load(path, tempDir);
+  }
+};
+
+// The order in which the class files of a folder are met: folder by folder, the names of each folder
+// in byte order, a folder's contents in the place of its name. Comparing whole paths does the same
+// when "/" sorts before every other byte.
+bool ComesBeforeInFolderOrder(const std::string& a, const std::string& b) {
+  const auto rank = [](char c) { return c == '/' ? -1 : static_cast<int>(static_cast<unsigned char>(c)); };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return rank(x) < rank(y); });
+}
+
 // Ends a run that its host asked to stop; caught by RunConversion.
 struct RunStopped {};
 
-// What was done with one class file ahead of its turn: converted (merged mode: the text), or only
-// loaded (single mode: the unit is written at the file's turn, with the options of that moment), or
-// the error raised.
+// What was done with one class ahead of its turn: converted (merged mode: the text), or only loaded
+// (single mode: the unit is written at the class's turn, with the options of that moment), or the
+// error raised.
 struct PreparedConversion {
   std::string text;
   std::exception_ptr error;
@@ -87,12 +118,15 @@ class Run {
  private:
   void CheckRequest();
   bool RefuseBadPaths();
-  std::vector<std::string> SelectClassFiles(std::vector<std::string> classFiles);
+  void LoadInputs();
+  void OpenDexFile(const EntryInMemory& file);
+  std::vector<ClassItem> ListClasses() const;
+  std::vector<ClassItem> SelectClasses(std::vector<ClassItem> classes);
   TJavaClassFile& NewConverter(bool merged);
-  void ConvertFile(const std::string& path, bool merged, TJavaClassFile& converter,
-                   const PreparedConversion* prepared);
-  std::vector<PreparedConversion> ConvertAhead(const std::vector<std::string>& classFiles);
-  std::vector<PreparedConversion> LoadAhead(const std::vector<std::string>& classFiles);
+  std::string ConvertNow(const ClassItem& item, TJavaClassFile& converter) const;
+  void ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter, const PreparedConversion* prepared);
+  std::vector<PreparedConversion> ConvertAhead(const std::vector<ClassItem>& classes);
+  std::vector<PreparedConversion> LoadAhead(const std::vector<ClassItem>& classes);
   void ApplyCurrentOptions(TJavaClassFile& converter, bool merged);
   void WriteMergedUnit(const std::string& lastRelativeName);
   bool StopRequested() const { return host_.StopRequested(); }
@@ -107,6 +141,8 @@ class Run {
   std::string mergedUnitName_;
   std::optional<ClassSelection> selection_;                  // none: every class file is converted
   std::vector<std::unique_ptr<TJavaClassFile>> converters_;  // every converter of the run, owned
+  std::vector<std::unique_ptr<DexFile>> dexFiles_;           // the DEX files of the inputs, in order
+  std::vector<std::string> dexErrors_;                       // log lines of DEX files that cannot be read
   TJavaClassFileList mergedList_;                            // one place per class file; null when blank
 };
 
@@ -133,7 +169,9 @@ bool Run::RefuseBadPaths() {
   }
   host_.SaveSettings();
   for (const std::string& path : inputPaths_) {
-    if (IsArchiveInput(path) && GetFileArchiveType(path) != kArchiveZip) {
+    if (IsClassFileInput(path)) continue;
+    const uint8_t type = GetFileArchiveType(path);
+    if (type != kArchiveZip && type != kArchiveDex) {
       host_.Refuse(kRefuseFormat, RunField::kInputFile);
       return true;
     }
@@ -141,14 +179,52 @@ bool Run::RefuseBadPaths() {
   return false;
 }
 
-// Keeps the class files whose Java names the patterns select. The name is read from the file's path
-// below the temporary directory, so that a file which is left out is never opened, let alone parsed.
-std::vector<std::string> Run::SelectClassFiles(std::vector<std::string> classFiles) {
-  if (!selection_) return classFiles;
-  std::vector<std::string> chosen;
-  for (std::string& path : classFiles) {
-    if (selection_->Selects(DottedClassName(RelativeName(path, request_.tempDir))))
-      chosen.push_back(std::move(path));
+void Run::LoadInputs() {
+  PrepareEmptyDirectory(request_.tempDir);
+  for (const std::string& path : inputPaths_) {
+    for (const EntryInMemory& dex : LoadInput(path, request_.tempDir, [this] { return StopRequested(); }).dexFiles)
+      OpenDexFile(dex);
+    ThrowIfStopped();
+  }
+}
+
+// A DEX file whose header or tables are damaged is one error line of the log, and the run goes on.
+void Run::OpenDexFile(const EntryInMemory& file) {
+  try {
+    dexFiles_.push_back(std::make_unique<DexFile>(file.bytes, file.name));
+  } catch (const DexFormatError& error) {
+    dexErrors_.push_back(file.name + kFileError + error.what());
+  }
+}
+
+// The class files in the temporary directory and the classes of the DEX files, each class of a DEX
+// file in the place that its class file would take.
+std::vector<ClassItem> Run::ListClasses() const {
+  std::vector<ClassItem> classes;
+  for (std::string& path : FindClassFiles(request_.tempDir)) {
+    std::string relative = RelativeName(path, request_.tempDir);
+    classes.push_back({std::move(path), nullptr, 0, relative, relative});
+  }
+  if (dexFiles_.empty()) return classes;
+  for (const auto& dex : dexFiles_) {
+    for (uint32_t c = 0; c < dex->ClassCount(); ++c) {
+      std::string key = dex->ClassName(c) + ".class";
+      classes.push_back({{}, dex.get(), c, dex->Name() + "!" + key, std::move(key)});
+    }
+  }
+  std::stable_sort(classes.begin(), classes.end(),
+                   [](const ClassItem& a, const ClassItem& b) { return ComesBeforeInFolderOrder(a.key, b.key); });
+  return classes;
+}
+
+// Keeps the classes whose Java names the patterns select. The name is read from the class file's
+// path below the temporary directory, so that a file which is left out is never opened, let alone
+// parsed.
+std::vector<ClassItem> Run::SelectClasses(std::vector<ClassItem> classes) {
+  if (!selection_) return classes;
+  std::vector<ClassItem> chosen;
+  for (ClassItem& item : classes) {
+    if (selection_->Selects(DottedClassName(item.key))) chosen.push_back(std::move(item));
   }
   for (const std::string& pattern : selection_->Unmatched()) host_.ReportUnmatchedClassPattern(pattern);
   return chosen;
@@ -161,18 +237,13 @@ RunOutcome Run::Perform() {
 
   host_.AddInfo("");
   host_.AddInfo(kLoading);
-  PrepareEmptyDirectory(request_.tempDir);
-  ArchiveFindings findings;
-  for (const std::string& path : inputPaths_) {
-    if (LoadInput(path, request_.tempDir, [this] { return StopRequested(); }).holdsDex) findings.holdsDex = true;
-    ThrowIfStopped();
-  }
-  const std::vector<std::string> classFiles = SelectClassFiles(FindClassFiles(request_.tempDir));
+  LoadInputs();
+  const std::vector<ClassItem> classFiles = SelectClasses(ListClasses());
 
   host_.AddInfo(kConverting);
+  for (const std::string& line : dexErrors_) host_.AddInfo(line);
   if (classFiles.empty()) {
     host_.AddInfo(kNothingToConvert);
-    if (findings.holdsDex) host_.AddInfo(kDexNotRead);
     RemoveDirectoryTree(request_.tempDir);
     return RunOutcome::kNothingToConvert;
   }
@@ -185,7 +256,7 @@ RunOutcome Run::Perform() {
     const std::vector<PreparedConversion> prepared = ConvertAhead(classFiles);
     for (size_t i = 0; i < classFiles.size(); ++i) {
       ThrowIfStopped();
-      lastRelativeName = RelativeName(classFiles[i], request_.tempDir);
+      lastRelativeName = classFiles[i].shown;
       ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
     }
   } else if (!merged && host_.CurrentOptions().IsDeclareExternalTypes && classFiles.size() >= 2) {
@@ -200,16 +271,17 @@ RunOutcome Run::Perform() {
       ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
     }
   } else {
-    for (const std::string& path : classFiles) {
+    for (const ClassItem& item : classFiles) {
       ThrowIfStopped();
-      lastRelativeName = RelativeName(path, request_.tempDir);
-      ConvertFile(path, merged, NewConverter(merged), nullptr);
+      lastRelativeName = item.shown;
+      ConvertFile(item, merged, NewConverter(merged), nullptr);
     }
   }
   ThrowIfStopped();
   if (merged) WriteMergedUnit(lastRelativeName);
 
   converters_.clear();
+  dexFiles_.clear();
   RemoveDirectoryTree(request_.tempDir);
   host_.AddInfo(kFinished);
   return RunOutcome::kCompleted;
@@ -230,7 +302,7 @@ void Run::ApplyCurrentOptions(TJavaClassFile& converter, bool merged) {
 
 // Loads every class file into its converter, then gives every converter the set of the classes
 // that get a unit: those that loaded and pass the class filter.
-std::vector<PreparedConversion> Run::LoadAhead(const std::vector<std::string>& classFiles) {
+std::vector<PreparedConversion> Run::LoadAhead(const std::vector<ClassItem>& classFiles) {
   std::vector<PreparedConversion> prepared(classFiles.size());
   std::vector<std::string> names(classFiles.size());
   ParallelFor(classFiles.size(), WorkerThreads(classFiles.size(), kFilesWorthAThread),
@@ -240,7 +312,7 @@ std::vector<PreparedConversion> Run::LoadAhead(const std::vector<std::string>& c
                 p.loadedOnly = true;
                 try {
                   TJavaClassFile& converter = *converters_[i];
-                  p.isClass = converter.Load(classFiles[i], request_.tempDir);
+                  p.isClass = classFiles[i].LoadInto(converter, request_.tempDir);
                   if (!p.isClass) return;
                   std::string name = converter.MakeClassName();
                   if (converter.IsClassAccessible(converter.ClassFile().AccessFlags, name))
@@ -257,13 +329,13 @@ std::vector<PreparedConversion> Run::LoadAhead(const std::vector<std::string>& c
   return prepared;
 }
 
-std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<std::string>& classFiles) {
+std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<ClassItem>& classFiles) {
   std::vector<PreparedConversion> prepared(classFiles.size());
   const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
   ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned) {
     if (StopRequested()) return;  // the run ends at the next file's turn
     try {
-      prepared[i].text = converters_[i]->Convert(classFiles[i], request_.tempDir, inputPaths_.front());
+      prepared[i].text = ConvertNow(classFiles[i], *converters_[i]);
     } catch (...) {
       prepared[i].error = std::current_exception();  // logged at the file's turn
     }
@@ -271,16 +343,19 @@ std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<std::string>
   return prepared;
 }
 
-void Run::ConvertFile(const std::string& path, bool merged, TJavaClassFile& converter,
+// What Convert gives for the class: its unit, "MultiMode", or nothing.
+std::string Run::ConvertNow(const ClassItem& item, TJavaClassFile& converter) const {
+  return item.LoadInto(converter, request_.tempDir) ? converter.ConvertLoaded() : std::string();
+}
+
+void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter,
                       const PreparedConversion* prepared) {
-  const std::string relative = RelativeName(path, request_.tempDir);
+  const std::string& relative = item.shown;
 
   bool analysed = false;
   try {
     host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
-    const std::string text = prepared != nullptr
-                                 ? prepared->Result(converter)
-                                 : converter.Convert(path, request_.tempDir, inputPaths_.front());
+    const std::string text = prepared != nullptr ? prepared->Result(converter) : ConvertNow(item, converter);
     EnsureDirectory(outputDir_);
     if (IsBlank(text)) {
       host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));

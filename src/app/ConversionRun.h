@@ -88,8 +88,6 @@ inline constexpr char kFileError[] = " 转换发生错误： ";
 inline constexpr char kSavingMerged[] = "开始保存文件";
 inline constexpr char kFinished[] = "转换完毕，个别文件需要自己加 USES。";
 inline constexpr char kNothingToConvert[] = "没有找到可以转换的 Class 文件。";
-inline constexpr char kDexNotRead[] =
-    "这里只有 Android 的编译格式 classes.dex，本程序不读取它；请使用该库的 .jar 或 .aar 文件。";
 }  // namespace runtext
 
 }  // namespace brastok

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -72,6 +74,18 @@ std::vector<std::string> FindClassFiles(const std::string& root) {
   std::vector<std::string> found;
   CollectClassFiles(root, found);
   return found;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + path);
+  std::string bytes;
+  std::error_code error;
+  const uintmax_t size = fs::file_size(path, error);
+  if (!error) bytes.reserve(static_cast<size_t>(size));
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("cannot read " + path);
+  return bytes;
 }
 
 namespace {

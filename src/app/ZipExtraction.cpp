@@ -176,9 +176,9 @@ void ExtractEntry(zip_t* archive, const PlannedEntry& entry, const std::string& 
   }
 }
 
-// A jar inside an archive, read whole into memory under the same checks as a class entry. The
+// A jar or a DEX file inside an archive, read whole into memory under the same checks as a class entry. The
 // memory is reserved as it fills, so a header that claims a huge size costs nothing by itself.
-std::shared_ptr<const std::string> ReadInnerJar(zip_t* archive, const PlannedEntry& entry,
+std::shared_ptr<const std::string> ReadIntoMemory(zip_t* archive, const PlannedEntry& entry,
                                                 const std::string& archiveName) {
   constexpr zip_uint64_t kFirstReservation = 16u << 20;
   const ZipEntryFile in = OpenEntry(archive, entry, archiveName);
@@ -237,7 +237,7 @@ struct ArchiveScan {
   bool hasClassEntry = false;              // a class entry, also one skipped for its name
   std::optional<PlannedEntry> classesJar;  // the first "classes.jar" at the root
   std::vector<PlannedEntry> libraryJars;   // "libs/*.jar", in the byte order of their names
-  bool holdsDex = false;                   // a "classes.dex" at the root
+  std::vector<std::pair<unsigned, PlannedEntry>> dexFiles;  // "classes<N>.dex" at the root, by N
 };
 
 bool IsLibraryJar(const std::string& relative) {
@@ -245,6 +245,22 @@ bool IsLibraryJar(const std::string& relative) {
   return relative.size() > kFolder.size() && relative.compare(0, kFolder.size(), kFolder) == 0 &&
          relative.find('/', kFolder.size()) == std::string::npos &&
          SameTextAscii(FileExtension(relative), ".jar");
+}
+
+// 1 for "classes.dex", N for "classesN.dex" (N from 2, without leading zeros), else 0: the names
+// under which Android looks for an app's code, in the order it takes them.
+unsigned DexFileNumber(const std::string& relative) {
+  constexpr std::string_view kStem = "classes", kExtension = ".dex";
+  const std::string_view name = relative;
+  if (name.size() < kStem.size() + kExtension.size() || name.compare(0, kStem.size(), kStem) != 0 ||
+      name.compare(name.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+    return 0;
+  const std::string_view digits = name.substr(kStem.size(), name.size() - kStem.size() - kExtension.size());
+  if (digits.empty()) return 1;
+  if (digits.size() > 6 || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return 0;
+  const unsigned number = static_cast<unsigned>(std::stoul(std::string(digits)));
+  return number >= 2 ? number : 0;
 }
 
 ArchiveScan ScanArchive(zip_t* archive, const std::string& archiveName) {
@@ -268,10 +284,12 @@ ArchiveScan ScanArchive(zip_t* archive, const std::string& archiveName) {
       if (!scan.classesJar) scan.classesJar = std::move(entry);
     } else if (IsLibraryJar(entry.relative)) {
       scan.libraryJars.push_back(std::move(entry));
-    } else if (entry.relative == "classes.dex") {
-      scan.holdsDex = true;
+    } else if (const unsigned number = DexFileNumber(entry.relative); number != 0) {
+      scan.dexFiles.emplace_back(number, std::move(entry));
     }
   }
+  std::stable_sort(scan.dexFiles.begin(), scan.dexFiles.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::stable_sort(scan.libraryJars.begin(), scan.libraryJars.end(),
                    [](const PlannedEntry& a, const PlannedEntry& b) { return a.relative < b.relative; });
   return scan;
@@ -358,9 +376,17 @@ ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::s
   const ZipArchive archive = outer.Open();
   const ArchiveScan scan = ScanArchive(archive.get(), outer.name());
   const fs::path root(destDir);
-  if (scan.hasClassEntry || !scan.classesJar) {
+  if (scan.hasClassEntry || (!scan.classesJar && scan.dexFiles.empty())) {
     ExtractPlan(outer, archive.get(), scan.classEntries, root, stopRequested);
-    return {scan.holdsDex};
+    return {};
+  }
+  if (!scan.classesJar) {
+    ArchiveFindings findings;
+    for (const auto& [number, entry] : scan.dexFiles) {
+      if (stopRequested && stopRequested()) break;
+      findings.dexFiles.push_back({entry.name, ReadIntoMemory(archive.get(), entry, outer.name())});
+    }
+    return findings;
   }
 
   // An Android library keeps its classes in jars: classes.jar first, then those it bundles.
@@ -369,12 +395,12 @@ ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::s
   for (const PlannedEntry* jar : jars) {
     if (stopRequested && stopRequested()) break;
     const ArchiveSource inner = ArchiveSource::Memory(outer.name() + "!" + jar->name,
-                                                      ReadInnerJar(archive.get(), *jar, outer.name()));
+                                                      ReadIntoMemory(archive.get(), *jar, outer.name()));
     const ZipArchive innerArchive = inner.Open();
     ExtractPlan(inner, innerArchive.get(), ScanArchive(innerArchive.get(), inner.name()).classEntries, root,
                 stopRequested);
   }
-  return {scan.holdsDex};
+  return {};
 }
 
 }  // namespace brastok

@@ -4,13 +4,23 @@
 
 #include <functional>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace brastok {
 
-// What an archive showed besides the class entries that were written.
+// A file of an archive read into memory.
+struct EntryInMemory {
+  std::string name;  // the entry's name
+  std::shared_ptr<const std::string> bytes;
+};
+
+// What an archive held besides the class entries that were written.
 struct ArchiveFindings {
-  bool holdsDex = false;  // an entry "classes.dex" at its root: Android's compiled form, never read
+  // Android's compiled form: "classes.dex", "classes2.dex", ... at the root of an archive with no
+  // class entry and no "classes.jar", in that order.
+  std::vector<EntryInMemory> dexFiles;
 };
 
 // Extracts every entry of `archivePath` whose name ends in ".class" (ignoring case) into `destDir`,
@@ -24,6 +34,9 @@ struct ArchiveFindings {
 //    library) has the class entries of that jar extracted instead, then those of every "libs/*.jar"
 //    in the byte order of their names, each by the rules above. Those jars are read into memory;
 //    messages name them "<archivePath>!<entry name>". Jars inside them are not looked into.
+//  - An archive with neither (an app, or a jar made for a device) has its "classes.dex",
+//    "classes2.dex", "classes3.dex", ... at the root read into memory, under the checks a class entry
+//    gets, and returned; nothing is written for them.
 //  - Into a folder that holds files already (a later input of the run), nothing is overwritten:
 //    the same rule gives an entry that meets an earlier file a free name.
 // `stopRequested`, when given, is asked before every entry, from several threads at once; once it

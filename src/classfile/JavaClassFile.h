@@ -42,6 +42,7 @@
 namespace brastok {
 
 class TJavaClassFile;
+class DexFile;
 // Types of the translation room that some of the operations below take.
 class ClassNameChanges;
 class PascalTypeCache;
@@ -227,6 +228,10 @@ class TJavaClassFile {
   bool Load(const std::string& AFileName, const std::string& BaseDir);
   // The same on bytes already in memory; AFileName and BaseDir only name the file.
   bool LoadData(std::string_view data, const std::string& AFileName, const std::string& BaseDir);
+  // Lays class `classIndex` of a DEX file into the model, as a class file with the same
+  // declarations would have filled it (see DexClassReader.cpp); always true. The file is named
+  // "<dex name>!<internal name>.class". Throws DexFormatError when the class's data is damaged.
+  bool LoadDexClass(const DexFile& dex, uint32_t classIndex);
 
   // ---- Options (read-write) -----------------------------------------------------------------------
   const std::string& IniFileName() const { return FIniFileName; }
