@@ -38,8 +38,6 @@ inline const std::string kRefuseFileName = "请输入正确的文件名！";
 inline const std::string kRefuseOutputDir = "输出路径不存在！";
 inline const std::string kRefuseFormat = "不支持的文件格式！";
 inline const std::string kNothingToConvert = "没有找到可以转换的 Class 文件。";
-inline const std::string kDexNotRead =
-    "这里只有 Android 的编译格式 classes.dex，本程序不读取它；请使用该库的 .jar 或 .aar 文件。";
 }  // namespace logtext
 
 using LogLines = std::vector<std::string>;
@@ -51,10 +49,12 @@ inline LogLines RunLog(const std::vector<LogLines>& middle) {
   lines.push_back(logtext::kFinished);
   return lines;
 }
-// The whole log of a run whose input held no class file; `dex` when it held a classes.dex instead.
-inline LogLines NothingToConvertLog(bool dex) {
-  LogLines lines{"", logtext::kLoading, logtext::kConverting, logtext::kNothingToConvert};
-  if (dex) lines.push_back(logtext::kDexNotRead);
+// The whole log of a run whose input held no class, after the error lines of the DEX files that
+// could not be read.
+inline LogLines NothingToConvertLog(const LogLines& dexErrors = {}) {
+  LogLines lines{"", logtext::kLoading, logtext::kConverting};
+  lines.insert(lines.end(), dexErrors.begin(), dexErrors.end());
+  lines.push_back(logtext::kNothingToConvert);
   return lines;
 }
 // Single mode: a class file whose unit was saved, or whose outcome line is relativeName + `outcome`.

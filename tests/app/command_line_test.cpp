@@ -242,7 +242,7 @@ TEST_F(CommandLineTest, ArchiveWithoutClassFilesSaysSoAndExitsWithOne) {
   struct Case {
     const char* why;
     std::vector<ZipEntry> entries;
-    bool dex;  // the second line, on Android's compiled form, follows
+    LogLines dexErrors;  // of DEX files that could not be read
   };
   const Case cases[] = {
       {"resources only",
@@ -250,18 +250,18 @@ TEST_F(CommandLineTest, ArchiveWithoutClassFilesSaysSoAndExitsWithOne) {
         {"res/a.txt", "class", kDeflated},
         {"classes/", ""},
         {"Foo.class.txt", "x"}},
-       false},
-      {"no entries at all", {}, false},
-      {"an app: classes.dex at the root",
-       {{"AndroidManifest.xml", "<manifest/>"}, {"classes.dex", "dex\n035\0", kDeflated}, {"res/", ""}},
-       true},
-      {"classes.dex elsewhere is no app's code", {{"assets/classes.dex", "dex\n035\0"}}, false},
+       {}},
+      {"no entries at all", {}, {}},
+      {"an app whose classes.dex is cut short",
+       {{"AndroidManifest.xml", "<manifest/>"}, {"classes.dex", std::string("dex\n035\0", 8), kDeflated}, {"res/", ""}},
+       {"empty.apk!classes.dex" + logtext::kFileError + "damaged dex file: the header needs 112 bytes, the file has 8"}},
+      {"classes.dex elsewhere is no app's code", {{"assets/classes.dex", "dex\n035\0"}}, {}},
       {"an Android library whose classes.jar holds no class",
        {{"classes.jar", JarBytes({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"}})}, {"res/", ""}},
-       false},
+       {}},
       {"jars in libs/ without a classes.jar are not looked into",
        {{"libs/extra.jar", JarBytes({{"x/Extra.class", ClassBytes("x/Extra")}})}},
-       false},
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -270,7 +270,7 @@ TEST_F(CommandLineTest, ArchiveWithoutClassFilesSaysSoAndExitsWithOne) {
       const CliResult r = Convert(Jar("empty.apk", c.entries), {"--set", mode});
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err, "");
-      EXPECT_EQ(r.lines(), NothingToConvertLog(c.dex));
+      EXPECT_EQ(r.lines(), NothingToConvertLog(c.dexErrors));
       EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
     }
   }
@@ -378,7 +378,7 @@ TEST_F(CommandLineTest, JarsAreLookedIntoOnlyWhereAnAndroidLibraryKeepsItsClasse
        RunLog({Saved("own/Own.class", "Androidapi.JNI.own.Own")})},
       {"a class entry whose name is skipped still counts as one of its own",
        {{"../Climb.class", ClassBytes("e/Climb")}, {"classes.jar", inner}},
-       NothingToConvertLog(false)},
+       NothingToConvertLog()},
       {"a jar inside classes.jar is not looked into",
        {{"classes.jar", JarBytes({{"nested.jar", inner}, {"top/Top.class", ClassBytes("top/Top")}})}},
        RunLog({Saved("top/Top.class", "Androidapi.JNI.top.Top")})},
@@ -1436,7 +1436,7 @@ TEST_F(CommandLineTest, PatternsThatLeaveNoClassFileConvertNothing) {
   const CliResult r = Convert(jar, {"--classes", "com.example.Nope"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "brastokpas-cli: --classes com.example.Nope matched no class file\n");
-  EXPECT_EQ(r.lines(), NothingToConvertLog(false));
+  EXPECT_EQ(r.lines(), NothingToConvertLog());
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
 }
 

@@ -522,17 +522,20 @@ TEST_F(ConversionRunTest, RunThatFindsNoClassFileSaysSoAndRemovesItsTemporaryFol
   struct Case {
     const char* why;
     std::vector<ZipEntry> entries;
-    bool dex;
+    LogLines dexErrors;
   };
+  const std::string cut = "damaged dex file: the header needs 112 bytes, the file has 8";
   const Case cases[] = {
-      {"resources only", {{"res/a.txt", "text"}, {"META-INF/", ""}}, false},
-      {"an app", {{"classes.dex", "dex\n035\0"}, {"classes2.dex", "dex\n035\0"}}, true},
+      {"resources only", {{"res/a.txt", "text"}, {"META-INF/", ""}}, {}},
+      {"an app whose DEX files are cut short, listed out of order",
+       {{"classes2.dex", std::string("dex\n035\0", 8)}, {"classes.dex", std::string("dex\n035\0", 8)}},
+       {"nothing.zip!classes.dex" + logtext::kFileError + cut, "nothing.zip!classes2.dex" + logtext::kFileError + cut}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ScriptedHost host;
     EXPECT_EQ(RunConversion(Request(Jar("nothing.zip", c.entries)), host), RunOutcome::kNothingToConvert);
-    EXPECT_EQ(host.log, NothingToConvertLog(c.dex));
+    EXPECT_EQ(host.log, NothingToConvertLog(c.dexErrors));
     EXPECT_EQ(host.calls.front(), "save");
     EXPECT_FALSE(fs::exists(temp_));
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
