@@ -117,9 +117,10 @@ std::unique_ptr<QFileDialog> MakeOpenDialogJar(QWidget* owner) {
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setDefaultSuffix(QStringLiteral("jar"));
   dialog->setNameFilters({
-      QStringLiteral("支持的文件(*.jar;*.aar;*.class) (*.jar *.aar *.class)"),
+      QStringLiteral("支持的文件(*.jar;*.aar;*.apk;*.dex;*.class) (*.jar *.aar *.apk *.dex *.class)"),
       QStringLiteral("Jar 文件 (*.jar)"),
       QStringLiteral("Android 库文件 (*.aar)"),
+      QStringLiteral("Android 应用与 DEX 文件 (*.apk *.dex)"),
       QStringLiteral("已编译的 class 文件 (*.class)"),
       QStringLiteral("所有文件(*.*) (*)"),
   });
