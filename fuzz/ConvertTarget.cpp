@@ -8,10 +8,7 @@
 
 namespace brastok::fuzz {
 
-namespace {
-
-// One bit per option of the table, lowest bit first, MultiMode left out (the mode has a bit of its
-// own): the first byte holds the first eight options, the second byte's upper seven bits the rest.
+// The first byte holds the first eight options, the second byte's upper seven bits the rest.
 ConversionOptions OptionsFromBits(uint16_t bits, bool merged) {
   ConversionOptions options;
   unsigned bit = 0;
@@ -23,8 +20,6 @@ ConversionOptions OptionsFromBits(uint16_t bits, bool merged) {
   options.MultiMode = merged;
   return options;
 }
-
-}  // namespace
 
 void ConvertOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return;

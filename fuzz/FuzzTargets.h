@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "classfile/ConversionOptions.h"
+
 namespace brastok::fuzz {
 
 // An arbitrary byte string as a class file, through Convert and the unit writer. The first byte
@@ -12,6 +14,16 @@ namespace brastok::fuzz {
 // A truncated class file ends the input quietly; any other exception escapes. Aborts when an
 // invariant breaks: a class analysed in merged mode must give a non-empty unit.
 void ConvertOneInput(const uint8_t* data, size_t size);
+
+// An arbitrary byte string as a DEX file: the same two bytes first, then the file. Every class of it
+// is loaded and converted; in merged mode all of them go into one unit. A damaged file or class
+// (DexFormatError) is passed over; any other exception escapes. Aborts when a class analysed in
+// merged mode gives an empty unit.
+void ConvertOneDexInput(const uint8_t* data, size_t size);
+
+// The options that the first two bytes of an input choose: one bit per option of the option table
+// other than MultiMode, lowest bit first; `merged` sets MultiMode.
+ConversionOptions OptionsFromBits(uint16_t bits, bool merged);
 
 // An arbitrary byte string as the input file of a whole conversion run (detection, extraction of a
 // zip archive into the temporary directory, conversion, writing the units). The first byte chooses

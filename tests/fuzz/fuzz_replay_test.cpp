@@ -38,6 +38,8 @@ void Replay(const std::string& target, void (*run)(const uint8_t*, size_t)) {
 
 TEST(FuzzReplay, ClassFileInputsConvertWithoutFault) { Replay("convert", &ConvertOneInput); }
 
+TEST(FuzzReplay, DexInputsConvertWithoutFault) { Replay("dex", &ConvertOneDexInput); }
+
 TEST(FuzzReplay, ArchiveInputsRunWithoutFault) { Replay("archive", &RunOneArchiveInput); }
 
 }  // namespace
