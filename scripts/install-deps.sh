@@ -18,6 +18,7 @@ all_packages=(
   fp-compiler
   libcommons-lang3-java libguava-java libkotlinx-coroutines-java kotlin libjsr305-java
   libcommons-io-java libcommons-text-java libcommons-collections3-java libjsoup-java
+  libsmali-java libasm-java dexdump
   python3 time bc
   qt6-base-dev fonts-noto-cjk fonts-wine
   xvfb xauth imagemagick

@@ -18,6 +18,20 @@ inline std::string JavaBaseJar() { return BRASTOK_JAVA_BASE_JAR; }
 // A small library built on Android's classes (tests/fixtures/java/androidlib), without them.
 inline std::string AndroidLibraryJar() { return std::string(BRASTOK_FIXTURES_BIN) + "/androidlib.jar"; }
 
+// A DEX file made at build time by tests/tools/JarToDex.java: DexFixture("classes-17") is
+// dex/classes-17.dex, made from the class-file set classes-17. The others: classes-17-nodebug,
+// classes-17-params, classes-17-api26 (version 038), classes-11 (037), classes-8 (035), androidlib,
+// guava and commons-lang3.
+inline std::string DexFixture(const std::string& name) {
+  return std::string(BRASTOK_FIXTURES_BIN) + "/dex/" + name + ".dex";
+}
+
+// java.base as an Android package: classes.dex, classes2.dex and classes3.dex at the root of a zip.
+inline std::string JavaBaseApk() { return std::string(BRASTOK_FIXTURES_BIN) + "/dex/java.base.apk"; }
+
+// The folder of the same DEX files, unpacked.
+inline std::string JavaBaseDexFolder() { return std::string(BRASTOK_FIXTURES_BIN) + "/dex/java.base"; }
+
 inline std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
