@@ -88,7 +88,8 @@ std::vector<Class> Dexdump(const std::string& file) {
       // "        0x0000 - 0x0002 reg=3 value Ljava/lang/Object;": name and type after the register.
       const std::string rest = line.substr(line.find("reg=") + 4);
       const std::string local = rest.substr(rest.find(' ') + 1);
-      if (!StartsWith(local, "this ")) section->back().parameters.push_back(local);
+      // Parameters without a name show as "(null)"; the model has no row for them.
+      if (!StartsWith(local, "this ") && !StartsWith(local, "(null) ")) section->back().parameters.push_back(local);
     }
   }
   return classes;

@@ -26,6 +26,12 @@ inline std::string DexFixture(const std::string& name) {
   return std::string(BRASTOK_FIXTURES_BIN) + "/dex/" + name + ".dex";
 }
 
+// The class files that DexFixture(name) was made from, their fields and methods put into the order
+// the DEX file holds them: units made from both must agree line for line.
+inline std::string DexOrderJar(const std::string& name) {
+  return std::string(BRASTOK_FIXTURES_BIN) + "/dex/" + name + "-dex-order.jar";
+}
+
 // java.base as an Android package: classes.dex, classes2.dex and classes3.dex at the root of a zip.
 inline std::string JavaBaseApk() { return std::string(BRASTOK_FIXTURES_BIN) + "/dex/java.base.apk"; }
 

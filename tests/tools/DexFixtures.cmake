@@ -10,6 +10,8 @@
 #   java.base/classes.dex, classes2.dex, ...                         java.base.jar split into files of
 #   java.base.apk                                                    at most 25,000 methods, and those
 #                                                                    files zipped as an Android package
+#   <name>-dex-order.jar beside each                                 the class files again, their fields
+#                                                                    and methods in the DEX files' order
 # tests/tools/JarToDex.java writes them with dexlib2 (Debian: libsmali-java), reading the class files
 # with ASM (libasm-java).
 
@@ -47,13 +49,15 @@ set(DEX_DIR ${CMAKE_CURRENT_BINARY_DIR}/dex)
 set(DEX_OUTPUTS)
 
 # make_dex(OUTPUT_NAME INPUT INPUT_DEPENDENCY [tool options...]): dex/OUTPUT_NAME.dex from a jar or
-# a folder of class files; INPUT_DEPENDENCY is the file whose change means a new input.
+# a folder of class files, and dex/OUTPUT_NAME-dex-order.jar, the same class files with their members
+# in the DEX file's order; INPUT_DEPENDENCY is the file whose change means a new input.
 function(make_dex name input input_dependency)
   set(output ${DEX_DIR}/${name}.dex)
+  set(reordered ${DEX_DIR}/${name}-dex-order.jar)
   add_custom_command(
-    OUTPUT ${output}
+    OUTPUT ${output} ${reordered}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DEX_DIR}
-    COMMAND ${JAR_TO_DEX} ${ARGN} ${input} ${output}
+    COMMAND ${JAR_TO_DEX} ${ARGN} --reordered-jar ${reordered} ${input} ${output}
     DEPENDS ${JAR_TO_DEX_CLASSES}/JarToDex.class ${input_dependency}
     COMMENT "Writing the DEX fixture ${name}.dex"
     VERBATIM)
@@ -77,9 +81,10 @@ make_dex(commons-lang3 ${JAVA_LIBRARIES}/commons-lang3.jar ${JAVA_LIBRARIES}/com
 set(JAVA_BASE_DEX_FOLDER ${DEX_DIR}/java.base)
 set(JAVA_BASE_APK ${DEX_DIR}/java.base.apk)
 add_custom_command(
-  OUTPUT ${JAVA_BASE_APK} ${JAVA_BASE_DEX_FOLDER}/classes.dex
+  OUTPUT ${JAVA_BASE_APK} ${JAVA_BASE_DEX_FOLDER}/classes.dex ${DEX_DIR}/java.base-dex-order.jar
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${JAVA_BASE_DEX_FOLDER} ${JAVA_BASE_APK}
-  COMMAND ${JAR_TO_DEX} --api 28 --max-methods 25000 ${JAVA_BASE_JAR} ${JAVA_BASE_DEX_FOLDER}
+  COMMAND ${JAR_TO_DEX} --api 28 --max-methods 25000 --reordered-jar ${DEX_DIR}/java.base-dex-order.jar
+          ${JAVA_BASE_JAR} ${JAVA_BASE_DEX_FOLDER}
   COMMAND ${Java_JAR_EXECUTABLE} --create --no-manifest --date 2000-01-01T00:00:00Z --file ${JAVA_BASE_APK}
           -C ${JAVA_BASE_DEX_FOLDER} .
   DEPENDS ${JAR_TO_DEX_CLASSES}/JarToDex.class ${JAVA_BASE_JAR}

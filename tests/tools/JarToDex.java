@@ -10,7 +10,11 @@
 // java.lang.Deprecated, which is how DEX keeps the Deprecated attribute.
 //
 // Usage: java -cp <tool classes>:dexlib2.jar:guava.jar:asm.jar:asm-tree.jar JarToDex
-//            [--api N] [--max-methods N] [--no-debug] <input.jar|input-folder> <output.dex|output-folder>
+//            [--api N] [--max-methods N] [--no-debug] [--reordered-jar JAR]
+//            <input.jar|input-folder> <output.dex|output-folder>
+// --reordered-jar also writes the class files again, into JAR, with their fields and methods in the
+// order the DEX file holds them (DEX sorts them), so that a test can compare what is read from both
+// forms line for line.
 // Exit status 0 on success, 1 when a file cannot be read or written, 2 for a wrong command line.
 
 import static org.objectweb.asm.Opcodes.ACC_ABSTRACT;
@@ -30,6 +34,7 @@ import java.nio.file.NoSuchFileException;
 import java.nio.file.Path;
 import java.util.ArrayList;
 import java.util.Collections;
+import java.util.Comparator;
 import java.util.Enumeration;
 import java.util.HashMap;
 import java.util.List;
@@ -39,10 +44,15 @@ import java.util.TreeMap;
 import java.util.stream.Stream;
 import java.util.zip.ZipEntry;
 import java.util.zip.ZipFile;
+import java.util.zip.ZipOutputStream;
 import org.jf.dexlib2.AccessFlags;
 import org.jf.dexlib2.AnnotationVisibility;
 import org.jf.dexlib2.Opcode;
 import org.jf.dexlib2.Opcodes;
+import org.jf.dexlib2.dexbacked.DexBackedDexFile;
+import org.jf.dexlib2.iface.ClassDef;
+import org.jf.dexlib2.iface.Field;
+import org.jf.dexlib2.iface.Method;
 import org.jf.dexlib2.iface.Annotation;
 import org.jf.dexlib2.iface.instruction.Instruction;
 import org.jf.dexlib2.iface.value.EncodedValue;
@@ -64,6 +74,7 @@ import org.jf.dexlib2.immutable.value.ImmutableStringEncodedValue;
 import org.jf.dexlib2.writer.io.MemoryDataStore;
 import org.jf.dexlib2.writer.pool.DexPool;
 import org.objectweb.asm.ClassReader;
+import org.objectweb.asm.ClassWriter;
 import org.objectweb.asm.Type;
 import org.objectweb.asm.tree.ClassNode;
 import org.objectweb.asm.tree.FieldNode;
@@ -73,13 +84,14 @@ import org.objectweb.asm.tree.ParameterNode;
 
 public final class JarToDex {
   private static final String USAGE =
-      "usage: JarToDex [--api N] [--max-methods N] [--no-debug] <input.jar|input-folder>"
+      "usage: JarToDex [--api N] [--max-methods N] [--no-debug] [--reordered-jar JAR] <input.jar|input-folder>"
           + " <output.dex|output-folder>\n"
           + "  --api N          Android API level of the output (default 28); it decides the DEX version:\n"
           + "                   035 below 24, 037 for 24-25, 038 for 26-27, 039 from 28 on\n"
           + "  --max-methods N  write classes.dex, classes2.dex, ... into the output folder, each with at\n"
           + "                   most N method definitions (a class is never split)\n"
-          + "  --no-debug       leave out parameter names and MethodParameters annotations";
+          + "  --no-debug       leave out parameter names and MethodParameters annotations\n"
+          + "  --reordered-jar JAR  also write the class files into JAR, members in the DEX file's order";
 
   // ASM keeps attributes it decodes as flags above the 16 bits of a class file's access word
   // (ACC_DEPRECATED, ACC_RECORD); DEX gives bits from 0x10000 on meanings of its own.
@@ -96,7 +108,7 @@ public final class JarToDex {
     }
   }
 
-  record Options(int api, int maxMethods, boolean debug, Path input, Path output) {
+  record Options(int api, int maxMethods, boolean debug, Path reorderedJar, Path input, Path output) {
     boolean split() {
       return maxMethods > 0;
     }
@@ -128,12 +140,17 @@ public final class JarToDex {
     int api = 28;
     int maxMethods = 0;
     boolean debug = true;
+    Path reorderedJar = null;
     List<String> paths = new ArrayList<>();
     for (int i = 0; i < args.length; ++i) {
       switch (args[i]) {
         case "--api" -> api = positiveNumber(args, ++i, "--api");
         case "--max-methods" -> maxMethods = positiveNumber(args, ++i, "--max-methods");
         case "--no-debug" -> debug = false;
+        case "--reordered-jar" -> {
+          if (++i >= args.length) throw new UsageException("--reordered-jar needs a file name");
+          reorderedJar = Path.of(args[i]);
+        }
         default -> {
           if (args[i].startsWith("--")) throw new UsageException("unknown option " + args[i]);
           paths.add(args[i]);
@@ -143,7 +160,7 @@ public final class JarToDex {
     if (paths.size() != 2) {
       throw new UsageException("expected an input and an output, got " + paths.size() + " paths");
     }
-    return new Options(api, maxMethods, debug, Path.of(paths.get(0)), Path.of(paths.get(1)));
+    return new Options(api, maxMethods, debug, reorderedJar, Path.of(paths.get(0)), Path.of(paths.get(1)));
   }
 
   private static int positiveNumber(String[] args, int index, String option) throws UsageException {
@@ -159,9 +176,12 @@ public final class JarToDex {
 
   static void run(Options options) throws IOException {
     List<ImmutableClassDef> classes = new ArrayList<>();
+    List<ClassNode> nodes = new ArrayList<>();
     Map<String, String> fileOfType = new HashMap<>();
     for (Map.Entry<String, byte[]> file : readClassFiles(options.input()).entrySet()) {
-      ImmutableClassDef c = toClassDef(parse(file.getKey(), file.getValue()), options.debug());
+      ClassNode node = parse(file.getKey(), file.getValue());
+      nodes.add(node);
+      ImmutableClassDef c = toClassDef(node, options.debug());
       String earlier = fileOfType.put(c.getType(), file.getKey());
       if (earlier != null) {
         throw new IOException("the class " + c.getType() + " is in both " + earlier + " and "
@@ -171,8 +191,10 @@ public final class JarToDex {
     }
     if (classes.isEmpty()) throw new IOException(options.input() + " holds no class file");
     Opcodes opcodes = Opcodes.forApi(options.api());
+    List<byte[]> written = new ArrayList<>();
     if (!options.split()) {
-      writeDex(classes, opcodes, options.output());
+      written.add(writeDex(classes, opcodes, options.output()));
+      if (options.reorderedJar() != null) writeReorderedJar(nodes, written, opcodes, options.reorderedJar());
       return;
     }
     try {
@@ -184,8 +206,51 @@ public final class JarToDex {
     List<List<ImmutableClassDef>> parts = splitByMethodCount(classes, options.maxMethods());
     for (int i = 0; i < parts.size(); ++i) {
       String name = i == 0 ? "classes.dex" : "classes" + (i + 1) + ".dex";
-      writeDex(parts.get(i), opcodes, options.output().resolve(name));
+      written.add(writeDex(parts.get(i), opcodes, options.output().resolve(name)));
     }
+    if (options.reorderedJar() != null) writeReorderedJar(nodes, written, opcodes, options.reorderedJar());
+  }
+
+  /**
+   * Writes the class files into a jar again, each class's fields and methods in the order of the DEX
+   * files just written: static then instance fields, direct then virtual methods, each list sorted as
+   * DEX sorts it. Everything else of the class files stays as it was.
+   */
+  static void writeReorderedJar(List<ClassNode> nodes, List<byte[]> dexFiles, Opcodes opcodes, Path jar)
+      throws IOException {
+    Map<String, ClassDef> definitions = new HashMap<>();
+    for (byte[] dex : dexFiles) {
+      for (ClassDef c : new DexBackedDexFile(opcodes, dex).getClasses()) definitions.put(c.getType(), c);
+    }
+    try (ZipOutputStream out = new ZipOutputStream(Files.newOutputStream(jar))) {
+      for (ClassNode node : nodes) {
+        ClassDef c = definitions.get("L" + node.name + ";");
+        if (c == null) throw new IOException("the DEX files lack the class " + node.name);
+        List<String> fieldOrder = new ArrayList<>();
+        for (Field f : c.getStaticFields()) fieldOrder.add(f.getName() + ":" + f.getType());
+        for (Field f : c.getInstanceFields()) fieldOrder.add(f.getName() + ":" + f.getType());
+        List<String> methodOrder = new ArrayList<>();
+        for (Method m : c.getDirectMethods()) methodOrder.add(m.getName() + descriptorOf(m));
+        for (Method m : c.getVirtualMethods()) methodOrder.add(m.getName() + descriptorOf(m));
+        node.fields.sort(Comparator.comparingInt((FieldNode f) -> fieldOrder.indexOf(f.name + ":" + f.desc)));
+        node.methods.sort(Comparator.comparingInt((MethodNode m) -> methodOrder.indexOf(m.name + m.desc)));
+        ClassWriter writer = new ClassWriter(0);
+        node.accept(writer);
+        ZipEntry entry = new ZipEntry(node.name + ".class");
+        entry.setTime(946684800000L);  // fixed, so that the jar is the same bytes on every build
+        out.putNextEntry(entry);
+        out.write(writer.toByteArray());
+        out.closeEntry();
+      }
+    } catch (IOException e) {
+      throw new IOException("cannot write " + jar + ": " + reason(e), e);
+    }
+  }
+
+  private static String descriptorOf(Method m) {
+    StringBuilder descriptor = new StringBuilder("(");
+    for (CharSequence type : m.getParameterTypes()) descriptor.append(type);
+    return descriptor.append(')').append(m.getReturnType()).toString();
   }
 
   // ---- Reading the input -------------------------------------------------------------------------
@@ -370,7 +435,7 @@ public final class JarToDex {
     return parts;
   }
 
-  static void writeDex(List<ImmutableClassDef> classes, Opcodes opcodes, Path output) throws IOException {
+  static byte[] writeDex(List<ImmutableClassDef> classes, Opcodes opcodes, Path output) throws IOException {
     DexPool pool = new DexPool(opcodes);
     for (ImmutableClassDef c : classes) pool.internClass(c);
     if (pool.hasOverflowed()) {
@@ -385,6 +450,7 @@ public final class JarToDex {
     } catch (IOException e) {
       throw new IOException("cannot write " + output + ": " + reason(e), e);
     }
+    return data.getData();
   }
 
   /** Removes classes.dex, classes2.dex, ... of an earlier run, which a run with fewer parts would leave. */
