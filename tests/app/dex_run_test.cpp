@@ -125,12 +125,15 @@ TEST_F(DexRunTest, UnitsEqualThoseOfTheSameClassFilesLineForLine) {
   }
 }
 
-// Real libraries as they come: the same lines as from their jars, members in any order within a class.
+// Real libraries as they come, and the sample app: the same lines as from their jars, members in any
+// order within a class.
 TEST_F(DexRunTest, RealLibrariesGiveTheLinesOfTheirJars) {
   for (const bool merged : {true, false}) {
     ExpectSameUnits(DexFixture("guava"), "/usr/share/java/guava.jar", merged, {}, true, {"guava.dex"});
     ExpectSameUnits(DexFixture("commons-lang3"), "/usr/share/java/commons-lang3.jar", merged, {}, true,
                     {"commons-lang3.dex"});
+    ExpectSameUnits(std::string(BRASTOK_SAMPLES_DIR) + "/shapes.apk", std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar",
+                    merged, {}, true, {"shapes.apk!classes.dex"});
   }
 }
 

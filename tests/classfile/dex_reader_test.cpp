@@ -304,5 +304,48 @@ TEST(DexReader, DamagedClassDataFailsOnlyItsClass) {
   }
 }
 
+// Class definitions can share their data, which a crafted file uses to make each of its few bytes stand
+// for a whole class. Reading them all stops once the work would go far beyond the file's size.
+TEST(DexReader, ClassesSharingTheirDataCannotTakeFarMoreThanTheFile) {
+  std::string bytes = testing::ReadFileBytes(testing::DexFixture("guava"));
+  const DexFile intact(std::make_shared<const std::string>(bytes), "guava.dex");
+  uint32_t largest = 0;
+  size_t mostMethods = 0;
+  for (uint32_t c = 0; c < intact.ClassCount(); ++c) {
+    TJavaClassFile converter;
+    converter.LoadDexClass(intact, c);
+    if (converter.ClassFile().Methods.size() > mostMethods) {
+      mostMethods = converter.ClassFile().Methods.size();
+      largest = c;
+    }
+  }
+  // 60,000 copies of the largest class's definition, appended as the file's class table.
+  const uint32_t copies = 60000;
+  const std::string definition = bytes.substr(GetU4(bytes, 100) + 32 * size_t{largest}, 32);
+  const uint32_t tableAt = static_cast<uint32_t>(bytes.size());
+  for (uint32_t k = 0; k < copies; ++k) bytes += definition;
+  PutU4(bytes, 96, copies);
+  PutU4(bytes, 100, tableAt);
+  PutU4(bytes, 32, static_cast<uint32_t>(bytes.size()));
+  const DexFile crafted(std::make_shared<const std::string>(bytes), "crafted.dex");
+  ASSERT_EQ(crafted.ClassCount(), copies);
+
+  // Kept as a merged run keeps them, until the reading is refused.
+  std::vector<std::unique_ptr<TJavaClassFile>> kept;
+  std::string refusal;
+  for (uint32_t c = 0; c < copies && refusal.empty(); ++c) {
+    kept.push_back(std::make_unique<TJavaClassFile>());
+    try {
+      kept.back()->LoadDexClass(crafted, c);
+    } catch (const DexFormatError& error) {
+      refusal = error.what();
+    }
+  }
+  EXPECT_NE(refusal.find("far beyond its size"), std::string::npos) << refusal;
+  // Without the allowance the copies would take more than a gigabyte: each holds about a hundred methods.
+  EXPECT_GT(mostMethods, 50u);
+  EXPECT_LT(kept.size(), copies / 4);
+}
+
 }  // namespace
 }  // namespace brastok
