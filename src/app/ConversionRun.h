@@ -40,9 +40,10 @@ class RunHost {
 };
 
 struct RunRequest {
-  // Class files or archives, as typed; trimmed by the run. Each is loaded into the temporary
-  // directory in turn, and a later one's files never replace an earlier one's (they get free names,
-  // as repeated entries of one archive do); the class files are then taken together.
+  // Class files, DEX files or archives, as typed; trimmed by the run. Each is loaded in turn: class
+  // files into the temporary directory, where a later one's files never replace an earlier one's
+  // (they get free names, as repeated entries of one archive do), DEX files into memory. The classes
+  // are then taken together, each class of a DEX file in the place its class file would take.
   std::vector<std::string> inputPaths;
   std::string outputDir;    // as typed; trimmed by the run
   std::string iniFileName;  // the settings file handed to every converter
