@@ -13,8 +13,8 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,7 +128,8 @@ DexSet LoadDexSet(const std::string& label, const std::vector<std::string>& path
   for (const std::string& path : paths) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
-    auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    auto bytes =
+        std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     set.totalBytes += bytes->size();
     set.classes += brastok::DexFile(bytes, path).ClassCount();
     set.files.push_back(std::move(bytes));
@@ -228,8 +229,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("ParseDex/" + set.label).c_str(), BM_ParseDex, &set)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark(("ParseDexAndWriteMergedUnit/" + set.label).c_str(), BM_ParseDexAndWriteMergedUnit,
-                                 &set)
+    benchmark::RegisterBenchmark(("ParseDexAndWriteMergedUnit/" + set.label).c_str(),
+                                 BM_ParseDexAndWriteMergedUnit, &set)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }

@@ -124,7 +124,8 @@ class Run {
   std::vector<ClassItem> SelectClasses(std::vector<ClassItem> classes);
   TJavaClassFile& NewConverter(bool merged);
   std::string ConvertNow(const ClassItem& item, TJavaClassFile& converter) const;
-  void ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter, const PreparedConversion* prepared);
+  void ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter,
+                   const PreparedConversion* prepared);
   std::vector<PreparedConversion> ConvertAhead(const std::vector<ClassItem>& classes);
   std::vector<PreparedConversion> LoadAhead(const std::vector<ClassItem>& classes);
   void ApplyCurrentOptions(TJavaClassFile& converter, bool merged);
@@ -182,7 +183,8 @@ bool Run::RefuseBadPaths() {
 void Run::LoadInputs() {
   PrepareEmptyDirectory(request_.tempDir);
   for (const std::string& path : inputPaths_) {
-    for (const EntryInMemory& dex : LoadInput(path, request_.tempDir, [this] { return StopRequested(); }).dexFiles)
+    for (const EntryInMemory& dex :
+         LoadInput(path, request_.tempDir, [this] { return StopRequested(); }).dexFiles)
       OpenDexFile(dex);
     ThrowIfStopped();
   }
@@ -212,8 +214,9 @@ std::vector<ClassItem> Run::ListClasses() const {
       classes.push_back({{}, dex.get(), c, dex->Name() + "!" + key, std::move(key)});
     }
   }
-  std::stable_sort(classes.begin(), classes.end(),
-                   [](const ClassItem& a, const ClassItem& b) { return ComesBeforeInFolderOrder(a.key, b.key); });
+  std::stable_sort(classes.begin(), classes.end(), [](const ClassItem& a, const ClassItem& b) {
+    return ComesBeforeInFolderOrder(a.key, b.key);
+  });
   return classes;
 }
 

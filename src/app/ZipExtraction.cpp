@@ -179,7 +179,7 @@ void ExtractEntry(zip_t* archive, const PlannedEntry& entry, const std::string& 
 // A jar or a DEX file inside an archive, read whole into memory under the same checks as a class entry. The
 // memory is reserved as it fills, so a header that claims a huge size costs nothing by itself.
 std::shared_ptr<const std::string> ReadIntoMemory(zip_t* archive, const PlannedEntry& entry,
-                                                const std::string& archiveName) {
+                                                  const std::string& archiveName) {
   constexpr zip_uint64_t kFirstReservation = 16u << 20;
   const ZipEntryFile in = OpenEntry(archive, entry, archiveName);
   auto bytes = std::make_shared<std::string>();
@@ -234,9 +234,9 @@ namespace {
 // normalised names (entries to be skipped left out), and the jars an Android library carries.
 struct ArchiveScan {
   std::vector<PlannedEntry> classEntries;
-  bool hasClassEntry = false;              // a class entry, also one skipped for its name
-  std::optional<PlannedEntry> classesJar;  // the first "classes.jar" at the root
-  std::vector<PlannedEntry> libraryJars;   // "libs/*.jar", in the byte order of their names
+  bool hasClassEntry = false;                               // a class entry, also one skipped for its name
+  std::optional<PlannedEntry> classesJar;                   // the first "classes.jar" at the root
+  std::vector<PlannedEntry> libraryJars;                    // "libs/*.jar", in the byte order of their names
   std::vector<std::pair<unsigned, PlannedEntry>> dexFiles;  // "classes<N>.dex" at the root, by N
 };
 
@@ -257,7 +257,8 @@ unsigned DexFileNumber(const std::string& relative) {
     return 0;
   const std::string_view digits = name.substr(kStem.size(), name.size() - kStem.size() - kExtension.size());
   if (digits.empty()) return 1;
-  if (digits.size() > 6 || digits[0] == '0' || digits.find_first_not_of("0123456789") != std::string_view::npos)
+  if (digits.size() > 6 || digits[0] == '0' ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos)
     return 0;
   const unsigned number = static_cast<unsigned>(std::stoul(std::string(digits)));
   return number >= 2 ? number : 0;

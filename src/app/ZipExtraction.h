@@ -2,8 +2,8 @@
 // library (.aar) carries inside it.
 #pragma once
 
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>

@@ -58,7 +58,8 @@ struct PoolMaps {
 
   void Begin(const DexFile& dex) {
     if (++generation == 0) {  // wrapped: old stamps could match again
-      for (auto* stamps : {&stringStamp, &typeStamp, &protoStamp}) std::fill(stamps->begin(), stamps->end(), 0);
+      for (auto* stamps : {&stringStamp, &typeStamp, &protoStamp})
+        std::fill(stamps->begin(), stamps->end(), 0);
       generation = 1;
     }
     Fit(stringStamp, stringEntry, dex.StringCount());
@@ -129,16 +130,16 @@ class DexClassReader {
   TJavaClassFile::TClassFile& model_;
   PoolMaps& maps_;
   std::vector<PendingEntry> pool_{PendingEntry{}};  // index 0 is never used
-  std::string texts_;                                // texts made here, such as method descriptors
-  std::vector<MethodNotes> notes_;                   // sorted by method index
-  std::vector<uint32_t> types_;                      // scratch
+  std::string texts_;                               // texts made here, such as method descriptors
+  std::vector<MethodNotes> notes_;                  // sorted by method index
+  std::vector<uint32_t> types_;                     // scratch
   uint16_t codeName_ = 0, localVariableTableName_ = 0, deprecatedName_ = 0, methodParametersName_ = 0;
 };
 
 uint16_t DexClassReader::AddEntry(const PendingEntry& entry) {
   if (pool_.size() >= kLargestPool)
-    dex_.Fail("class " + dex_.ClassName(classIndex_) + " needs more than " + std::to_string(kLargestPool - 1) +
-              " constant-pool entries");
+    dex_.Fail("class " + dex_.ClassName(classIndex_) + " needs more than " +
+              std::to_string(kLargestPool - 1) + " constant-pool entries");
   if (entry.length > 0xFFFF)
     dex_.Fail("class " + dex_.ClassName(classIndex_) + " uses a text longer than a class file can hold");
   dex_.Spend(sizeof(TJavaClassFile::TCp_Info) + entry.length);
@@ -147,7 +148,8 @@ uint16_t DexClassReader::AddEntry(const PendingEntry& entry) {
 }
 
 uint16_t DexClassReader::Utf8OfString(uint32_t stringIdx) {
-  if (stringIdx >= dex_.StringCount()) dex_.Fail("string index " + std::to_string(stringIdx) + " out of range");
+  if (stringIdx >= dex_.StringCount())
+    dex_.Fail("string index " + std::to_string(stringIdx) + " out of range");
   if (maps_.stringStamp[stringIdx] == maps_.generation) return maps_.stringEntry[stringIdx];
   const std::string_view text = dex_.StringBytes(stringIdx);
   const uint16_t entry = AddEntry({kTagUtf8, false, 0, text.data(), 0, text.size()});
@@ -186,7 +188,8 @@ void DexClassReader::ParameterTypes(uint32_t protoIdx, std::vector<uint32_t>& ty
   types.reserve(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint16_t type = dex_.U2(listOffset + 4 + 2 * size_t{i});
-    if (type >= dex_.TypeCount()) dex_.Fail("a parameter type of proto " + std::to_string(protoIdx) + " is out of range");
+    if (type >= dex_.TypeCount())
+      dex_.Fail("a parameter type of proto " + std::to_string(protoIdx) + " is out of range");
     types.push_back(type);
   }
 }
@@ -229,7 +232,8 @@ void DexClassReader::ReadInterfaces(uint32_t offset) {
   if (count > 0xFFFF) dex_.Fail("more interfaces than a class file can name");
   dex_.Spend(2 * uint64_t{count});
   model_.Interfaces.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) model_.Interfaces.push_back(ClassOfType(dex_.U2(offset + 4 + 2 * size_t{i})));
+  for (uint32_t i = 0; i < count; ++i)
+    model_.Interfaces.push_back(ClassOfType(dex_.U2(offset + 4 + 2 * size_t{i})));
   model_.InterfacesCount = static_cast<uint16_t>(count);
 }
 
@@ -259,7 +263,8 @@ void DexClassReader::ReadMethodAnnotationSet(uint32_t methodIdx, uint32_t setOff
     size_t offset = dex_.U4(setOffset + 4 + 4 * size_t{k});
     ++offset;  // visibility
     const uint32_t type = dex_.Uleb128(offset);
-    if (type >= dex_.TypeCount()) dex_.Fail("an annotation names type " + std::to_string(type) + ", out of range");
+    if (type >= dex_.TypeCount())
+      dex_.Fail("an annotation names type " + std::to_string(type) + ", out of range");
     const std::string_view descriptor = dex_.TypeDescriptor(type);
     if (descriptor == kDeprecatedType) {
       notes.deprecated = true;
@@ -361,7 +366,8 @@ void DexClassReader::ReadClassData(uint32_t offset) {
 
 // Each list gives its first member's index, then the difference to the one before.
 template <class Member>
-void DexClassReader::ReadMembers(size_t& offset, uint32_t count, bool isMethod, std::vector<Member>& members) {
+void DexClassReader::ReadMembers(size_t& offset, uint32_t count, bool isMethod,
+                                 std::vector<Member>& members) {
   uint32_t index = 0;
   for (uint32_t k = 0; k < count; ++k) {
     dex_.Spend(sizeof(Member));
@@ -369,7 +375,8 @@ void DexClassReader::ReadMembers(size_t& offset, uint32_t count, bool isMethod, 
     const uint32_t flags = dex_.Uleb128(offset);
     const uint32_t codeOffset = isMethod ? dex_.Uleb128(offset) : 0;
     if (index >= (isMethod ? dex_.MethodCount() : dex_.FieldCount()))
-      dex_.Fail(std::string(isMethod ? "method" : "field") + " index " + std::to_string(index) + " out of range");
+      dex_.Fail(std::string(isMethod ? "method" : "field") + " index " + std::to_string(index) +
+                " out of range");
     const DexFile::MemberId id = isMethod ? dex_.MethodAt(index) : dex_.FieldAt(index);
     Member& member = members.emplace_back();
     member.Access_Flags = static_cast<uint16_t>(flags);
@@ -402,7 +409,8 @@ void DexClassReader::AddMethodAttributes(TMethod_Info& method, uint32_t methodId
       TJavaClassFile::TAttribute_Info_MethodParameter& row = attribute.parameters.emplace_back();
       const uint32_t name = found->parameterNames[i];
       row.name_index = name == kNoIndex ? 0 : Utf8OfString(name);
-      if (i < found->parameterFlags.size()) row.access_flags = static_cast<uint16_t>(found->parameterFlags[i]);
+      if (i < found->parameterFlags.size())
+        row.access_flags = static_cast<uint16_t>(found->parameterFlags[i]);
     }
   }
   method.Attributes_Count = static_cast<uint16_t>(method.Attributes.size());
@@ -454,7 +462,8 @@ void DexClassReader::LayOutPool() {
   model_.ConstantPool.assign(pool_.size(), TJavaClassFile::TCp_Info{});
   size_t longTotal = 0;
   for (const PendingEntry& entry : pool_) {
-    if (entry.tag == kTagUtf8 && 2 + entry.length > TByteArray::kInlineCapacity) longTotal += 2 + entry.length;
+    if (entry.tag == kTagUtf8 && 2 + entry.length > TByteArray::kInlineCapacity)
+      longTotal += 2 + entry.length;
   }
   uint8_t* next = longTotal > 0 ? model_.LongPoolBodies.Allocate(longTotal) : nullptr;
   for (size_t i = 1; i < pool_.size(); ++i) {

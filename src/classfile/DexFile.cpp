@@ -35,7 +35,9 @@ constexpr uint64_t kAllowancePerByte = 64;
 
 }  // namespace
 
-bool DexFile::HasDexMagic(std::string_view data) { return data.size() >= 4 && data.compare(0, 4, "dex\n") == 0; }
+bool DexFile::HasDexMagic(std::string_view data) {
+  return data.size() >= 4 && data.compare(0, 4, "dex\n") == 0;
+}
 
 DexFile::DexFile(std::shared_ptr<const std::string> data, std::string name)
     : data_(std::move(data)), name_(std::move(name)) {
@@ -45,9 +47,7 @@ DexFile::DexFile(std::shared_ptr<const std::string> data, std::string name)
   ReadClassNames();
 }
 
-void DexFile::Fail(const std::string& what) const {
-  throw DexFormatError("damaged dex file: " + what);
-}
+void DexFile::Fail(const std::string& what) const { throw DexFormatError("damaged dex file: " + what); }
 
 void DexFile::Spend(uint64_t units) const {
   if (spent_.fetch_add(units, std::memory_order_relaxed) + units > allowance_)
@@ -87,14 +87,16 @@ uint32_t DexFile::Uleb128(size_t& offset) const {
 void DexFile::RequireRange(size_t offset, uint64_t count, uint64_t itemSize, const char* what) const {
   // Counts are at most 32 bits and item sizes small, so the product cannot overflow.
   if (offset > Size() || count * itemSize > Size() - offset) {
-    Fail(std::string(what) + " at offset " + std::to_string(offset) + " needs " + std::to_string(count * itemSize) +
-         " bytes, " + std::to_string(offset > Size() ? 0 : Size() - offset) + " left");
+    Fail(std::string(what) + " at offset " + std::to_string(offset) + " needs " +
+         std::to_string(count * itemSize) + " bytes, " +
+         std::to_string(offset > Size() ? 0 : Size() - offset) + " left");
   }
 }
 
 void DexFile::ReadHeader() {
   if (Size() < kHeaderSize)
-    Fail("the header needs " + std::to_string(kHeaderSize) + " bytes, the file has " + std::to_string(Size()));
+    Fail("the header needs " + std::to_string(kHeaderSize) + " bytes, the file has " +
+         std::to_string(Size()));
   const std::string_view magic(data_->data(), 8);
   const std::string_view version = magic.substr(4, 3);
   if (!HasDexMagic(magic) || magic[7] != '\0' || version < "035" || version > "041" ||
@@ -109,13 +111,13 @@ void DexFile::ReadHeader() {
 
   const uint32_t headerSize = U4(kHeaderSizeAt);
   const bool container = version_ >= "041" && headerSize >= kContainerHeaderSize;
-  if (headerSize != kHeaderSize && !container)
-    Fail("unexpected header size " + std::to_string(headerSize));
+  if (headerSize != kHeaderSize && !container) Fail("unexpected header size " + std::to_string(headerSize));
   RequireRange(0, 1, headerSize, "the header");
 
   const uint32_t fileSize = U4(kFileSizeAt);
   if (fileSize > Size())
-    Fail("truncated: the header gives " + std::to_string(fileSize) + " bytes, the file has " + std::to_string(Size()));
+    Fail("truncated: the header gives " + std::to_string(fileSize) + " bytes, the file has " +
+         std::to_string(Size()));
   if (container && (U4(kHeaderOffsetAt) != 0 || U4(kContainerSizeAt) != fileSize))
     Fail("a container of several dex files is not supported");
 
@@ -147,7 +149,8 @@ void DexFile::CheckIds() const {
   }
   for (uint32_t f = 0; f < fieldIds_.count; ++f) {
     const MemberId field = FieldAt(f);
-    if (field.classIdx >= typeIds_.count || field.typeOrProtoIdx >= typeIds_.count) fail("field id", f, "a type");
+    if (field.classIdx >= typeIds_.count || field.typeOrProtoIdx >= typeIds_.count)
+      fail("field id", f, "a type");
     if (field.nameIdx >= stringIds_.count) fail("field id", f, "its name");
   }
   for (uint32_t m = 0; m < methodIds_.count; ++m) {
@@ -159,7 +162,8 @@ void DexFile::CheckIds() const {
   for (uint32_t c = 0; c < classDefs_.count; ++c) {
     const ClassDef def = ClassDefAt(c);
     if (def.classIdx >= typeIds_.count) fail("class def", c, "its class");
-    if (def.superclassIdx != kNoIndex && def.superclassIdx >= typeIds_.count) fail("class def", c, "its super class");
+    if (def.superclassIdx != kNoIndex && def.superclassIdx >= typeIds_.count)
+      fail("class def", c, "its super class");
   }
 }
 

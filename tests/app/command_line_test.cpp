@@ -253,8 +253,11 @@ TEST_F(CommandLineTest, ArchiveWithoutClassFilesSaysSoAndExitsWithOne) {
        {}},
       {"no entries at all", {}, {}},
       {"an app whose classes.dex is cut short",
-       {{"AndroidManifest.xml", "<manifest/>"}, {"classes.dex", std::string("dex\n035\0", 8), kDeflated}, {"res/", ""}},
-       {"empty.apk!classes.dex" + logtext::kFileError + "damaged dex file: the header needs 112 bytes, the file has 8"}},
+       {{"AndroidManifest.xml", "<manifest/>"},
+        {"classes.dex", std::string("dex\n035\0", 8), kDeflated},
+        {"res/", ""}},
+       {"empty.apk!classes.dex" + logtext::kFileError +
+        "damaged dex file: the header needs 112 bytes, the file has 8"}},
       {"classes.dex elsewhere is no app's code", {{"assets/classes.dex", "dex\n035\0"}}, {}},
       {"an Android library whose classes.jar holds no class",
        {{"classes.jar", JarBytes({{"META-INF/MANIFEST.MF", "Manifest-Version: 1.0\r\n"}})}, {"res/", ""}},

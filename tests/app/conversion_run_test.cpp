@@ -529,7 +529,8 @@ TEST_F(ConversionRunTest, RunThatFindsNoClassFileSaysSoAndRemovesItsTemporaryFol
       {"resources only", {{"res/a.txt", "text"}, {"META-INF/", ""}}, {}},
       {"an app whose DEX files are cut short, listed out of order",
        {{"classes2.dex", std::string("dex\n035\0", 8)}, {"classes.dex", std::string("dex\n035\0", 8)}},
-       {"nothing.zip!classes.dex" + logtext::kFileError + cut, "nothing.zip!classes2.dex" + logtext::kFileError + cut}},
+       {"nothing.zip!classes.dex" + logtext::kFileError + cut,
+        "nothing.zip!classes2.dex" + logtext::kFileError + cut}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -33,7 +33,8 @@ uint32_t ReadU4(const std::string& bytes, size_t offset) {
 // Removes every "<prefix>!" from the line: how a DEX file names its classes in the log.
 std::string WithoutPrefix(std::string line, const std::string& prefix) {
   const std::string mark = prefix + "!";
-  for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at)) line.erase(at, mark.size());
+  for (size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at))
+    line.erase(at, mark.size());
   return line;
 }
 
@@ -53,11 +54,12 @@ class DexRunTest : public ::testing::Test, protected CliTestFolders {
   // Each run removes its own temporary folder.
   void TearDown() override { EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}); }
 
-  RunResult Convert(const std::vector<std::string>& inputs, bool merged, const std::vector<std::string>& options = {}) {
+  RunResult Convert(const std::vector<std::string>& inputs, bool merged,
+                    const std::vector<std::string>& options = {}) {
     const std::string out = root_ / ("out" + std::to_string(runs_++));
     fs::create_directories(out);
-    std::vector<std::string> args{"--settings", settings_, "--unit", "Androidapi.JNI.Same", "--set",
-                                  merged ? "MultiMode=1" : "MultiMode=0"};
+    std::vector<std::string> args{"--settings",          settings_, "--unit",
+                                  "Androidapi.JNI.Same", "--set",   merged ? "MultiMode=1" : "MultiMode=0"};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), inputs.begin(), inputs.end());
     args.push_back(out);
@@ -106,9 +108,10 @@ class DexRunTest : public ::testing::Test, protected CliTestFolders {
 
 // The options flipped from their defaults, so that every part of the writer reads the model.
 const std::vector<std::string> kOtherOptions{
-    "--set", "IsGetNoAccessForClass=0", "--set", "IsGetNoAccess=1",          "--set", "IsAutoDefineANDROID=1",
-    "--set", "IsJavaInstanceJI=1",      "--set", "IsAutoAddRegisterTypes=0", "--set", "IsAutoAddTypeSignatures=1",
-    "--set", "IsUsesSuperClass=0",      "--set", "IsDeclareExternalTypes=1"};
+    "--set", "IsGetNoAccessForClass=0",  "--set", "IsGetNoAccess=1",
+    "--set", "IsAutoDefineANDROID=1",    "--set", "IsJavaInstanceJI=1",
+    "--set", "IsAutoAddRegisterTypes=0", "--set", "IsAutoAddTypeSignatures=1",
+    "--set", "IsUsesSuperClass=0",       "--set", "IsDeclareExternalTypes=1"};
 
 // Against the same class files with their members in the DEX file's order, the units are the same
 // line for line: with parameter names from local-variable tables (classes-17) or from MethodParameters
@@ -118,8 +121,8 @@ TEST_F(DexRunTest, UnitsEqualThoseOfTheSameClassFilesLineForLine) {
        {"classes-17", "classes-17-nodebug", "classes-17-params", "classes-11", "classes-8", "androidlib"}) {
     for (const bool merged : {true, false}) {
       for (const auto* options : {&kOtherOptions, static_cast<const std::vector<std::string>*>(nullptr)}) {
-        ExpectSameUnits(DexFixture(name), DexOrderJar(name), merged, options ? *options : std::vector<std::string>{},
-                        false, {std::string(name) + ".dex"});
+        ExpectSameUnits(DexFixture(name), DexOrderJar(name), merged,
+                        options ? *options : std::vector<std::string>{}, false, {std::string(name) + ".dex"});
       }
     }
   }
@@ -132,8 +135,9 @@ TEST_F(DexRunTest, RealLibrariesGiveTheLinesOfTheirJars) {
     ExpectSameUnits(DexFixture("guava"), "/usr/share/java/guava.jar", merged, {}, true, {"guava.dex"});
     ExpectSameUnits(DexFixture("commons-lang3"), "/usr/share/java/commons-lang3.jar", merged, {}, true,
                     {"commons-lang3.dex"});
-    ExpectSameUnits(std::string(BRASTOK_SAMPLES_DIR) + "/shapes.apk", std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar",
-                    merged, {}, true, {"shapes.apk!classes.dex"});
+    ExpectSameUnits(std::string(BRASTOK_SAMPLES_DIR) + "/shapes.apk",
+                    std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar", merged, {}, true,
+                    {"shapes.apk!classes.dex"});
   }
 }
 
@@ -174,7 +178,8 @@ TEST_F(DexRunTest, DamagedDexFilesAreOneErrorLineEachAndTheRunGoesOn) {
     EXPECT_EQ(LogLines(r.log.begin(), r.log.begin() + 6),
               (LogLines{"", kLoading, kConverting,
                         "cut.dex" + kFileError + "damaged dex file: truncated: the header gives " +
-                            std::to_string(whole.size()) + " bytes, the file has " + std::to_string(whole.size() / 2),
+                            std::to_string(whole.size()) + " bytes, the file has " +
+                            std::to_string(whole.size() / 2),
                         "tables.dex" + kFileError + "damaged dex file: string ids at offset " +
                             std::to_string(whole.size()) + " needs " +
                             std::to_string(4 * static_cast<size_t>(ReadU4(whole, 56))) + " bytes, 0 left",
@@ -189,7 +194,8 @@ TEST_F(DexRunTest, DamagedDexFilesAreOneErrorLineEachAndTheRunGoesOn) {
     }
     ASSERT_EQ(classErrors.size(), 1u);
     EXPECT_EQ(classErrors[0].rfind("classdata.dex!", 0), 0u) << classErrors[0];
-    EXPECT_NE(classErrors[0].find(kFileError + "damaged dex file: the class data at offset "), std::string::npos)
+    EXPECT_NE(classErrors[0].find(kFileError + "damaged dex file: the class data at offset "),
+              std::string::npos)
         << classErrors[0];
     EXPECT_FALSE(r.units.empty());
   }

@@ -48,12 +48,41 @@ std::string Quoted(const std::string& line) {
   return open == std::string::npos || close == open ? std::string() : line.substr(open + 1, close - open - 1);
 }
 
-uint32_t Hex(const std::string& line) { return static_cast<uint32_t>(std::stoul(line.substr(line.find("0x")), nullptr, 16)); }
+uint32_t Hex(const std::string& line) {
+  return static_cast<uint32_t>(std::stoul(line.substr(line.find("0x")), nullptr, 16));
+}
 
 bool StartsWith(const std::string& line, const char* prefix) { return line.rfind(prefix, 0) == 0; }
 
+// One line of a field's or a method's block: its name, type, access flags, and the locals of its
+// debug information, which list the named parameters.
+void ReadMemberLine(const std::string& line, std::vector<Member>& section, bool& inLocals) {
+  if (StartsWith(line, "    #")) {
+    section.emplace_back();
+    inLocals = false;
+  } else if (StartsWith(line, "      name")) {
+    section.back().name = Quoted(line);
+  } else if (StartsWith(line, "      type")) {
+    section.back().type = Quoted(line);
+  } else if (StartsWith(line, "      access")) {
+    section.back().access = Hex(line) & 0xFFFF;
+  } else if (StartsWith(line, "      locals")) {
+    inLocals = true;
+  } else if (inLocals && StartsWith(line, "        0x")) {
+    // "        0x0000 - 0x0002 reg=3 value Ljava/lang/Object;": name and type after the register.
+    const std::string rest = line.substr(line.find("reg=") + 4);
+    const std::string local = rest.substr(rest.find(' ') + 1);
+    // Parameters without a name show as "(null)"; the model has no row for them.
+    if (!StartsWith(local, "this ") && !StartsWith(local, "(null) "))
+      section.back().parameters.push_back(local);
+  } else if (StartsWith(line, "      ")) {
+    inLocals = false;
+  }
+}
+
 std::vector<Class> Dexdump(const std::string& file) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("dexdump '" + file + "' 2>/dev/null").c_str(), "r"), &pclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("dexdump '" + file + "' 2>/dev/null").c_str(), "r"),
+                                             &pclose);
   if (!pipe) throw std::runtime_error("cannot run dexdump");
   std::vector<Class> classes;
   std::vector<Member>* section = nullptr;
@@ -70,26 +99,26 @@ std::vector<Class> Dexdump(const std::string& file) {
     }
     if (classes.empty()) continue;
     Class& c = classes.back();
-    if (StartsWith(line, "  Class descriptor")) c.descriptor = Quoted(line);
-    else if (StartsWith(line, "  Access flags")) c.access = Hex(line);
-    else if (StartsWith(line, "  Superclass")) c.super = Quoted(line);
-    else if (StartsWith(line, "  Interfaces")) inInterfaces = true;
-    else if (StartsWith(line, "  Static fields") || StartsWith(line, "  Instance fields")) section = &c.fields, inInterfaces = false;
-    else if (StartsWith(line, "  Direct methods") || StartsWith(line, "  Virtual methods")) section = &c.methods, inInterfaces = false;
-    else if (StartsWith(line, "  source_file_idx")) section = nullptr;
-    else if (inInterfaces && StartsWith(line, "    #")) c.interfaces.push_back(Quoted(line));
-    else if (section != nullptr && StartsWith(line, "    #")) section->emplace_back(), inLocals = false;
-    else if (section != nullptr && StartsWith(line, "      name")) section->back().name = Quoted(line);
-    else if (section != nullptr && StartsWith(line, "      type")) section->back().type = Quoted(line);
-    else if (section != nullptr && StartsWith(line, "      access")) section->back().access = Hex(line) & 0xFFFF;
-    else if (section != nullptr && StartsWith(line, "      locals")) inLocals = true;
-    else if (section != nullptr && StartsWith(line, "      ")) inLocals = inLocals && StartsWith(line, "        0x");
-    if (inLocals && StartsWith(line, "        0x")) {
-      // "        0x0000 - 0x0002 reg=3 value Ljava/lang/Object;": name and type after the register.
-      const std::string rest = line.substr(line.find("reg=") + 4);
-      const std::string local = rest.substr(rest.find(' ') + 1);
-      // Parameters without a name show as "(null)"; the model has no row for them.
-      if (!StartsWith(local, "this ") && !StartsWith(local, "(null) ")) section->back().parameters.push_back(local);
+    if (StartsWith(line, "  Class descriptor")) {
+      c.descriptor = Quoted(line);
+    } else if (StartsWith(line, "  Access flags")) {
+      c.access = Hex(line);
+    } else if (StartsWith(line, "  Superclass")) {
+      c.super = Quoted(line);
+    } else if (StartsWith(line, "  Interfaces")) {
+      inInterfaces = true;
+    } else if (StartsWith(line, "  Static fields") || StartsWith(line, "  Instance fields")) {
+      section = &c.fields;
+      inInterfaces = false;
+    } else if (StartsWith(line, "  Direct methods") || StartsWith(line, "  Virtual methods")) {
+      section = &c.methods;
+      inInterfaces = false;
+    } else if (StartsWith(line, "  source_file_idx")) {
+      section = nullptr;
+    } else if (inInterfaces && StartsWith(line, "    #")) {
+      c.interfaces.push_back(Quoted(line));
+    } else if (section != nullptr) {
+      ReadMemberLine(line, *section, inLocals);
     }
   }
   return classes;
@@ -97,12 +126,14 @@ std::vector<Class> Dexdump(const std::string& file) {
 
 // ---- What the reader lays into the model --------------------------------------------------------
 
-std::vector<std::string> ParameterRows(const TJavaClassFile& converter, const TJavaClassFile::TMethod_Info& method) {
+std::vector<std::string> ParameterRows(const TJavaClassFile& converter,
+                                       const TJavaClassFile::TMethod_Info& method) {
   std::vector<std::string> rows;
   for (const auto& attribute : method.Attributes) {
     for (const auto& table : attribute.code_attributes) {
       for (const auto& row : table.LocalVariableTables)
-        rows.push_back(converter.GetUtf8Text(row.Name_Index) + " " + converter.GetUtf8Text(row.Descriptor_Index));
+        rows.push_back(converter.GetUtf8Text(row.Name_Index) + " " +
+                       converter.GetUtf8Text(row.Descriptor_Index));
     }
   }
   return rows;
@@ -118,7 +149,8 @@ Class ReadClass(const DexFile& dex, uint32_t index) {
   c.access = model.AccessFlags;
   for (const uint16_t i : model.Interfaces) c.interfaces.push_back("L" + converter.GetClassNameAt(i) + ";");
   for (const auto& f : model.Fields)
-    c.fields.push_back({converter.GetUtf8Text(f.Name_Index), converter.GetUtf8Text(f.Descriptor_Index), f.Access_Flags, {}});
+    c.fields.push_back(
+        {converter.GetUtf8Text(f.Name_Index), converter.GetUtf8Text(f.Descriptor_Index), f.Access_Flags, {}});
   for (const auto& m : model.Methods) {
     c.methods.push_back({converter.GetUtf8Text(m.Name_Index), converter.GetUtf8Text(m.Descriptor_Index),
                          m.Access_Flags, ParameterRows(converter, m)});
@@ -127,7 +159,8 @@ Class ReadClass(const DexFile& dex, uint32_t index) {
 }
 
 DexFile Open(const std::string& path) {
-  return DexFile(std::make_shared<const std::string>(testing::ReadFileBytes(path)), fs::path(path).filename().string());
+  return DexFile(std::make_shared<const std::string>(testing::ReadFileBytes(path)),
+                 fs::path(path).filename().string());
 }
 
 void ExpectReaderAgreesWithDexdump(const std::string& path) {
@@ -151,8 +184,8 @@ void ExpectReaderAgreesWithDexdump(const std::string& path) {
 }
 
 TEST(DexReader, AgreesWithDexdumpOnEveryFixtureAndVersion) {
-  for (const char* name : {"classes-17", "classes-17-nodebug", "classes-17-params", "classes-17-api26", "classes-11",
-                           "classes-8", "androidlib", "commons-lang3"}) {
+  for (const char* name : {"classes-17", "classes-17-nodebug", "classes-17-params", "classes-17-api26",
+                           "classes-11", "classes-8", "androidlib", "commons-lang3"}) {
     ExpectReaderAgreesWithDexdump(testing::DexFixture(name));
   }
 }
@@ -166,7 +199,8 @@ TEST(DexReader, AgreesWithDexdumpOnGuavaAndJavaBase) {
 TEST(DexReader, TellsItsVersion) {
   const std::pair<const char*, const char*> cases[] = {
       {"classes-8", "035"}, {"classes-11", "037"}, {"classes-17-api26", "038"}, {"classes-17", "039"}};
-  for (const auto& [name, version] : cases) EXPECT_EQ(Open(testing::DexFixture(name)).Version(), version) << name;
+  for (const auto& [name, version] : cases)
+    EXPECT_EQ(Open(testing::DexFixture(name)).Version(), version) << name;
 }
 
 // The marks a class file keeps in attributes come through as the same attributes: a deprecated
@@ -249,8 +283,8 @@ TEST(DexReader, FlippedOffsetsAndCountsAreErrorsOrHarmless) {
   int errors = 0;
   for (const size_t at : fields) {
     const uint32_t value = GetU4(whole, at);
-    for (const uint32_t changed : {0xFFFFFFFFu, 0x7FFFFFFFu, size, size - 1, size - 4, value + 1, value * 2 + 4,
-                                   value ^ 0x80u, 0u}) {
+    for (const uint32_t changed :
+         {0xFFFFFFFFu, 0x7FFFFFFFu, size, size - 1, size - 4, value + 1, value * 2 + 4, value ^ 0x80u, 0u}) {
       SCOPED_TRACE("offset " + std::to_string(at) + " set to " + std::to_string(changed));
       std::string damaged = whole;
       PutU4(damaged, at, changed);

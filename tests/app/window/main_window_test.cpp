@@ -583,8 +583,28 @@ TEST_F(WindowTest, ConvertButtonReportsWhatAnArchiveHolds) {
        testing::NothingToConvertLog(),
        {},
        ""},
+      {"an app, its classes in classes.dex, merged",
+       write("myapp.apk", {{"AndroidManifest.xml", "<manifest/>"},
+                           {"classes.dex", testing::ReadFileBytes(testing::DexFixture("androidlib"))}}),
+       true,
+       RunLog({Analysed("myapp.apk!classes.dex!com/example/androidlib/MainActivity.class"),
+               Analysed("myapp.apk!classes.dex!com/example/androidlib/Preferences.class"),
+               MergedSaved("Androidapi.JNI.myapp.pas")}),
+       {"Androidapi.JNI.myapp.pas"},
+       ""},
+      {"a DEX file, a unit per class",
+       testing::DexFixture("androidlib"),
+       false,
+       RunLog({Saved("androidlib.dex!com/example/androidlib/MainActivity.class",
+                     "Androidapi.JNI.com.example.androidlib.MainActivity"),
+               Saved("androidlib.dex!com/example/androidlib/Preferences.class",
+                     "Androidapi.JNI.com.example.androidlib.Preferences")}),
+       {"Androidapi.JNI.com.example.androidlib.MainActivity.pas",
+        "Androidapi.JNI.com.example.androidlib.Preferences.pas"},
+       ""},
       {"an app whose classes.dex is cut short",
-       write("app.apk", {{"AndroidManifest.xml", "<manifest/>"}, {"classes.dex", std::string("dex\n035\0", 8)}}),
+       write("app.apk",
+             {{"AndroidManifest.xml", "<manifest/>"}, {"classes.dex", std::string("dex\n035\0", 8)}}),
        true,
        testing::NothingToConvertLog({"app.apk!classes.dex" + testing::logtext::kFileError +
                                      "damaged dex file: the header needs 112 bytes, the file has 8"}),
@@ -822,14 +842,15 @@ TEST_F(WindowTest, InputFileDialogHasItsTitleFiltersAndRules) {
   for (int i = 0; i < filters->count(); ++i) shown << filters->itemText(i).trimmed();
   EXPECT_EQ(shown, QStringList({QStringLiteral("支持的文件(*.jar;*.aar;*.apk;*.dex;*.class)"),
                                 QStringLiteral("Jar 文件"), QStringLiteral("Android 库文件"),
-                                QStringLiteral("Android 应用与 DEX 文件"), QStringLiteral("已编译的 class 文件"),
-                                QStringLiteral("所有文件(*.*)")}));
+                                QStringLiteral("Android 应用与 DEX 文件"),
+                                QStringLiteral("已编译的 class 文件"), QStringLiteral("所有文件(*.*)")}));
 }
 
 TEST_F(WindowTest, InputFileDialogFiltersMatchTheirFiles) {
   // The patterns the dialog itself takes from each filter, applied to a folder of sample names.
   const std::string folder = NewBase("files");
-  for (const char* name : {"a.jar", "b.class", "c.txt", "d", "e.aar", "f.apk", "g.dex"}) WriteFile(folder + name, "");
+  for (const char* name : {"a.jar", "b.class", "c.txt", "d", "e.aar", "f.apk", "g.dex"})
+    WriteFile(folder + name, "");
   auto form = MakeForm();
   const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(form.get());
   auto* model = dialog->findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
