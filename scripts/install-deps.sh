@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Puts the Debian packages that Brastok Pas needs onto this machine.
-#   bash scripts/install-deps.sh        everything: the window, the tests, the benchmarks
+#   bash scripts/install-deps.sh        everything: the window, the tests, the benchmarks, the cross
+#                                       build for Windows and Wine to run its tests
 #   bash scripts/install-deps.sh cli    only what building and running the command line needs
 # Idempotent: packages already installed are left alone, and nothing is printed when all are there.
 set -euo pipefail
@@ -22,6 +23,7 @@ all_packages=(
   python3 time bc
   qt6-base-dev fonts-noto-cjk fonts-wine
   xvfb xauth imagemagick
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 
 case "${1:-all}" in

@@ -3,13 +3,15 @@
 # (build/), in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and in a
 # build with ThreadSanitizer (build-tsan/, without the window, whose tests run on one thread). The
 # sanitizer options and the LeakSanitizer suppressions (tests/lsan.supp) are part of the tests'
-# CTest settings, so a plain `ctest` in a sanitizer build runs the same way.
+# CTest settings, so a plain `ctest` in a sanitizer build runs the same way. Last, the core layers
+# and their tests are cross-built for Windows with mingw-w64 (build-win/) and the tests run under
+# Wine, over the Java fixtures and the reference units of build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
-configure() {  # configure BUILD_DIR [CMAKE OPTIONS...]
+configure() {  # configure BUILD_DIR [CMAKE OPTIONS...] (a later -DCMAKE_BUILD_TYPE wins)
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRASTOK_BUILD_TESTS=ON "$@" >/dev/null
 }
@@ -27,3 +29,17 @@ ctest --test-dir build-asan --output-on-failure -j2
 configure build-tsan -DBRASTOK_WINDOW=OFF -DBRASTOK_TSAN=ON
 cmake --build build-tsan --parallel "$jobs"
 setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j2
+
+# Windows: the core and its tests, built with mingw-w64 and run under Wine in a prefix of the build
+# folder (made once; Wine's own debug output is off).
+configure build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DBRASTOK_CORE_ONLY=ON -DBRASTOK_HOST_FIXTURES="$PWD/build/tests/fixtures"
+cmake --build build-win --parallel "$jobs"
+export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Making the Wine prefix $WINEPREFIX"
+  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i  # without the Mono and Gecko installers
+  wineserver -w
+fi
+ctest --test-dir build-win --output-on-failure -j2
+wineserver -k || true  # the server lingers a few seconds after the last program otherwise

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "unitgen/UnitFile.h"  // SaveUnitText, which the run uses beside these
+
 namespace brastok {
 
 bool IsExistingFile(const std::string& path);  // exists and is no directory
@@ -16,11 +18,6 @@ std::vector<std::string> FindClassFiles(const std::string& root);
 
 // The whole content of a file. Throws std::runtime_error naming the file when it cannot be read.
 std::string ReadWholeFile(const std::string& path);
-
-// Saves a unit's text as UTF-8 with a byte-order mark and CR LF after every line, the last one too
-// (a lone CR or LF in the text also ends a line). The file is written beside its target and then
-// renamed over it, so a failed save leaves no partial unit. Throws std::runtime_error naming the file.
-void SaveUnitText(const std::string& path, const std::string& text);
 
 // The directory the running executable lies in, with a trailing "/".
 std::string ExecutableDirectory();

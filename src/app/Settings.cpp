@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/FileSystem.h"
+#include "base/Platform.h"
 #include "base/Text.h"
 
 namespace brastok {
@@ -54,15 +56,28 @@ bool ParseFlagValue(const std::string& text, bool& value) {
   return true;
 }
 
+namespace {
+
+// Reads the settings file through the platform's file calls, so that its name may hold any
+// character, and hands the bytes to SimpleIni. Returns why it failed, if it did.
+std::optional<std::string> LoadIniFile(CSimpleIniA& ini, const std::string& iniFileName) {
+  std::string bytes;
+  if (const std::error_code error = ReadFileContent(PathFromUtf8(iniFileName), bytes)) return error.message();
+  if (ini.LoadData(bytes.data(), bytes.size()) < 0) return std::string("not a settings file");
+  return std::nullopt;
+}
+
+}  // namespace
+
 CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSettings& defaults) {
   CommonSettings settings = defaults;
   // Only a regular file is read: SimpleIni sizes its buffer from the file's length, which a folder
   // reports as the largest file offset there is.
   std::error_code error;
-  if (!std::filesystem::is_regular_file(iniFileName, error)) return settings;
+  if (!std::filesystem::is_regular_file(PathFromUtf8(iniFileName), error)) return settings;
   CSimpleIniA ini;
   ConfigureIni(ini);
-  if (ini.LoadFile(iniFileName.c_str()) < 0) return settings;
+  if (LoadIniFile(ini, iniFileName)) return settings;
   if (const char* outputDir = ini.GetValue(kSection, "OutputDir", nullptr)) settings.OutputDir = outputDir;
   for (const OptionRow* row : OptionsInReadOrder()) {
     const char* text = ini.GetValue(kSection, row->key, nullptr);
@@ -77,9 +92,8 @@ void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& se
   ConfigureIni(ini);
   ini.SetAllowKeyOnly(true);  // lines without "=" in the hand-kept sections survive the rewrite
   if (IsExistingFile(iniFileName)) {
-    const SI_Error loaded = ini.LoadFile(iniFileName.c_str());
-    if (loaded < 0) {
-      throw std::runtime_error("cannot read the settings file " + iniFileName + ": " + std::strerror(errno));
+    if (const std::optional<std::string> failure = LoadIniFile(ini, iniFileName)) {
+      throw std::runtime_error("cannot read the settings file " + iniFileName + ": " + *failure);
     }
   }
   constexpr bool kReplace = true;

@@ -1,7 +1,5 @@
 #include "app/ZipExtraction.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -21,6 +19,7 @@
 #include "app/FileSystem.h"
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
+#include "base/Platform.h"
 #include "base/Text.h"
 
 namespace fs = std::filesystem;
@@ -37,21 +36,6 @@ struct ZipFileCloser {
 };
 using ZipArchive = std::unique_ptr<zip_t, ZipCloser>;
 using ZipEntryFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // An archive's bytes: the file at a path, or a jar of an archive read into memory. Every Open
 // gives a handle of its own, since a libzip handle is not to be shared between threads; the bytes
@@ -157,23 +141,15 @@ void ReadEntryData(zip_file_t* in, const PlannedEntry& entry, const std::string&
 void ExtractEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName,
                   const fs::path& target) {
   const ZipEntryFile in = OpenEntry(archive, entry, archiveName);
-  FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (out.get() < 0) {
-    throw std::runtime_error("cannot write " + target.string() + ": " + std::strerror(errno));
-  }
+  OutputFile out;
+  const auto fail = [&](const std::error_code& error) {
+    return std::runtime_error("cannot write " + Utf8FromPath(target) + ": " + error.message());
+  };
+  if (const std::error_code opened = out.Open(target, OutputFile::Mode::kNew)) throw fail(opened);
   ReadEntryData(in.get(), entry, archiveName, [&](const char* data, size_t size) {
-    for (const char* p = data; p < data + size;) {
-      const ssize_t written = ::write(out.get(), p, static_cast<size_t>(data + size - p));
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        throw std::runtime_error("cannot write " + target.string() + ": " + std::strerror(errno));
-      }
-      p += written;
-    }
+    if (const std::error_code written = out.Write(data, size)) throw fail(written);
   });
-  if (::close(out.Release()) != 0) {
-    throw std::runtime_error("cannot write " + target.string() + ": " + std::strerror(errno));
-  }
+  if (const std::error_code closed = out.Close()) throw fail(closed);
 }
 
 // A jar or a DEX file inside an archive, read whole into memory under the same checks as a class entry. The

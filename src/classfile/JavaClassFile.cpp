@@ -1,13 +1,8 @@
 #include "classfile/JavaClassFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
+#include "base/Platform.h"
 #include "base/Text.h"
 #include "classfile/ClassFileParser.h"
 #include "classfile/ReadConvert.h"
@@ -18,44 +13,6 @@ namespace {
 
 constexpr uint32_t kClassFileMagic = 0xCAFEBABE;
 constexpr uint8_t kTagUtf8 = 1;
-
-// The whole file in memory, in `data`: the parser works on this one copy.
-void ReadWholeFile(const std::string& fileName, std::string& data) {
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot open " + fileName + ": " + std::strerror(errno));
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
-
-  struct stat info {};
-  if (::fstat(fd, &info) != 0)
-    throw std::runtime_error("cannot read " + fileName + ": " + std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) throw std::runtime_error("cannot read " + fileName + ": Is a directory");
-
-  // Read straight into the copy, sized from the file; bytes past that size (a file that grew
-  // meanwhile, or one whose size the system does not know) are appended as they come.
-  data.assign(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0), '\0');
-  size_t filled = 0;
-  char tail[4096];
-  for (;;) {
-    const bool intoCopy = filled < data.size();
-    const ssize_t got =
-        intoCopy ? ::read(fd, data.data() + filled, data.size() - filled) : ::read(fd, tail, sizeof tail);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw std::runtime_error("cannot read " + fileName + ": " + std::strerror(errno));
-    }
-    if (got == 0) break;
-    if (intoCopy) {
-      filled += static_cast<size_t>(got);
-    } else {
-      data.append(tail, static_cast<size_t>(got));
-      filled = data.size();
-    }
-  }
-  data.resize(filled);
-}
 
 // The copy of the file being converted. One buffer serves every file a thread converts, so that
 // reading thousands of class files does not allocate and release a block for each; a buffer that
@@ -94,7 +51,7 @@ void TJavaClassFile::ClearResults() {
 bool TJavaClassFile::Load(const std::string& AFileName, const std::string& BaseDir) {
   ClearResults();
   FileBuffer buffer;
-  ReadWholeFile(AFileName, buffer.data());
+  ReadWholeFile(PathFromUtf8(AFileName), buffer.data());  // the parser works on this one copy
   return LoadData(buffer.data(), AFileName, BaseDir);
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "base/Platform.h"
 #include "base/Text.h"
 #include "classfile/JavaClassFile.h"
 #include "translate/ReservedWords.h"
@@ -17,9 +18,9 @@ std::string ClassNameFromPath(const std::string& fileName, const std::string& ba
   namespace fs = std::filesystem;
   std::string relative = fileName;
   if (!baseDir.empty()) {
-    const fs::path rel =
-        fs::path(fileName).lexically_normal().lexically_relative(fs::path(baseDir).lexically_normal());
-    if (!rel.empty()) relative = rel.generic_string();
+    const fs::path rel = PathFromUtf8(fileName).lexically_normal().lexically_relative(
+        PathFromUtf8(baseDir).lexically_normal());
+    if (!rel.empty()) relative = Utf8FromPath(rel);
   }
   const size_t nameStart = relative.find_last_of("/\\") + 1;  // npos + 1 == 0
   const size_t dot = relative.rfind('.');

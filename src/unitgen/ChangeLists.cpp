@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
 #include <system_error>
 
+#include "base/Platform.h"
 #include "base/Text.h"
 
 namespace brastok {
@@ -38,12 +38,16 @@ std::vector<IniEntry> SectionEntries(const CSimpleIniA& ini, const char* section
 // The bytes of a regular file, or false when there is none to read. Only a regular file is read:
 // a folder reports the largest file offset there is as its length.
 bool ReadRegularFile(const std::string& path, std::string& bytes) {
+  if (path.empty()) return false;
+  const std::filesystem::path file = PathFromUtf8(path);
   std::error_code error;
-  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  if (!std::filesystem::is_regular_file(file, error)) return false;
+  try {
+    ReadWholeFile(file, bytes);
+  } catch (const std::runtime_error&) {
+    return false;  // an unreadable settings file holds no change lists
+  }
+  return true;
 }
 
 }  // namespace

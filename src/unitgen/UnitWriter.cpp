@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <locale>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -15,6 +14,7 @@
 
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
+#include "base/Platform.h"
 #include "base/Text.h"
 #include "base/Version.h"
 #include "translate/TypeTranslation.h"
@@ -196,34 +196,19 @@ std::string NewGuidText() {
   return text;
 }
 
-namespace {
-
-// The user's locale, made once: building it from the environment is costly.
-const std::locale& UserLocale() {
-  static const std::locale locale = [] {
-    try {
-      return std::locale("");
-    } catch (const std::exception&) {
-      return std::locale::classic();  // an unknown locale in the environment: classic formats
-    }
-  }();
-  return locale;
+std::string FormatGenerationTime(const std::tm& local) {
+  char text[32];
+  const int year = (local.tm_year + 1900) % 100;
+  if (local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0) {
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday, year);
+  } else {
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday, year,
+                  local.tm_hour, local.tm_min, local.tm_sec);
+  }
+  return text;
 }
 
-}  // namespace
-
-std::string GenerationTimeText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  std::ostringstream out;
-  out.imbue(UserLocale());
-  const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
-  const char* format = midnight ? "%x" : "%x %X";
-  std::use_facet<std::time_put<char>>(UserLocale())
-      .put(out, out, ' ', &local, format, format + std::strlen(format));
-  return out.str();
-}
+std::string GenerationTimeText() { return FormatGenerationTime(LocalTime(std::time(nullptr))); }
 
 class UnitWriter {
  public:

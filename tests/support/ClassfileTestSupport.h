@@ -9,12 +9,27 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "base/Platform.h"
 #include "classfile/JavaClassFile.h"
+#include "support/Fixtures.h"
 
 namespace brastok::testing {
 
+#ifdef _WIN32
+// No unzip tool on Windows: the build unpacks java.base.jar (the only jar these tests read entries
+// of) with the host's unzip, and an entry is read from there.
+inline std::string JarEntryBytes(const std::string& jar, const std::string& entry) {
+  if (jar != JavaBaseJar()) throw std::runtime_error("only java.base.jar is unpacked for this build: " + jar);
+  const std::string path = std::string(BRASTOK_JAVA_BASE_CLASSES) + "/" + entry;
+  std::string bytes;
+  if (const std::error_code error = ReadFileContent(PathFromUtf8(path), bytes))
+    throw std::runtime_error("cannot read " + path + ": " + error.message());
+  return bytes;
+}
+#else
 inline std::string ShellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -38,6 +53,7 @@ inline std::string RunCommand(const std::string& command) {
 inline std::string JarEntryBytes(const std::string& jar, const std::string& entry) {
   return RunCommand("unzip -p " + ShellQuote(jar) + " " + ShellQuote(entry));
 }
+#endif
 
 // ---- Model dump -------------------------------------------------------------------------------------
 // Every stored field of the model as text, one record per line, so that a mismatch shows where.

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/Platform.h"
+
 namespace brastok::testing {
 
 // A class file compiled from tests/fixtures/java at build time, e.g.
@@ -38,8 +40,9 @@ inline std::string JavaBaseApk() { return std::string(BRASTOK_FIXTURES_BIN) + "/
 // The folder of the same DEX files, unpacked.
 inline std::string JavaBaseDexFolder() { return std::string(BRASTOK_FIXTURES_BIN) + "/dex/java.base"; }
 
+// The bytes of a file (empty when it cannot be read); `path` is UTF-8 text.
 inline std::string ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();

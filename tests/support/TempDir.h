@@ -2,37 +2,30 @@
 // it when the test is done.
 #pragma once
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "base/Platform.h"
+
 namespace brastok::testing {
 
 class TempDir {
  public:
   // `prefix` names the folder: "brastok-unitgen" gives <temporary directory>/brastok-unitgen-XXXXXX.
+  // Paths are UTF-8 text.
   // The temporary directory is $TMPDIR when that is set, otherwise /tmp.
-  explicit TempDir(const std::string& prefix = "brastok-test") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      const int error = errno;
-      throw std::runtime_error("cannot create a temporary folder " + pattern + ": " + std::strerror(error));
-    }
-    path_ = pattern;
-  }
+  explicit TempDir(const std::string& prefix = "brastok-test")
+      : path_(Utf8FromPath(MakeUniqueDirectory(std::filesystem::temp_directory_path(), prefix + "-"))) {}
   // With BRASTOK_KEEP_TEST_FILES set in the environment the folder stays, for a look at what the
   // test wrote (for instance the units given to the Pascal compiler).
   ~TempDir() {
     if (std::getenv("BRASTOK_KEEP_TEST_FILES") != nullptr) return;
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(PathFromUtf8(path_), ignored);
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -45,15 +38,15 @@ class TempDir {
   // Writes `bytes` as they are (no line-end conversion) to `name` inside this folder, making the
   // folders on the way, and returns the file's path.
   std::string WriteFile(const std::string& name, const std::string& bytes) const {
-    const std::filesystem::path file = *this / name;
+    const std::filesystem::path file = PathFromUtf8(*this / name);
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    if (error) throw std::runtime_error("cannot write " + file.string() + ": " + error.message());
+    if (error) throw std::runtime_error("cannot write " + Utf8FromPath(file) + ": " + error.message());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    return file.string();
+    if (!out) throw std::runtime_error("cannot write " + Utf8FromPath(file));
+    return Utf8FromPath(file);
   }
 
  private:

@@ -24,7 +24,7 @@
 #include "app/FileSystem.h"
 #include "app/OptionTable.h"
 #include "app/Settings.h"
-#include "app/Signals.h"
+#include "base/Platform.h"
 #include "base/Text.h"
 #include "base/Version.h"
 #include "translate/UnitNaming.h"

@@ -1,0 +1,62 @@
+// The parts of Platform.h that are built alike on every system, over the calls of each side.
+#include "base/Platform.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace brastok {
+
+std::error_code ReadFileContent(const std::filesystem::path& file, std::string& data) {
+  bool opened = false;
+  return ReadFileContent(file, data, opened);
+}
+
+std::error_code FillFromReads(size_t expectedSize, std::string& data,
+                              const std::function<long long(char*, size_t, std::error_code&)>& readSome) {
+  data.assign(expectedSize, '\0');
+  size_t filled = 0;
+  char tail[4096];
+  for (;;) {
+    const bool intoCopy = filled < data.size();
+    std::error_code error;
+    const long long got = intoCopy ? readSome(data.data() + filled, data.size() - filled, error)
+                                   : readSome(tail, sizeof tail, error);
+    if (got < 0) return error;
+    if (got == 0) break;
+    if (intoCopy) {
+      filled += static_cast<size_t>(got);
+    } else {
+      data.append(tail, static_cast<size_t>(got));
+      filled = data.size();
+    }
+  }
+  data.resize(filled);
+  return {};
+}
+
+void ReadWholeFile(const std::filesystem::path& file, std::string& data) {
+  bool opened = false;
+  if (const std::error_code error = ReadFileContent(file, data, opened)) {
+    throw std::runtime_error(std::string(opened ? "cannot read " : "cannot open ") + Utf8FromPath(file) +
+                             ": " + error.message());
+  }
+}
+
+OutputFile::~OutputFile() {
+  if (handle_ >= 0) CloseFile(handle_);
+}
+
+std::error_code OutputFile::Write(const char* data, size_t size) {
+  while (size > 0) {
+    std::error_code error;
+    const long long written = WriteSome(handle_, data, size, error);
+    if (written < 0) return error;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return {};
+}
+
+std::error_code OutputFile::Close() { return CloseFile(std::exchange(handle_, -1)); }
+
+}  // namespace brastok

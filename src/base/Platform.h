@@ -1,0 +1,104 @@
+// The calls that differ between POSIX systems and Windows: opening, reading and writing files,
+// temporary folders, the local clock, the longest file name, the executable's own path and the
+// stop requests of a console (signals on POSIX, console control events on Windows). Everything else
+// in the project is standard C++17. PlatformPosix.cpp and PlatformWindows.cpp implement this header;
+// the build picks one.
+//
+// Paths are std::filesystem::path. The project keeps path text as UTF-8 in std::string; on Windows a
+// narrow string given to std::filesystem::path would be read in the ANSI code page, so such text
+// becomes a path through PathFromUtf8 and comes back through Utf8FromPath.
+#pragma once
+
+#include <cstddef>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace brastok {
+
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// The whole content of `file` in `data`, whose buffer is reused: one read straight into it, sized
+// from the file. `opened` tells whether a failure came after the file was opened.
+std::error_code ReadFileContent(const std::filesystem::path& file, std::string& data, bool& opened);
+std::error_code ReadFileContent(const std::filesystem::path& file, std::string& data);
+// The same, throwing std::runtime_error that names the file ("cannot open X: reason").
+void ReadWholeFile(const std::filesystem::path& file, std::string& data);
+
+// For the two sides of ReadFileContent: fills `data` from an open file of `expectedSize` bytes
+// through `readSome(into, room, error)`, which reads at most `room` bytes and returns how many, 0 at
+// the end, or -1 with `error` set. Reads straight into `data`, sized from the file; bytes past that
+// size (a file that grew meanwhile, or one whose size the system does not know) are appended as they
+// come.
+std::error_code FillFromReads(size_t expectedSize, std::string& data,
+                              const std::function<long long(char*, size_t, std::error_code&)>& readSome);
+
+// The local time of `time`, as the C library's localtime would give it, without its shared buffer.
+std::tm LocalTime(std::time_t time);
+
+// The longest file name (one path component) the system takes, in bytes of the name's UTF-8 text.
+size_t LongestFileNameLength();
+
+// Creates a new, empty folder in `parent` named `prefix` followed by a few random characters, and
+// returns its path. Throws std::runtime_error naming `parent` when it cannot.
+std::filesystem::path MakeUniqueDirectory(const std::filesystem::path& parent, const std::string& prefix);
+
+// The full path of the running executable.
+std::filesystem::path ExecutablePath();
+
+// A file opened for writing. Errors come back as values, so that the caller can name the file it
+// was really asked for (the unit, not its partial file) in the message.
+class OutputFile {
+ public:
+  enum class Mode {
+    kReplace,  // created, or emptied when it exists
+    kNew,      // created; fails when anything is there already
+  };
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // A symbolic link in the file's place is not followed (where the system has them).
+  std::error_code Open(const std::filesystem::path& file, Mode mode);
+  // Writes all of `size` bytes, retrying short writes.
+  std::error_code Write(const char* data, size_t size);
+  std::error_code Close();
+
+ private:
+  // The two calls each side makes: one write of at most `size` bytes (how many were written, or -1
+  // with `error` set), and closing.
+  static long long WriteSome(int handle, const char* data, size_t size, std::error_code& error);
+  static std::error_code CloseFile(int handle);
+
+  int handle_ = -1;
+};
+
+// Renames `from` to `to`, replacing a file at `to` in one step.
+std::error_code RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+void RemoveFileQuietly(const std::filesystem::path& file) noexcept;
+
+// Stop requests of the console: SIGINT and SIGTERM on POSIX; Ctrl+C, Ctrl+Break and closing the
+// console window on Windows, reported as SIGINT, SIGINT and SIGTERM.
+//
+// A stop request may come at any instant, between any two instructions of the run (on Windows, on
+// a thread of its own), so the handler only records which one came, in a lock-free atomic, and
+// gives the request back its default action. The run asks for the record before every archive
+// entry and class file and unwinds once it is set; the temporary folder goes with the object that
+// owns it; and the program then ends by the same signal, so that its parent sees it interrupted (a
+// shell reports 130 for SIGINT, 143 for SIGTERM). A second request during that ends the program at
+// once, as if no handler were there.
+//
+// Installs the handlers, except for a signal that the program was started with ignored (a
+// background job), which stays ignored. Throws std::runtime_error when the system refuses.
+void CatchInterruptions();
+// The first stop request caught since CatchInterruptions, as its signal number, or 0.
+int InterruptingSignal();
+// Ends the process by `signal`, with the signal's default action.
+[[noreturn]] void EndBySignal(int signal);
+
+}  // namespace brastok

@@ -1,0 +1,153 @@
+// The POSIX side of Platform.h.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "base/Platform.h"
+
+namespace fs = std::filesystem;
+
+namespace brastok {
+
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
+// Paths are bytes here, and the project's path text is UTF-8 already.
+fs::path PathFromUtf8(std::string_view text) { return fs::path(std::string(text)); }
+std::string Utf8FromPath(const fs::path& path) { return path.native(); }
+
+std::error_code ReadFileContent(const fs::path& file, std::string& data, bool& opened) {
+  opened = false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return LastError();
+  opened = true;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return LastError();
+  if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+
+  return FillFromReads(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0), data,
+                       [fd](char* into, size_t room, std::error_code& error) -> long long {
+                         for (;;) {
+                           const ssize_t got = ::read(fd, into, room);
+                           if (got >= 0 || errno != EINTR) {
+                             if (got < 0) error = LastError();
+                             return got;
+                           }
+                         }
+                       });
+}
+
+std::tm LocalTime(std::time_t time) {
+  std::tm local{};
+  localtime_r(&time, &local);
+  return local;
+}
+
+size_t LongestFileNameLength() { return NAME_MAX; }
+
+fs::path MakeUniqueDirectory(const fs::path& parent, const std::string& prefix) {
+  std::string pattern = (parent / (prefix + "XXXXXX")).native();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    const int error = errno;
+    throw std::runtime_error("cannot create a temporary directory in " + parent.native() + ": " +
+                             std::strerror(error));
+  }
+  return pattern;
+}
+
+fs::path ExecutablePath() {
+  std::error_code error;
+  fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) throw std::runtime_error("cannot find the executable's own path: " + error.message());
+  return exe;
+}
+
+std::error_code OutputFile::Open(const fs::path& file, Mode mode) {
+  const int how = mode == Mode::kNew ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
+  handle_ = ::open(file.c_str(), O_WRONLY | how | O_NOFOLLOW | O_CLOEXEC, 0644);
+  return handle_ < 0 ? LastError() : std::error_code();
+}
+
+long long OutputFile::WriteSome(int handle, const char* data, size_t size, std::error_code& error) {
+  for (;;) {
+    const ssize_t written = ::write(handle, data, size);
+    if (written >= 0 || errno != EINTR) {
+      if (written < 0) error = LastError();
+      return written;
+    }
+  }
+}
+
+std::error_code OutputFile::CloseFile(int handle) {
+  return ::close(handle) == 0 ? std::error_code() : LastError();
+}
+
+std::error_code RenameReplacing(const fs::path& from, const fs::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? std::error_code() : LastError();
+}
+
+void RemoveFileQuietly(const fs::path& file) noexcept { ::unlink(file.c_str()); }
+
+namespace {
+
+// Written by the handler, read by the run's threads; a lock-free atomic is safe in both places.
+std::atomic<int> caughtSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void RecordSignal(int signal) {
+  int none = 0;
+  caughtSignal.compare_exchange_strong(none, signal);  // the first signal is the one to end by
+}
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+
+}  // namespace
+
+void CatchInterruptions() {
+  struct sigaction action {};
+  action.sa_handler = RecordSignal;
+  sigemptyset(&action.sa_mask);
+  // SA_RESETHAND: the default action is back as soon as the handler runs. SA_RESTART: a system call
+  // that the signal interrupts goes on instead of failing with EINTR.
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  for (const int signal : kStopSignals) {
+    struct sigaction previous {};
+    if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    if (::sigaction(signal, &action, nullptr) != 0) {
+      throw std::runtime_error("cannot install the handler of signal " + std::to_string(signal) + ": " +
+                               std::strerror(errno));
+    }
+  }
+}
+
+int InterruptingSignal() { return caughtSignal.load(); }
+
+void EndBySignal(int signal) {
+  ::signal(signal, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+  std::_Exit(128 + signal);  // only reached if the signal did not end the process
+}
+
+}  // namespace brastok

@@ -1,0 +1,181 @@
+// The Windows side of Platform.h: wide (UTF-16) file names throughout, so that names outside the
+// ANSI code page work, and files opened in binary mode, so that no line end is changed.
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "base/Platform.h"
+
+namespace fs = std::filesystem;
+
+namespace brastok {
+
+namespace {
+
+std::error_code LastErrno() { return {errno, std::generic_category()}; }
+std::error_code LastWindowsError() { return {static_cast<int>(::GetLastError()), std::system_category()}; }
+
+// _read and _write take at most INT_MAX bytes at a time.
+constexpr size_t kLargestTransfer = INT_MAX;
+
+}  // namespace
+
+fs::path PathFromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int length = static_cast<int>(text.size());
+  const int wideLength = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), wideLength);
+  return fs::path(wide);
+}
+
+std::string Utf8FromPath(const fs::path& path) {
+  const std::wstring& wide = path.native();
+  if (wide.empty()) return {};
+  const int length = static_cast<int>(wide.size());
+  const int narrowLength =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(narrowLength), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, narrow.data(), narrowLength, nullptr, nullptr);
+  return narrow;
+}
+
+std::error_code ReadFileContent(const fs::path& file, std::string& data, bool& opened) {
+  opened = false;
+  const int fd = ::_wopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return LastErrno();
+  opened = true;
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::_close(fd); }
+  } closer{fd};
+
+  struct _stat64 info {};
+  if (::_fstat64(fd, &info) != 0) return LastErrno();
+  if ((info.st_mode & _S_IFMT) == _S_IFDIR) return std::make_error_code(std::errc::is_a_directory);
+
+  return FillFromReads(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0), data,
+                       [fd](char* into, size_t room, std::error_code& error) -> long long {
+                         const int got =
+                             ::_read(fd, into, static_cast<unsigned int>(std::min(room, kLargestTransfer)));
+                         if (got < 0) error = LastErrno();
+                         return got;
+                       });
+}
+
+std::tm LocalTime(std::time_t time) {
+  std::tm local{};
+  ::localtime_s(&local, &time);
+  return local;
+}
+
+// Windows counts 255 UTF-16 units; 255 bytes of UTF-8 never hold more, so the bound is safe.
+size_t LongestFileNameLength() { return 255; }
+
+fs::path MakeUniqueDirectory(const fs::path& parent, const std::string& prefix) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;
+  std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 8; ++i) name += kLetters[pick(random)];
+    const fs::path candidate = parent / PathFromUtf8(name);
+    if (::CreateDirectoryW(candidate.c_str(), nullptr)) return candidate;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+      throw std::runtime_error("cannot create a temporary directory in " + Utf8FromPath(parent) + ": " +
+                               LastWindowsError().message());
+    }
+  }
+  throw std::runtime_error("cannot create a temporary directory in " + Utf8FromPath(parent) +
+                           ": every name tried exists");
+}
+
+fs::path ExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) {
+      throw std::runtime_error("cannot find the executable's own path: " + LastWindowsError().message());
+    }
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return fs::path(buffer);
+    }
+    buffer.resize(buffer.size() * 2);  // the name was cut off
+  }
+}
+
+std::error_code OutputFile::Open(const fs::path& file, Mode mode) {
+  const int how = mode == Mode::kNew ? _O_CREAT | _O_EXCL : _O_CREAT | _O_TRUNC;
+  handle_ = ::_wopen(file.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT | how, _S_IREAD | _S_IWRITE);
+  return handle_ < 0 ? LastErrno() : std::error_code();
+}
+
+long long OutputFile::WriteSome(int handle, const char* data, size_t size, std::error_code& error) {
+  const int written = ::_write(handle, data, static_cast<unsigned int>(std::min(size, kLargestTransfer)));
+  if (written < 0) error = LastErrno();
+  return written;
+}
+
+std::error_code OutputFile::CloseFile(int handle) {
+  return ::_close(handle) == 0 ? std::error_code() : LastErrno();
+}
+
+std::error_code RenameReplacing(const fs::path& from, const fs::path& to) {
+  return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? std::error_code()
+                                                                            : LastWindowsError();
+}
+
+void RemoveFileQuietly(const fs::path& file) noexcept { ::DeleteFileW(file.c_str()); }
+
+namespace {
+
+// Written by the handler, which Windows runs on a thread of its own, and read by the run's threads.
+std::atomic<int> caughtSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+BOOL WINAPI RecordConsoleEvent(DWORD event) {
+  int signal = 0;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      signal = SIGINT;
+      break;
+    case CTRL_CLOSE_EVENT:
+      signal = SIGTERM;
+      break;
+    default:
+      return FALSE;  // logoff and shutdown: the default action
+  }
+  int none = 0;
+  if (!caughtSignal.compare_exchange_strong(none, signal)) return FALSE;  // a second request: end now
+  return TRUE;
+}
+
+}  // namespace
+
+void CatchInterruptions() {
+  if (!::SetConsoleCtrlHandler(RecordConsoleEvent, TRUE)) {
+    throw std::runtime_error("cannot install the console's stop handler: " + LastWindowsError().message());
+  }
+}
+
+int InterruptingSignal() { return caughtSignal.load(); }
+
+// Windows has no ending by a signal; a console program stopped by Ctrl+C ends with this status,
+// which a command prompt shows as an interruption.
+void EndBySignal(int) { std::_Exit(static_cast<int>(STATUS_CONTROL_C_EXIT)); }
+
+}  // namespace brastok

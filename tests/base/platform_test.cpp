@@ -1,0 +1,118 @@
+// The platform calls behave alike on POSIX systems and on Windows (this test runs in both builds):
+// names outside ASCII, reading whole files, writing, replacing, and unique folders.
+#include "base/Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+
+#include "support/TempDir.h"
+
+namespace brastok {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes `bytes` to `file` through OutputFile, failing the test on any error.
+void WriteThrough(const fs::path& file, OutputFile::Mode mode, const std::string& bytes) {
+  OutputFile out;
+  ASSERT_FALSE(out.Open(file, mode));
+  ASSERT_FALSE(out.Write(bytes.data(), bytes.size()));
+  ASSERT_FALSE(out.Close());
+}
+
+TEST(Platform, Utf8TextAndPathsConvertBothWays) {
+  const char* const names[] = {"plain.class", "类文件/示例/Counter.class", "Ärger/ünd/Öl", "emoji-😀"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const fs::path path = PathFromUtf8(name);
+    EXPECT_EQ(Utf8FromPath(path), Utf8FromPath(fs::u8path(name)));
+    EXPECT_EQ(Utf8FromPath(path.filename()), Utf8FromPath(fs::u8path(name).filename()));
+    EXPECT_EQ(path.generic_u8string(), name) << "each character stays one character of the path";
+  }
+}
+
+TEST(Platform, FilesWithNamesOutsideAsciiAreWrittenReadAndReplaced) {
+  testing::TempDir dir("brastok-platform");
+  const fs::path folder = PathFromUtf8(dir / "类文件");
+  fs::create_directories(folder);
+  const fs::path file = folder / PathFromUtf8("示例.bin");
+  // Every byte value, so that no line end or NUL is changed on the way.
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  bytes += "\r\n\n\r";
+
+  WriteThrough(file, OutputFile::Mode::kNew, bytes);
+  std::string read = "left over from before";
+  ASSERT_FALSE(ReadFileContent(file, read));
+  EXPECT_EQ(read, bytes);
+
+  OutputFile again;
+  EXPECT_EQ(again.Open(file, OutputFile::Mode::kNew), std::errc::file_exists) << "a new file must not exist";
+
+  const fs::path replacement = folder / PathFromUtf8("示例.bin.part");
+  WriteThrough(replacement, OutputFile::Mode::kReplace, "short");
+  ASSERT_FALSE(RenameReplacing(replacement, file)) << "the rename replaces an existing file";
+  ASSERT_FALSE(ReadFileContent(file, read));
+  EXPECT_EQ(read, "short") << "the buffer is resized to the smaller file";
+  EXPECT_FALSE(fs::exists(replacement));
+
+  RemoveFileQuietly(file);
+  EXPECT_FALSE(fs::exists(file));
+}
+
+TEST(Platform, ReadingFailuresSayWhatAndWhere) {
+  testing::TempDir dir("brastok-platform");
+  std::string data;
+  bool opened = true;
+  const fs::path missing = PathFromUtf8(dir / "缺失.class");
+  EXPECT_EQ(ReadFileContent(missing, data, opened), std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(opened);
+  try {
+    ReadWholeFile(missing, data);
+    ADD_FAILURE() << "a missing file must throw";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("cannot open " + dir / "缺失.class" + ": ", 0), 0u)
+        << error.what();
+  }
+  // A folder is no file: POSIX opens it and then refuses, Windows refuses to open it.
+  EXPECT_TRUE(ReadFileContent(PathFromUtf8(dir.Path()), data, opened));
+}
+
+TEST(Platform, UniqueDirectoriesAreNewAndDistinct) {
+  testing::TempDir dir("brastok-platform");
+  const fs::path parent = PathFromUtf8(dir / "临时");
+  fs::create_directories(parent);
+  std::set<fs::path> made;
+  for (int i = 0; i < 20; ++i) {
+    const fs::path folder = MakeUniqueDirectory(parent, "run-");
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_EQ(folder.parent_path(), parent);
+    EXPECT_EQ(Utf8FromPath(folder.filename()).rfind("run-", 0), 0u);
+    EXPECT_TRUE(made.insert(folder).second) << "made twice: " << Utf8FromPath(folder);
+  }
+  EXPECT_THROW(MakeUniqueDirectory(parent / "缺失", "run-"), std::runtime_error);
+}
+
+TEST(Platform, LocalTimeAgreesWithTheClock) {
+  const std::time_t now = std::time(nullptr);
+  const std::tm local = LocalTime(now);
+  std::tm copy = local;
+  EXPECT_EQ(std::mktime(&copy), now) << "mktime is the inverse of the local time";
+  EXPECT_GE(local.tm_year, 120);
+  EXPECT_GE(LongestFileNameLength(), 255u);
+}
+
+TEST(Platform, ExecutablePathNamesThisProgram) {
+  const fs::path exe = ExecutablePath();
+  EXPECT_TRUE(exe.is_absolute()) << Utf8FromPath(exe);
+  EXPECT_TRUE(fs::is_regular_file(exe)) << Utf8FromPath(exe);
+  EXPECT_EQ(exe.stem(), fs::path("base_tests"));
+}
+
+}  // namespace
+}  // namespace brastok

@@ -1,0 +1,57 @@
+// The units that a Linux build writes once (tests/unitgen/WriteReferenceUnits.cpp) and that the unit
+// file test writes again, on whatever system it runs, from copies of the same class files: every
+// class of kReferenceClasses in its own unit, and all of them in one merged unit.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/Platform.h"
+#include "classfile/JavaClassFile.h"
+#include "unitgen/UnitFile.h"
+#include "unitgen/UnitWriter.h"
+
+namespace brastok::testing {
+
+// Classes of the fixture set classes-17: a class with nested types, and a small hierarchy with an
+// interface whose units use each other.
+inline const std::vector<std::string> kReferenceClasses = {"org/sample/Counter", "fixtures/unitgen/Base",
+                                                           "fixtures/unitgen/Middle", "fixtures/unitgen/Leaf",
+                                                           "fixtures/unitgen/Listener"};
+
+inline const std::string kReferenceMergedUnit = "Androidapi.JNI.ReferenceSamples";
+
+// Converts the reference classes below `classesDir` (internal name + ".class") and saves the
+// units in `outputDir` as the program does: single/<unit>.pas and merged/<merged unit>.pas. Returns
+// the saved files' paths, relative to `outputDir`, in the order written.
+inline std::vector<std::string> WriteReferenceUnits(const std::string& classesDir,
+                                                    const std::string& outputDir) {
+  std::vector<std::string> written;
+  for (const char* folder : {"/single", "/merged"})
+    std::filesystem::create_directories(PathFromUtf8(outputDir + folder));
+  std::vector<std::unique_ptr<TJavaClassFile>> merged;
+  TJavaClassFileList mergedList;
+  for (const std::string& name : kReferenceClasses) {
+    const std::string file = classesDir + "/" + name + ".class";
+    TJavaClassFile single;
+    const std::string text = single.Convert(file, classesDir, "");
+    if (text.empty()) throw std::runtime_error("no unit for " + file);
+    const std::string unitFile = "single/" + single.LastUintName() + ".pas";
+    SaveUnitText(outputDir + "/" + unitFile, text);
+    written.push_back(unitFile);
+
+    merged.push_back(std::make_unique<TJavaClassFile>());
+    merged.back()->SetMultiMode(true);
+    merged.back()->Convert(file, classesDir, "");
+    mergedList.push_back(merged.back().get());
+  }
+  const std::string unitFile = "merged/" + kReferenceMergedUnit + ".pas";
+  SaveUnitText(outputDir + "/" + unitFile, MergedUnitText(mergedList, kReferenceMergedUnit));
+  written.push_back(unitFile);
+  return written;
+}
+
+}  // namespace brastok::testing

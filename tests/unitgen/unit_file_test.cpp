@@ -1,0 +1,132 @@
+// The saved unit file is the same on every system: converted from class files in a folder whose name
+// is not ASCII, saved through the program's own saving code, it equals byte for byte (GUIDs and the
+// generation time masked) the unit a Linux build saved from the same classes. The Windows build
+// runs this under Wine against the Linux build's units. And the banner's time does not follow the
+// locale.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <ctime>
+#include <filesystem>
+#include <locale>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "base/Platform.h"
+#include "support/Fixtures.h"
+#include "support/ReferenceUnits.h"
+#include "support/TempDir.h"
+#include "support/UnitgenText.h"
+#include "unitgen/UnitFile.h"
+#include "unitgen/UnitWriter.h"
+
+namespace brastok {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+// A saved unit with the GUIDs and the generation time masked, for a byte comparison. Adds a failure
+// when the file has no byte-order mark or a line break that is not CR LF.
+std::string MaskedUnitFile(const std::string& bytes) {
+  if (bytes.compare(0, kBom.size(), kBom) != 0) {
+    ADD_FAILURE() << "no UTF-8 byte-order mark";
+    return bytes;
+  }
+  std::string masked = kBom;
+  for (const std::string& line : testing::MaskedLines(bytes.substr(kBom.size()))) masked += line + "\r\n";
+  return masked;
+}
+
+std::string ReadUtf8Named(const std::string& path) {
+  std::string bytes;
+  const std::error_code error = ReadFileContent(PathFromUtf8(path), bytes);
+  EXPECT_FALSE(error) << "cannot read " << path << ": " << error.message();
+  return bytes;
+}
+
+TEST(UnitFile, UnitsFromAFolderNamedInCjkEqualTheLinuxBuildsUnits) {
+  const std::string references = std::string(BRASTOK_FIXTURES_BIN) + "/reference-units";
+  const std::string classes = std::string(BRASTOK_FIXTURES_BIN) + "/classes-17";
+  testing::TempDir dir("brastok-unit-file");
+  const std::string cjkClasses = dir / "类文件/示例";
+  const std::string cjkUnits = dir / "单元/输出";
+  for (const std::string& name : testing::kReferenceClasses) {
+    const fs::path copy = PathFromUtf8(cjkClasses + "/" + name + ".class");
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(PathFromUtf8(classes + "/" + name + ".class"), copy);
+  }
+  ASSERT_TRUE(fs::is_directory(PathFromUtf8(dir.Path()) / fs::u8path("类文件") / fs::u8path("示例")))
+      << "the folder name must reach the file system as the CJK characters, not as their bytes";
+
+  const std::vector<std::string> written = testing::WriteReferenceUnits(cjkClasses, cjkUnits);
+  ASSERT_EQ(written.size(), testing::kReferenceClasses.size() + 1) << "one unit per class and a merged one";
+  for (const std::string& unit : written) {
+    SCOPED_TRACE(unit);
+    const std::string reference = ReadUtf8Named(references + "/" + unit);
+    const std::string ours = ReadUtf8Named(cjkUnits + "/" + unit);
+    ASSERT_FALSE(reference.empty()) << "the Linux build writes " << references << "/" << unit;
+    ASSERT_FALSE(ours.empty());
+    const std::string maskedReference = MaskedUnitFile(reference);
+    const std::string maskedOurs = MaskedUnitFile(ours);
+    EXPECT_EQ(maskedOurs.size(), maskedReference.size());
+    EXPECT_TRUE(maskedOurs == maskedReference) << testing::LineDiff(
+        testing::MaskedLines(reference.substr(kBom.size())), testing::MaskedLines(ours.substr(kBom.size())));
+  }
+}
+
+TEST(UnitFile, NameOutsideAsciiIsSavedUnderThatName) {
+  testing::TempDir dir("brastok-unit-file");
+  const std::string path = dir / "Androidapi.JNI.类.pas";
+  SaveUnitText(path, "unit A;\nend.");
+  EXPECT_TRUE(fs::is_regular_file(PathFromUtf8(dir.Path()) / fs::u8path("Androidapi.JNI.类.pas")));
+  EXPECT_EQ(ReadUtf8Named(path), kBom + "unit A;\r\nend.\r\n");
+  // The partial file went with the rename.
+  EXPECT_EQ(std::distance(fs::directory_iterator(PathFromUtf8(dir.Path())), fs::directory_iterator()), 1);
+}
+
+std::tm MakeTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm time{};
+  time.tm_year = year - 1900;
+  time.tm_mon = month - 1;
+  time.tm_mday = day;
+  time.tm_hour = hour;
+  time.tm_min = minute;
+  time.tm_sec = second;
+  return time;
+}
+
+TEST(GenerationTime, HasOneFormatWhateverTheLocale) {
+  struct Case {
+    const char* why;
+    std::tm time;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"an afternoon", MakeTime(2026, 3, 4, 15, 6, 7), "03/04/26 15:06:07"},
+      {"a second before midnight", MakeTime(1999, 12, 31, 23, 59, 59), "12/31/99 23:59:59"},
+      {"exactly midnight: the date alone", MakeTime(2016, 12, 19, 0, 0, 0), "12/19/16"},
+      {"a second after midnight", MakeTime(2016, 12, 19, 0, 0, 1), "12/19/16 00:00:01"},
+  };
+  // The user's locale, where one is set up, must not change the text.
+  std::setlocale(LC_ALL, "");
+  std::locale previous;
+  try {
+    previous = std::locale::global(std::locale(""));
+  } catch (const std::exception&) {
+    // no locale of that name here: the classic one stays
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(FormatGenerationTime(c.time), c.text);
+  }
+  EXPECT_TRUE(std::regex_match(GenerationTimeText(), std::regex(R"(\d\d/\d\d/\d\d( \d\d:\d\d:\d\d)?)")))
+      << GenerationTimeText();
+  std::locale::global(previous);
+  std::setlocale(LC_ALL, "C");
+}
+
+}  // namespace
+}  // namespace brastok
