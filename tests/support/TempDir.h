@@ -16,8 +16,8 @@ namespace brastok::testing {
 class TempDir {
  public:
   // `prefix` names the folder: "brastok-unitgen" gives <temporary directory>/brastok-unitgen-XXXXXX.
-  // Paths are UTF-8 text.
-  // The temporary directory is $TMPDIR when that is set, otherwise /tmp.
+  // The temporary directory is $TMPDIR when that is set, otherwise /tmp (on Windows: %TMP%). Paths
+  // given and returned are UTF-8 text.
   explicit TempDir(const std::string& prefix = "brastok-test")
       : path_(Utf8FromPath(MakeUniqueDirectory(std::filesystem::temp_directory_path(), prefix + "-"))) {}
   // With BRASTOK_KEEP_TEST_FILES set in the environment the folder stays, for a look at what the
