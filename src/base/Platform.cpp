@@ -11,16 +11,24 @@ std::error_code ReadFileContent(const std::filesystem::path& file, std::string& 
   return ReadFileContent(file, data, opened);
 }
 
-std::error_code FillFromReads(size_t expectedSize, std::string& data,
-                              const std::function<long long(char*, size_t, std::error_code&)>& readSome) {
+std::error_code ReadFileContent(const std::filesystem::path& file, std::string& data, bool& opened) {
+  InputFile in;
+  opened = false;
+  if (const std::error_code error = in.Open(file)) return error;
+  opened = true;
+  size_t expectedSize = 0;
+  if (const std::error_code error = in.Size(expectedSize)) return error;
+
+  // Read straight into the copy, sized from the file; bytes past that size (a file that grew
+  // meanwhile, or one whose size the system does not know) are appended as they come.
   data.assign(expectedSize, '\0');
   size_t filled = 0;
   char tail[4096];
   for (;;) {
     const bool intoCopy = filled < data.size();
     std::error_code error;
-    const long long got = intoCopy ? readSome(data.data() + filled, data.size() - filled, error)
-                                   : readSome(tail, sizeof tail, error);
+    const long long got = intoCopy ? in.ReadSome(data.data() + filled, data.size() - filled, error)
+                                   : in.ReadSome(tail, sizeof tail, error);
     if (got < 0) return error;
     if (got == 0) break;
     if (intoCopy) {

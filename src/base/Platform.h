@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -29,13 +28,23 @@ std::error_code ReadFileContent(const std::filesystem::path& file, std::string& 
 // The same, throwing std::runtime_error that names the file ("cannot open X: reason").
 void ReadWholeFile(const std::filesystem::path& file, std::string& data);
 
-// For the two sides of ReadFileContent: fills `data` from an open file of `expectedSize` bytes
-// through `readSome(into, room, error)`, which reads at most `room` bytes and returns how many, 0 at
-// the end, or -1 with `error` set. Reads straight into `data`, sized from the file; bytes past that
-// size (a file that grew meanwhile, or one whose size the system does not know) are appended as they
-// come.
-std::error_code FillFromReads(size_t expectedSize, std::string& data,
-                              const std::function<long long(char*, size_t, std::error_code&)>& readSome);
+// A file opened for reading, the part of ReadFileContent that each side makes.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  std::error_code Open(const std::filesystem::path& file);
+  // The file's size as the system knows it (0 when it does not); a folder is an error.
+  std::error_code Size(size_t& size) const;
+  // Reads at most `room` bytes: how many were read, 0 at the end, or -1 with `error` set.
+  long long ReadSome(char* into, size_t room, std::error_code& error);
+
+ private:
+  int handle_ = -1;
+};
 
 // The local time of `time`, as the C library's localtime would give it, without its shared buffer.
 std::tm LocalTime(std::time_t time);

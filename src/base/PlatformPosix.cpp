@@ -29,30 +29,31 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 fs::path PathFromUtf8(std::string_view text) { return fs::path(std::string(text)); }
 std::string Utf8FromPath(const fs::path& path) { return path.native(); }
 
-std::error_code ReadFileContent(const fs::path& file, std::string& data, bool& opened) {
-  opened = false;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return LastError();
-  opened = true;
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
+InputFile::~InputFile() {
+  if (handle_ >= 0) ::close(handle_);
+}
 
+std::error_code InputFile::Open(const fs::path& file) {
+  handle_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  return handle_ < 0 ? LastError() : std::error_code();
+}
+
+std::error_code InputFile::Size(size_t& size) const {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return LastError();
+  if (::fstat(handle_, &info) != 0) return LastError();
   if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+  size = static_cast<size_t>(info.st_size > 0 ? info.st_size : 0);
+  return {};
+}
 
-  return FillFromReads(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0), data,
-                       [fd](char* into, size_t room, std::error_code& error) -> long long {
-                         for (;;) {
-                           const ssize_t got = ::read(fd, into, room);
-                           if (got >= 0 || errno != EINTR) {
-                             if (got < 0) error = LastError();
-                             return got;
-                           }
-                         }
-                       });
+long long InputFile::ReadSome(char* into, size_t room, std::error_code& error) {
+  for (;;) {
+    const ssize_t got = ::read(handle_, into, room);
+    if (got >= 0 || errno != EINTR) {
+      if (got < 0) error = LastError();
+      return got;
+    }
+  }
 }
 
 std::tm LocalTime(std::time_t time) {

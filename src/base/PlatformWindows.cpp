@@ -52,27 +52,27 @@ std::string Utf8FromPath(const fs::path& path) {
   return narrow;
 }
 
-std::error_code ReadFileContent(const fs::path& file, std::string& data, bool& opened) {
-  opened = false;
-  const int fd = ::_wopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return LastErrno();
-  opened = true;
-  struct FdCloser {
-    int fd;
-    ~FdCloser() { ::_close(fd); }
-  } closer{fd};
+InputFile::~InputFile() {
+  if (handle_ >= 0) ::_close(handle_);
+}
 
+std::error_code InputFile::Open(const fs::path& file) {
+  handle_ = ::_wopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  return handle_ < 0 ? LastErrno() : std::error_code();
+}
+
+std::error_code InputFile::Size(size_t& size) const {
   struct _stat64 info {};
-  if (::_fstat64(fd, &info) != 0) return LastErrno();
+  if (::_fstat64(handle_, &info) != 0) return LastErrno();
   if ((info.st_mode & _S_IFMT) == _S_IFDIR) return std::make_error_code(std::errc::is_a_directory);
+  size = static_cast<size_t>(info.st_size > 0 ? info.st_size : 0);
+  return {};
+}
 
-  return FillFromReads(static_cast<size_t>(info.st_size > 0 ? info.st_size : 0), data,
-                       [fd](char* into, size_t room, std::error_code& error) -> long long {
-                         const int got =
-                             ::_read(fd, into, static_cast<unsigned int>(std::min(room, kLargestTransfer)));
-                         if (got < 0) error = LastErrno();
-                         return got;
-                       });
+long long InputFile::ReadSome(char* into, size_t room, std::error_code& error) {
+  const int got = ::_read(handle_, into, static_cast<unsigned int>(std::min(room, kLargestTransfer)));
+  if (got < 0) error = LastErrno();
+  return got;
 }
 
 std::tm LocalTime(std::time_t time) {
