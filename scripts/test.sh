@@ -41,5 +41,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i  # without the Mono and Gecko installers
   wineserver -w
 fi
+# One Wine server for all the test programs: two programs that start together without a running
+# server were seen to fail at once, now and then.
+wineserver -p
+wine cmd /c exit >/dev/null 2>&1 || true  # the server is up once this has run
 ctest --test-dir build-win --output-on-failure -j2
-wineserver -k || true  # the server lingers a few seconds after the last program otherwise
+wineserver -k || true
