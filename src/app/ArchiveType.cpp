@@ -1,13 +1,11 @@
 #include "app/ArchiveType.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <stdexcept>
+#include <system_error>
 
 #include "app/FileSystem.h"
 #include "base/PathText.h"
+#include "base/Platform.h"
 #include "base/Text.h"
 
 namespace brastok {
@@ -30,14 +28,17 @@ uint8_t GetStreamArchiveType(std::string_view first16Bytes) {
 }
 
 uint8_t GetFileArchiveType(const std::string& FileName) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(FileName.c_str(), "rb"), &std::fclose);
-  if (!file) throw std::runtime_error("cannot open " + FileName + ": " + std::strerror(errno));
+  InputFile file;
+  if (const std::error_code error = file.Open(PathFromUtf8(FileName)))
+    throw std::runtime_error("cannot open " + FileName + ": " + error.message());
   char head[16];
-  const size_t got = std::fread(head, 1, sizeof head, file.get());
-  if (got < sizeof head) {
-    if (std::ferror(file.get()))
-      throw std::runtime_error("cannot read " + FileName + ": " + std::strerror(errno));
-    throw std::runtime_error("cannot read " + FileName + ": the file is shorter than 16 bytes");
+  size_t got = 0;
+  while (got < sizeof head) {
+    std::error_code error;
+    const long long read = file.ReadSome(head + got, sizeof head - got, error);
+    if (read < 0) throw std::runtime_error("cannot read " + FileName + ": " + error.message());
+    if (read == 0) throw std::runtime_error("cannot read " + FileName + ": the file is shorter than 16 bytes");
+    got += static_cast<size_t>(read);
   }
   const uint8_t code = GetStreamArchiveType(std::string_view(head, sizeof head));
   if (code != kArchiveUnknown) return code;

@@ -17,6 +17,7 @@
 #include "app/ZipExtraction.h"
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
+#include "base/Platform.h"
 #include "base/Text.h"
 #include "classfile/DexFile.h"
 #include "classfile/JavaClassFile.h"
@@ -39,7 +40,7 @@ std::string RelativeName(const std::string& path, const std::string& tempDir) {
 void EnsureDirectory(const std::string& dir) {
   if (IsExistingDirectory(dir)) return;
   std::error_code error;
-  fs::create_directories(dir, error);
+  fs::create_directories(PathFromUtf8(dir), error);
   if (error) throw std::runtime_error("cannot create " + dir + ": " + error.message());
 }
 
@@ -58,7 +59,8 @@ ArchiveFindings LoadInput(const std::string& inputPath, const std::string& tempD
     return findings;
   }
   std::error_code error;
-  fs::copy_file(inputPath, FreeTargetPath(fs::path(tempDir) / FileNamePart(inputPath)), error);
+  fs::copy_file(PathFromUtf8(inputPath), FreeTargetPath(PathFromUtf8(tempDir) / PathFromUtf8(FileNamePart(inputPath))),
+                error);
   if (error) throw std::runtime_error("cannot copy " + inputPath + " to " + tempDir + ": " + error.message());
   return {};
 }

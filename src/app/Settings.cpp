@@ -101,9 +101,13 @@ void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& se
   for (const OptionRow& row : kOptionTable) {
     ini.SetValue(kSection, row.key, settings.Options.*row.member ? "1" : "0", nullptr, kReplace);
   }
-  if (ini.SaveFile(iniFileName.c_str(), false) < 0) {
-    throw std::runtime_error("cannot write the settings file " + iniFileName + ": " + std::strerror(errno));
-  }
+  std::string text;
+  if (ini.Save(text, false) < 0) throw std::runtime_error("cannot write the settings file " + iniFileName);
+  OutputFile file;
+  std::error_code error = file.Open(PathFromUtf8(iniFileName), OutputFile::Mode::kReplace);
+  if (!error) error = file.Write(text.data(), text.size());
+  if (const std::error_code closed = file.Close(); !error) error = closed;
+  if (error) throw std::runtime_error("cannot write the settings file " + iniFileName + ": " + error.message());
 }
 
 std::string SettingsFileNameIn(const std::string& directory) { return directory + "brastokpas.ini"; }

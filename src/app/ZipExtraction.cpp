@@ -170,12 +170,12 @@ std::shared_ptr<const std::string> ReadIntoMemory(zip_t* archive, const PlannedE
 fs::path FreeTargetPath(const fs::path& wanted) {
   std::error_code error;
   if (!fs::exists(fs::symlink_status(wanted, error))) return wanted;
-  const std::string name = wanted.filename().string();
+  const std::string name = Utf8FromPath(wanted.filename());
   const size_t dot = name.rfind('.');
   const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
   const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
   for (unsigned n = 2;; ++n) {
-    const fs::path candidate = wanted.parent_path() / (stem + "_" + std::to_string(n) + extension);
+    const fs::path candidate = wanted.parent_path() / PathFromUtf8(stem + "_" + std::to_string(n) + extension);
     if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
   }
 }
@@ -295,7 +295,7 @@ bool NoTargetIsTaken(const std::vector<PlannedEntry>& plan, const fs::path& root
   std::error_code error;
   if (fs::is_empty(root, error) && !error) return true;
   return std::none_of(plan.begin(), plan.end(), [&](const PlannedEntry& entry) {
-    return fs::exists(fs::symlink_status(root / entry.relative, error));
+    return fs::exists(fs::symlink_status(root / PathFromUtf8(entry.relative), error));
   });
 }
 
@@ -307,7 +307,7 @@ struct ExtractorState {
 
 void ExtractPlannedEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName,
                          const fs::path& root, bool targetsAreFree, ExtractorState& state) {
-  const fs::path wanted = root / entry.relative;
+  const fs::path wanted = root / PathFromUtf8(entry.relative);
   if (wanted.parent_path() != state.lastFolder) {
     CreateParentFolders(wanted, entry.name);
     state.lastFolder = wanted.parent_path();
@@ -352,7 +352,7 @@ ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::s
   const ArchiveSource outer = ArchiveSource::File(archivePath);
   const ZipArchive archive = outer.Open();
   const ArchiveScan scan = ScanArchive(archive.get(), outer.name());
-  const fs::path root(destDir);
+  const fs::path root = PathFromUtf8(destDir);
   if (scan.hasClassEntry || (!scan.classesJar && scan.dexFiles.empty())) {
     ExtractPlan(outer, archive.get(), scan.classEntries, root, stopRequested);
     return {};

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace brastok {
 
@@ -49,6 +50,11 @@ class InputFile {
 // The local time of `time`, as the C library's localtime would give it, without its shared buffer.
 std::tm LocalTime(std::time_t time);
 
+// `local` as the user's locale writes a date: its short date format, and with `withTime` one blank
+// and its long time format. POSIX takes the locale of the environment (LC_ALL, LC_TIME, LANG), the
+// classic one when that names no locale installed; Windows takes the user's regional settings.
+std::string LocaleDateTimeText(const std::tm& local, bool withTime);
+
 // The longest file name (one path component) the system takes, in bytes of the name's UTF-8 text.
 size_t LongestFileNameLength();
 
@@ -58,6 +64,13 @@ std::filesystem::path MakeUniqueDirectory(const std::filesystem::path& parent, c
 
 // The full path of the running executable.
 std::filesystem::path ExecutablePath();
+
+// The program's arguments after its own name, as UTF-8 text. POSIX gives them as they are in
+// `argv`; Windows gives `argv` in the ANSI code page, which loses every character outside it, so
+// there they come from the wide command line instead.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+// Makes the console show the program's UTF-8 output as such (Windows; nothing to do on POSIX).
+void UseUtf8Console();
 
 // A file opened for writing. Errors come back as values, so that the caller can name the file it
 // was really asked for (the unit, not its partial file) in the message.

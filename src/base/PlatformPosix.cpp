@@ -5,11 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -62,6 +66,31 @@ std::tm LocalTime(std::time_t time) {
   return local;
 }
 
+namespace {
+
+// The user's locale, made once: building it from the environment is costly.
+const std::locale& UserLocale() {
+  static const std::locale locale = [] {
+    try {
+      return std::locale("");
+    } catch (const std::exception&) {
+      return std::locale::classic();  // an unknown locale in the environment: classic formats
+    }
+  }();
+  return locale;
+}
+
+}  // namespace
+
+std::string LocaleDateTimeText(const std::tm& local, bool withTime) {
+  std::ostringstream out;
+  out.imbue(UserLocale());
+  const std::string_view format = withTime ? "%x %X" : "%x";
+  std::use_facet<std::time_put<char>>(UserLocale())
+      .put(std::ostreambuf_iterator<char>(out), out, ' ', &local, format.data(), format.data() + format.size());
+  return out.str();
+}
+
 size_t LongestFileNameLength() { return NAME_MAX; }
 
 fs::path MakeUniqueDirectory(const fs::path& parent, const std::string& prefix) {
@@ -80,6 +109,12 @@ fs::path ExecutablePath() {
   if (error) throw std::runtime_error("cannot find the executable's own path: " + error.message());
   return exe;
 }
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+}
+
+void UseUtf8Console() {}
 
 std::error_code OutputFile::Open(const fs::path& file, Mode mode) {
   const int how = mode == Mode::kNew ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;

@@ -4,6 +4,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -12,9 +14,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "base/Platform.h"
 
@@ -41,8 +45,9 @@ fs::path PathFromUtf8(std::string_view text) {
   return fs::path(wide);
 }
 
-std::string Utf8FromPath(const fs::path& path) {
-  const std::wstring& wide = path.native();
+namespace {
+
+std::string Utf8FromWide(std::wstring_view wide) {
   if (wide.empty()) return {};
   const int length = static_cast<int>(wide.size());
   const int narrowLength =
@@ -51,6 +56,10 @@ std::string Utf8FromPath(const fs::path& path) {
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, narrow.data(), narrowLength, nullptr, nullptr);
   return narrow;
 }
+
+}  // namespace
+
+std::string Utf8FromPath(const fs::path& path) { return Utf8FromWide(path.native()); }
 
 InputFile::~InputFile() {
   if (handle_ >= 0) ::_close(handle_);
@@ -79,6 +88,45 @@ std::tm LocalTime(std::time_t time) {
   std::tm local{};
   ::localtime_s(&local, &time);
   return local;
+}
+
+namespace {
+
+SYSTEMTIME SystemTimeFrom(const std::tm& local) {
+  SYSTEMTIME time{};
+  time.wYear = static_cast<WORD>(local.tm_year + 1900);
+  time.wMonth = static_cast<WORD>(local.tm_mon + 1);
+  time.wDayOfWeek = static_cast<WORD>(local.tm_wday);
+  time.wDay = static_cast<WORD>(local.tm_mday);
+  time.wHour = static_cast<WORD>(local.tm_hour);
+  time.wMinute = static_cast<WORD>(local.tm_min);
+  time.wSecond = static_cast<WORD>(local.tm_sec);
+  return time;
+}
+
+// One of the user's formats applied to `time` (the calls take the buffer's length and give the
+// length written, the closing NUL included, or 0 on failure).
+template <typename Format>
+std::string FormattedByUserLocale(Format format) {
+  wchar_t text[128];
+  const int length = format(text, static_cast<int>(std::size(text)));
+  return length > 0 ? Utf8FromWide(std::wstring_view(text, static_cast<size_t>(length - 1))) : std::string();
+}
+
+}  // namespace
+
+std::string LocaleDateTimeText(const std::tm& local, bool withTime) {
+  const SYSTEMTIME time = SystemTimeFrom(local);
+  std::string text = FormattedByUserLocale([&](wchar_t* into, int room) {
+    return ::GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, into, room, nullptr);
+  });
+  if (withTime) {
+    text += ' ';
+    text += FormattedByUserLocale([&](wchar_t* into, int room) {
+      return ::GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &time, nullptr, into, room);
+    });
+  }
+  return text;
 }
 
 // Windows counts 255 UTF-16 units; 255 bytes of UTF-8 never hold more, so the bound is safe.
@@ -116,6 +164,18 @@ fs::path ExecutablePath() {
     buffer.resize(buffer.size() * 2);  // the name was cut off
   }
 }
+
+std::vector<std::string> ProgramArguments(int, char**) {
+  int count = 0;
+  LPWSTR* const wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) throw std::runtime_error("cannot read the command line: " + LastWindowsError().message());
+  std::vector<std::string> arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+void UseUtf8Console() { ::SetConsoleOutputCP(CP_UTF8); }
 
 std::error_code OutputFile::Open(const fs::path& file, Mode mode) {
   const int how = mode == Mode::kNew ? _O_CREAT | _O_EXCL : _O_CREAT | _O_TRUNC;

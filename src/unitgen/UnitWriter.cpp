@@ -196,19 +196,12 @@ std::string NewGuidText() {
   return text;
 }
 
-std::string FormatGenerationTime(const std::tm& local) {
-  char text[32];
-  const int year = (local.tm_year + 1900) % 100;
-  if (local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0) {
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d", local.tm_mon + 1, local.tm_mday, year);
-  } else {
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday, year,
-                  local.tm_hour, local.tm_min, local.tm_sec);
-  }
-  return text;
+std::string GenerationTimeText(const std::tm& local) {
+  const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
+  return LocaleDateTimeText(local, !midnight);
 }
 
-std::string GenerationTimeText() { return FormatGenerationTime(LocalTime(std::time(nullptr))); }
+std::string GenerationTimeText() { return GenerationTimeText(LocalTime(std::time(nullptr))); }
 
 class UnitWriter {
  public:

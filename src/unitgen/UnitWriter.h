@@ -23,9 +23,9 @@ std::string MergedUnitText(const TJavaClassFileList& list, const std::string& un
 // A random (version 4) GUID in registry form: braces, upper-case hexadecimal digits.
 std::string NewGuidText();
 
-// The local date and time of the banner: "MM/DD/YY HH:MM:SS", the time left out at exactly midnight.
-// The format is fixed, not the user's locale, so that a unit reads the same on every system.
+// The local date and time in the user's locale: short date, one blank, long time; the time is left
+// out at exactly midnight.
 std::string GenerationTimeText();
-std::string FormatGenerationTime(const std::tm& local);
+std::string GenerationTimeText(const std::tm& local);
 
 }  // namespace brastok

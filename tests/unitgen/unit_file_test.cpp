@@ -1,15 +1,13 @@
 // The saved unit file is the same on every system: converted from class files in a folder whose name
 // is not ASCII, saved through the program's own saving code, it equals byte for byte (GUIDs and the
 // generation time masked) the unit a Linux build saved from the same classes. The Windows build
-// runs this under Wine against the Linux build's units. And the banner's time does not follow the
-// locale.
+// runs this under Wine against the Linux build's units. And the banner's time is written in the
+// user's locale, on either system.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <ctime>
 #include <filesystem>
 #include <locale>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,6 +85,7 @@ TEST(UnitFile, NameOutsideAsciiIsSavedUnderThatName) {
   EXPECT_EQ(std::distance(fs::directory_iterator(PathFromUtf8(dir.Path())), fs::directory_iterator()), 1);
 }
 
+// A local time with its weekday filled in, as the clock gives it.
 std::tm MakeTime(int year, int month, int day, int hour, int minute, int second) {
   std::tm time{};
   time.tm_year = year - 1900;
@@ -95,37 +94,42 @@ std::tm MakeTime(int year, int month, int day, int hour, int minute, int second)
   time.tm_hour = hour;
   time.tm_min = minute;
   time.tm_sec = second;
+  time.tm_isdst = -1;
+  std::tm normalized = time;
+  std::mktime(&normalized);
+  time.tm_wday = normalized.tm_wday;
   return time;
 }
 
-TEST(GenerationTime, HasOneFormatWhateverTheLocale) {
-  struct Case {
-    const char* why;
-    std::tm time;
-    const char* text;
-  };
-  const Case cases[] = {
-      {"an afternoon", MakeTime(2026, 3, 4, 15, 6, 7), "03/04/26 15:06:07"},
-      {"a second before midnight", MakeTime(1999, 12, 31, 23, 59, 59), "12/31/99 23:59:59"},
-      {"exactly midnight: the date alone", MakeTime(2016, 12, 19, 0, 0, 0), "12/19/16"},
-      {"a second after midnight", MakeTime(2016, 12, 19, 0, 0, 1), "12/19/16 00:00:01"},
-  };
-  // The user's locale, where one is set up, must not change the text.
-  std::setlocale(LC_ALL, "");
-  std::locale previous;
+TEST(GenerationTime, IsTheLocalesShortDateAndLongTimeWithTheTimeLeftOutAtMidnight) {
+  const std::string midnight = GenerationTimeText(MakeTime(2016, 12, 19, 0, 0, 0));
+  const std::string afterMidnight = GenerationTimeText(MakeTime(2016, 12, 19, 0, 0, 1));
+  const std::string afternoon = GenerationTimeText(MakeTime(2026, 3, 4, 15, 6, 7));
+  RecordProperty("afternoon", afternoon);  // shows which locale the run had
+
+  EXPECT_EQ(midnight, LocaleDateTimeText(MakeTime(2016, 12, 19, 0, 0, 0), false));
+  EXPECT_NE(midnight.find("19"), std::string::npos) << midnight;
+  EXPECT_EQ(midnight.find(' '), std::string::npos) << "no time at exactly midnight: " << midnight;
+  EXPECT_EQ(afterMidnight.rfind(midnight + " ", 0), 0u) << "the same date, one blank, then the time: "
+                                                        << afterMidnight;
+  EXPECT_GT(afterMidnight.size(), midnight.size() + 1);
+  EXPECT_EQ(afternoon, LocaleDateTimeText(MakeTime(2026, 3, 4, 15, 6, 7), true));
+  for (const char* part : {"26", "06", "07"}) EXPECT_NE(afternoon.find(part), std::string::npos) << afternoon;
+
+#ifndef _WIN32
+  // The classic locale's formats, where the environment names no other locale (as on the test
+  // machines); a user's locale gives its own, e.g. "04.03.26 15:06:07" for de_DE.
+  std::string environmentLocale = "C";
   try {
-    previous = std::locale::global(std::locale(""));
+    environmentLocale = std::locale("").name();
   } catch (const std::exception&) {
-    // no locale of that name here: the classic one stays
+    // a locale that is not installed: the classic one is used
   }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    EXPECT_EQ(FormatGenerationTime(c.time), c.text);
+  if (environmentLocale == "C" || environmentLocale == "POSIX" || environmentLocale.rfind("C.", 0) == 0) {
+    EXPECT_EQ(afternoon, "03/04/26 15:06:07");
+    EXPECT_EQ(midnight, "12/19/16");
   }
-  EXPECT_TRUE(std::regex_match(GenerationTimeText(), std::regex(R"(\d\d/\d\d/\d\d( \d\d:\d\d:\d\d)?)")))
-      << GenerationTimeText();
-  std::locale::global(previous);
-  std::setlocale(LC_ALL, "C");
+#endif
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ void AddClassPattern(const std::string& pattern, const std::string& where,
 // The patterns of a pattern file: one a line, blanks around it ignored; blank lines and lines
 // starting with "#" are skipped.
 void AddClassPatternsFromFile(const std::string& fileName, std::vector<std::string>& patterns) {
-  std::ifstream in(fileName, std::ios::binary);
+  std::ifstream in(PathFromUtf8(fileName), std::ios::binary);
   if (!in)
     throw UsageError{"--classes: cannot read the pattern file " + fileName + ": " + std::strerror(errno)};
   const size_t before = patterns.size();
@@ -275,5 +275,6 @@ int Main(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return Main(std::vector<std::string>(argv + 1, argv + argc));
+  brastok::UseUtf8Console();
+  return Main(brastok::ProgramArguments(argc, argv));
 }
