@@ -14,6 +14,7 @@
 #include "app/ArchiveType.h"
 #include "app/ClassSelection.h"
 #include "app/FileSystem.h"
+#include "app/UnitLoops.h"
 #include "app/ZipExtraction.h"
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
@@ -108,6 +109,11 @@ struct PreparedConversion {
   }
 };
 
+// Whether a single-mode unit needs to know the other classes of the run before it is written.
+bool NeedsTheRunsClasses(const ConversionOptions& options) {
+  return options.IsDeclareExternalTypes || options.IsJavaInstanceJI;
+}
+
 // Threads pay off once the class files outnumber this; merged mode only, where converting a file
 // touches nothing but its own converter.
 constexpr size_t kFilesWorthAThread = 256;
@@ -132,6 +138,7 @@ class Run {
   std::vector<PreparedConversion> LoadAhead(const std::vector<ClassItem>& classes);
   void ApplyCurrentOptions(TJavaClassFile& converter, bool merged);
   void WriteMergedUnit(const std::string& lastRelativeName);
+  void ReportUnitLoops();
   bool StopRequested() const { return host_.StopRequested(); }
   void ThrowIfStopped() const {
     if (StopRequested()) throw RunStopped{};
@@ -147,6 +154,7 @@ class Run {
   std::vector<std::unique_ptr<DexFile>> dexFiles_;           // the DEX files of the inputs, in order
   std::vector<std::string> dexErrors_;                       // log lines of DEX files that cannot be read
   TJavaClassFileList mergedList_;                            // one place per class file; null when blank
+  std::vector<WrittenUnit> writtenUnits_;                    // single mode: the units saved, in order
 };
 
 // The parts of the request that a front checks before it starts a run (the command line does); a
@@ -264,10 +272,10 @@ RunOutcome Run::Perform() {
       lastRelativeName = classFiles[i].shown;
       ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
     }
-  } else if (!merged && host_.CurrentOptions().IsDeclareExternalTypes && classFiles.size() >= 2) {
-    // A unit that declares the classes it only refers to must know, before the first unit is
-    // written, which classes get a unit of their own: every class file is loaded first, on several
-    // threads, and each unit is written at its file's turn.
+  } else if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classFiles.size() >= 2) {
+    // A unit that declares the classes it only refers to, or names the run's interfaces "JI", must
+    // know before the first unit is written which classes get a unit of their own: every class file
+    // is loaded first, on several threads, and each unit is written at its file's turn.
     for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(merged);
     const std::vector<PreparedConversion> prepared = LoadAhead(classFiles);
     for (size_t i = 0; i < classFiles.size(); ++i) {
@@ -284,6 +292,7 @@ RunOutcome Run::Perform() {
   }
   ThrowIfStopped();
   if (merged) WriteMergedUnit(lastRelativeName);
+  if (!merged) ReportUnitLoops();
 
   converters_.clear();
   dexFiles_.clear();
@@ -310,6 +319,7 @@ void Run::ApplyCurrentOptions(TJavaClassFile& converter, bool merged) {
 std::vector<PreparedConversion> Run::LoadAhead(const std::vector<ClassItem>& classFiles) {
   std::vector<PreparedConversion> prepared(classFiles.size());
   std::vector<std::string> names(classFiles.size());
+  std::vector<char> interfaces(classFiles.size(), 0);
   ParallelFor(classFiles.size(), WorkerThreads(classFiles.size(), kFilesWorthAThread),
               [&](size_t i, unsigned) {
                 if (StopRequested()) return;  // the run ends at the next file's turn
@@ -320,15 +330,18 @@ std::vector<PreparedConversion> Run::LoadAhead(const std::vector<ClassItem>& cla
                   p.isClass = classFiles[i].LoadInto(converter, request_.tempDir);
                   if (!p.isClass) return;
                   std::string name = converter.MakeClassName();
-                  if (converter.IsClassAccessible(converter.ClassFile().AccessFlags, name))
-                    names[i] = std::move(name);
+                  const uint16_t flags = converter.ClassFile().AccessFlags;
+                  if (converter.IsClassAccessible(flags, name)) names[i] = std::move(name);
+                  interfaces[i] = (flags & TJavaClassFile::ACC_INTERFACE) != 0;
                 } catch (...) {
                   p.error = std::current_exception();  // logged at the file's turn
                 }
               });
-  auto classes = std::make_shared<std::unordered_set<std::string>>();
-  for (std::string& name : names) {
-    if (!name.empty()) classes->insert(std::move(name));
+  auto classes = std::make_shared<RunClassSet>();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i].empty()) continue;
+    if (interfaces[i]) classes->interfaces.insert(names[i]);
+    classes->names.insert(std::move(names[i]));
   }
   for (auto& converter : converters_) converter->SetRunClasses(classes);
   return prepared;
@@ -374,6 +387,7 @@ void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& conver
       const std::string fileName = converter.LastUintName() + ".pas";
       SaveUnitText(outputDir_ + "/" + fileName, text);
       host_.AddInfo(kSaving + fileName);
+      writtenUnits_.push_back({converter.LastUintName(), converter.LastUsedUnits()});
     }
   } catch (const std::exception& error) {
     analysed = false;
@@ -398,6 +412,14 @@ void Run::WriteMergedUnit(const std::string& lastRelativeName) {
   EnsureDirectory(outputDir_);
   SaveUnitText(outputDir_ + "/" + fileName, text);
   host_.AddInfo(kSaving + fileName);
+}
+
+// Units that use each other do not compile; the user learns which, and what to do instead.
+void Run::ReportUnitLoops() {
+  const std::vector<std::vector<std::string>> loops = FindUnitLoops(writtenUnits_);
+  if (loops.empty()) return;
+  for (const std::vector<std::string>& loop : loops) host_.AddInfo(UnitLoopLine(loop));
+  host_.AddInfo(kUnitLoopAdvice);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ void TJavaClassFile::ClearResults() {
   FLastUintName.clear();
   FLastJavaClassName.clear();
   FLastClassName.clear();
+  FLastUsedUnits.clear();
   FLastClassVersion.clear();
   FZeroConstantPoolCount = 0;
   FClassFile = TClassFile{};

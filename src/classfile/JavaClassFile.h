@@ -50,6 +50,13 @@ class PascalTypeCache;
 // An ordered list of converters that does not own them; entries may be null.
 using TJavaClassFileList = std::vector<TJavaClassFile*>;
 
+// The classes whose units a single-mode run writes, by internal name, and which of them are Java
+// interfaces (declared "JI" + name with IsJavaInstanceJI).
+struct RunClassSet {
+  std::unordered_set<std::string> names;
+  std::unordered_set<std::string> interfaces;
+};
+
 // A class file that ends inside its outline. The message is one line: "class file truncated: ", the
 // item that does not fit, its offset, the bytes it needs and the bytes left.
 class TruncatedClassFileError : public std::runtime_error {
@@ -258,16 +265,17 @@ class TJavaClassFile {
   void SetRenameDuplicateClassNameTo_NNN(bool value) { FOptions.RenameDuplicateClassNameTo_NNN = value; }
   bool IsDeclareExternalTypes() const { return FOptions.IsDeclareExternalTypes; }
   void SetIsDeclareExternalTypes(bool value) { FOptions.IsDeclareExternalTypes = value; }
-  // The internal names of the classes whose units the run writes. In single mode, a unit that
-  // declares the classes it only refers to leaves these to their own units; null: none but this one.
-  void SetRunClasses(std::shared_ptr<const std::unordered_set<std::string>> classes) {
-    FRunClasses = std::move(classes);
-  }
+  // The classes whose units the run writes. In single mode, a unit that declares the classes it
+  // only refers to leaves these to their own units, and names their interfaces as those units
+  // declare them; null: none but this one.
+  void SetRunClasses(std::shared_ptr<const RunClassSet> classes) { FRunClasses = std::move(classes); }
 
   // ---- Results (read-only) ------------------------------------------------------------------------
   const std::string& LastJavaClassName() const { return FLastJavaClassName; }
   const std::string& LastClassName() const { return FLastClassName; }
   const std::string& LastUintName() const { return FLastUintName; }
+  // The units named in the uses clause of the unit written last for this class alone.
+  const std::vector<std::string>& LastUsedUnits() const { return FLastUsedUnits; }
   const std::string& LastClassVersion() const { return FLastClassVersion; }
   int32_t ZeroConstantPoolCount() const { return FZeroConstantPoolCount; }
   bool IsLastNotAClass() const { return FIsLastNotAClass; }
@@ -357,6 +365,7 @@ class TJavaClassFile {
   std::string FJavaClass_Str;
   std::string FSuperClass_Str;
   std::string FSuperClass_Signature;
+  std::string FSuperClass_Unit;  // "Unit." where a single-class unit must qualify the super class
   std::string FJavaClass;
 
   std::string FIniFileName;
@@ -371,7 +380,8 @@ class TJavaClassFile {
   bool FIsLastNotAClass = false;
 
   ConversionOptions FOptions;
-  std::shared_ptr<const std::unordered_set<std::string>> FRunClasses;
+  std::shared_ptr<const RunClassSet> FRunClasses;
+  std::vector<std::string> FLastUsedUnits;
 };
 
 }  // namespace brastok

@@ -31,11 +31,6 @@ const char* PrimitiveType(char letter) {
   }
 }
 
-// Every class whose name holds ArrayList is declared as JArrayList, arrays of them too.
-void ApplyArrayListRule(std::string& type) {
-  if (!type.empty() && type.find("ArrayList", 1) != std::string::npos) type = "JArrayList";
-}
-
 // The type of a trimmed descriptor that does not begin with "[".
 std::string ScalarOrClassType(std::string_view t, const ClassNameChanges& changes,
                               const ClassRenames* renames) {
@@ -84,9 +79,7 @@ std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameC
     }
     t.remove_prefix(1);  // any other second character is read again on its own
   }
-  ApplyArrayListRule(base);
   if (wrappers.empty()) return base;
-  if (base.find("ArrayList") != std::string::npos) return "JArrayList";
 
   std::string result;
   size_t length = base.size() + wrappers.size();

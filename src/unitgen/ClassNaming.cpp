@@ -21,6 +21,11 @@ std::array<std::string, 2> InterfaceNames(const std::string& baseName) {
 
 }  // namespace
 
+const std::unordered_set<std::string>& ClassNaming::BridgeNames() {
+  static const std::unordered_set<std::string> kNames = {"JOBJECT", "JOBJECTCLASS"};
+  return kNames;
+}
+
 void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOptions& options,
                               const ClassNameChanges& changes,
                               const std::unordered_set<std::string>& takenNames, ClassRenames& renames) {
@@ -33,10 +38,19 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOp
     e->FThisClass_Signature = e->FThisClass;
     e->FJavaClass = TJavaClassFile::SimpleClassName(e->FThisClass);
     e->FJavaClass_Str = ReplaceAll(e->FJavaClass, '$', '_');
+    const bool isInterface = (e->FClassFile.AccessFlags & TJavaClassFile::ACC_INTERFACE) != 0;
+    const bool jiPrefixed = isInterface && options.IsJavaInstanceJI;
     bool suffixed = false;
     if (options.RenameDuplicateClassNameTo_NNN) {
+      // A Java interface declared "JI" + name repeats an earlier name by its plain form or by the
+      // form it is declared under.
       const auto names = InterfaceNames(e->FJavaClass_Str);
-      if (taken.count(names[0]) > 0 || taken.count(names[1]) > 0) {
+      bool repeats = taken.count(names[0]) > 0 || taken.count(names[1]) > 0;
+      if (!repeats && jiPrefixed) {
+        const auto declared = InterfaceNames("I" + e->FJavaClass_Str);
+        repeats = taken.count(declared[0]) > 0 || taken.count(declared[1]) > 0;
+      }
+      if (repeats) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "_%03zu", i);  // the entry's own list index
         e->FJavaClass_Str += suffix;
@@ -47,19 +61,17 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOp
     e->FSuperClass_Signature = e->GetSuperClassName();
     e->FSuperClass = TJavaClassFile::SimpleClassName(e->FSuperClass_Signature);
     e->FSuperClass_Str = changes.Apply(ReplaceAll(e->FSuperClass, '$', '_'));
-    if (e->FClassFile.AccessFlags & TJavaClassFile::ACC_INTERFACE) {
-      e->FObjectClassName = "IJavaInstance";
-      if (options.IsJavaInstanceJI) e->FJavaClass_Str = "I" + e->FJavaClass_Str;
-    } else {
-      e->FObjectClassName = "JObject";
-    }
+    e->FSuperClass_Unit.clear();
+    e->FObjectClassName = isInterface ? "IJavaInstance" : "JObject";
+    if (jiPrefixed) e->FJavaClass_Str = "I" + e->FJavaClass_Str;
     e->FObjectClassClassName = "JObjectClass";
     if (options.RenameDuplicateClassNameTo_NNN) {
       for (std::string& name : InterfaceNames(e->FJavaClass_Str)) taken.insert(std::move(name));
     }
-    // A reference by Java name means the first class of the list with that name.
+    // A reference by Java name means the first class of the list with that name; it is written as
+    // that class is declared.
     const bool firstOfItsName = javaNames.insert(e->FThisClass).second;
-    if (suffixed && firstOfItsName) renames.emplace(e->FThisClass, "J" + e->FJavaClass_Str);
+    if ((suffixed || jiPrefixed) && firstOfItsName) renames.emplace(e->FThisClass, "J" + e->FJavaClass_Str);
   }
 }
 
@@ -186,6 +198,17 @@ bool ComesWithJavaTypes(const std::string& upperDotted) {
   return false;
 }
 
+// The internal class name of a class-type descriptor ("[Lcom/x/Foo;" gives com/x/Foo); empty for
+// primitive types and empty pieces.
+std::string_view ClassNameOfDescriptor(std::string_view d) {
+  d = Trim(d);
+  while (!d.empty() && d[0] == '[') d.remove_prefix(1);
+  if (d.size() < 2 || d[0] != 'L') return {};
+  d.remove_prefix(1);
+  if (d.back() == ';') d.remove_suffix(1);
+  return d;
+}
+
 }  // namespace
 
 namespace {
@@ -211,6 +234,21 @@ class UsesRules {
       if (upperDotted.find(rule.pattern) != std::string::npos) return &rule;
     }
     return nullptr;
+  }
+
+  // The unit that the uses clause names for a class-type descriptor ("Lcom/x/Foo"); empty for the
+  // types of Androidapi.JNI.JavaTypes and for packages mapped to no unit.
+  std::string UnitOf(std::string_view descriptor) const {
+    const std::string t = DottedDescriptor(descriptor);
+    const Rule* match = Match(UpperAscii(t));
+    return match != nullptr ? match->unit : JavaUnitName(std::string_view(t).substr(FirstCharLength(t)));
+  }
+
+  // The unit that declares a class, to qualify its name by: as UnitOf, and Androidapi.JNI.JavaTypes
+  // for the types that come with it.
+  std::string DeclaringUnitOf(std::string_view descriptor) const {
+    if (ComesWithJavaTypes(UpperAscii(DottedDescriptor(descriptor)))) return "Androidapi.JNI.JavaTypes";
+    return UnitOf(descriptor);
   }
 
  private:
@@ -301,22 +339,18 @@ std::vector<std::string> UsesClauseBuilder::ExternalClassNames(
     return !IsIdentifierText(simpleName) || DescriptorToPascalType(descriptor, changes) != "J" + simpleName;
   };
   std::vector<std::string> externals;
-  for (std::string_view d : descriptors) {
-    d = Trim(d);
-    while (!d.empty() && d[0] == '[') d.remove_prefix(1);
-    if (d.size() < 2 || d[0] != 'L') continue;  // primitive types and empty pieces
-    d.remove_prefix(1);
-    if (d.back() == ';') d.remove_suffix(1);
+  for (const std::string& descriptor : descriptors) {
+    const std::string_view d = ClassNameOfDescriptor(descriptor);
     if (d.empty() || !seen.insert(d).second) continue;
     if (!declaredElsewhere(d)) externals.emplace_back(d);
   }
   return externals;
 }
 
-std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
-                                               const std::vector<std::string>& descriptors,
-                                               const std::vector<IniEntry>& usesChangeList,
-                                               const std::unordered_set<std::string>& declaredInUnit) {
+std::vector<std::string> UsesClauseBuilder::UsesUnits(const TJavaClassFileList& list,
+                                                      const std::vector<std::string>& descriptors,
+                                                      const std::vector<IniEntry>& usesChangeList,
+                                                      const std::unordered_set<std::string>& declaredInUnit) {
   const UsesRules rules(usesChangeList);
 
   std::vector<std::string> units = {"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes"};
@@ -327,13 +361,14 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
   for (const std::string& d : descriptors) {
     if (Utf16Length(d) <= 1) continue;  // primitive type letters and empty pieces
     if (!declaredInUnit.empty() && d[0] == 'L' && declaredInUnit.count(d.substr(1)) > 0) continue;
-    std::string t = DottedDescriptor(d);
-    const UsesRules::Rule* match = rules.Match(UpperAscii(t));
-    t = match != nullptr ? match->unit : JavaUnitName(std::string_view(t).substr(FirstCharLength(t)));
+    std::string t = rules.UnitOf(d);
     if (IsBlank(t)) continue;
     if (seenUnits.insert(UpperAscii(t)).second) units.push_back(std::move(t));
   }
+  return units;
+}
 
+std::string UsesClauseBuilder::UsesClauseText(const std::vector<std::string>& units) {
   std::string clause;
   for (size_t i = 0; i < units.size(); ++i) {
     clause += "  ";
@@ -341,6 +376,83 @@ std::string UsesClauseBuilder::BuildUsesClause(const TJavaClassFileList& list,
     clause += i + 1 < units.size() ? ", \r\n" : ";";
   }
   return clause;
+}
+
+namespace {
+
+// The base name a run's class is declared under in its own unit, as NameClasses names the one entry
+// of a single-class unit: the bridge's names taken, the interface prefix by the options.
+std::string SingleUnitBaseName(std::string_view javaName, bool isInterface, const ConversionOptions& options) {
+  std::string base = ReplaceAll(TJavaClassFile::SimpleClassName(std::string(javaName)), '$', '_');
+  const bool jiPrefixed = isInterface && options.IsJavaInstanceJI;
+  if (options.RenameDuplicateClassNameTo_NNN) {
+    const auto& bridge = ClassNaming::BridgeNames();
+    auto repeats = [&](const std::string& name) {
+      const auto names = InterfaceNames(name);
+      return bridge.count(names[0]) > 0 || bridge.count(names[1]) > 0;
+    };
+    if (repeats(base) || (jiPrefixed && repeats("I" + base))) base += "_000";
+  }
+  return jiPrefixed ? "I" + base : base;
+}
+
+}  // namespace
+
+void ClassNaming::NameReferencedClasses(TJavaClassFile& own, const std::vector<std::string>& descriptors,
+                                        const std::vector<ExternalClass>& externals,
+                                        const std::vector<IniEntry>& usesChangeList,
+                                        const ClassNameChanges& changes, const ConversionOptions& options,
+                                        ClassRenames& renames) {
+  // What the unit declares itself and what the bridge brings: a name here always wins.
+  std::unordered_set<std::string> fixed = BridgeNames();
+  for (std::string& name : InterfaceNames(own.FJavaClass_Str)) fixed.insert(std::move(name));
+  std::unordered_set<std::string_view> declaredHere = {own.FThisClass, "java/lang/Object"};
+  for (const ExternalClass& external : externals) {
+    for (std::string& name : InterfaceNames(external.baseName)) fixed.insert(std::move(name));
+    declaredHere.insert(external.javaName);
+  }
+
+  struct Referenced {
+    std::string_view javaName;
+    std::string name;  // "J" + the base name its unit declares
+  };
+  std::vector<Referenced> referenced;
+  std::unordered_map<std::string, int> nameCounts;  // upper-cased interface names of `referenced`
+  const RunClassSet* run = own.FRunClasses.get();
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& descriptor : descriptors) {
+    const std::string_view javaName = ClassNameOfDescriptor(descriptor);
+    if (javaName.empty() || declaredHere.count(javaName) > 0 || !seen.insert(javaName).second) continue;
+    const std::string plain = "J" + ReplaceAll(TJavaClassFile::SimpleClassName(std::string(javaName)), '$', '_');
+    if (changes.Apply(plain) != plain) continue;  // the user's name stands
+    std::string name = plain;
+    if (run != nullptr && run->names.count(std::string(javaName)) > 0)
+      name = "J" + SingleUnitBaseName(javaName, run->interfaces.count(std::string(javaName)) > 0, options);
+    for (std::string& upper : InterfaceNames(name.substr(1))) ++nameCounts[std::move(upper)];
+    referenced.push_back({javaName, std::move(name)});
+  }
+
+  const UsesRules rules(usesChangeList);
+  for (Referenced& r : referenced) {
+    bool ambiguous = false;
+    for (const std::string& upper : InterfaceNames(r.name.substr(1)))
+      ambiguous = ambiguous || fixed.count(upper) > 0 || nameCounts[upper] > 1;
+    const std::string unit = ambiguous ? rules.DeclaringUnitOf("L" + std::string(r.javaName)) : std::string();
+    if (!IsBlank(unit))
+      renames[std::string(r.javaName)] = unit + "." + r.name;
+    else if (r.name != "J" + ReplaceAll(TJavaClassFile::SimpleClassName(std::string(r.javaName)), '$', '_'))
+      renames[std::string(r.javaName)] = r.name;
+  }
+
+  // The super class is named as every other reference to it.
+  const auto super = renames.find(own.FSuperClass_Signature);
+  if (super != renames.end() && own.FSuperClass_Signature != own.FThisClass) {
+    const std::string& written = super->second;
+    const size_t dot = written.rfind('.');
+    const size_t nameStart = dot == std::string::npos ? 0 : dot + 1;
+    own.FSuperClass_Unit = written.substr(0, nameStart);
+    own.FSuperClass_Str = written.substr(nameStart + 1);  // without the "J"
+  }
 }
 
 }  // namespace brastok

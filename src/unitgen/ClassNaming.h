@@ -29,6 +29,22 @@ class ClassNaming {
   static void NameClasses(const TJavaClassFileList& list, const ConversionOptions& options,
                           const ClassNameChanges& changes, const std::unordered_set<std::string>& takenNames,
                           ClassRenames& renames);
+  // The names that the bridge declares and every unit sees, upper-cased: JObject and JObjectClass.
+  static const std::unordered_set<std::string>& BridgeNames();
+  // In the unit of one class (`own`, named), the classes among `descriptors` that other units declare
+  // (not `own`, not one of `externals`) are written as their units declare them: a Java interface of
+  // the run as "JI" + name with IsJavaInstanceJI. Where such a name is, ignoring case, also a name of
+  // the own class, of an external class, of the bridge or of another of these classes, it is
+  // qualified by the unit that the uses clause names for the class
+  // ("Androidapi.JNI.com.acme.util.Config.JConfig", "Androidapi.JNI.JavaTypes.JOptional"), since
+  // Pascal would take the name of the unit it meets last. Types that the class-name change list
+  // renames keep the name it gives. The results go into `renames`, and the own class's super class
+  // takes its name from there.
+  static void NameReferencedClasses(TJavaClassFile& own, const std::vector<std::string>& descriptors,
+                                    const std::vector<ExternalClass>& externals,
+                                    const std::vector<IniEntry>& usesChangeList,
+                                    const ClassNameChanges& changes, const ConversionOptions& options,
+                                    ClassRenames& renames);
   // Names a super class that stands in the same list by that entry's final base name.
   static void ResolveSuperClassNames(const TJavaClassFileList& list);
   // Names the classes of `javaNames` (in that order) after the list's classes have been named. A
@@ -62,18 +78,26 @@ class UsesClauseBuilder {
   // unit has to declare itself: no entry of the list and no class of `runClasses` (when given)
   // declares it, it does not come with Androidapi.JNI.JavaTypes, no entry of the uses change list
   // maps it, and it is written under its own name ("J" and its simple name, an identifier: not
-  // renamed by `changes`, not taken for JArrayList). Internal names. Needs the entries' names.
+  // renamed by `changes`). Internal names. Needs the entries' names.
   static std::vector<std::string> ExternalClassNames(const TJavaClassFileList& list,
                                                      const std::vector<std::string>& descriptors,
                                                      const std::vector<IniEntry>& usesChangeList,
                                                      const ClassNameChanges& changes,
                                                      const std::unordered_set<std::string>* runClasses);
+  // The units of the uses clause, the two built-in ones first. The classes of `declaredInUnit`
+  // (internal names) bring no unit. Needs the entries' unit names.
+  static std::vector<std::string> UsesUnits(const TJavaClassFileList& list,
+                                            const std::vector<std::string>& descriptors,
+                                            const std::vector<IniEntry>& usesChangeList,
+                                            const std::unordered_set<std::string>& declaredInUnit = {});
   // The uses clause without the line "uses": one unit a line, ", " between them, ";" at the end.
-  // The classes of `declaredInUnit` (internal names) bring no unit. Needs the entries' unit names.
+  static std::string UsesClauseText(const std::vector<std::string>& units);
   static std::string BuildUsesClause(const TJavaClassFileList& list,
                                      const std::vector<std::string>& descriptors,
                                      const std::vector<IniEntry>& usesChangeList,
-                                     const std::unordered_set<std::string>& declaredInUnit = {});
+                                     const std::unordered_set<std::string>& declaredInUnit = {}) {
+    return UsesClauseText(UsesUnits(list, descriptors, usesChangeList, declaredInUnit));
+  }
 };
 
 }  // namespace brastok

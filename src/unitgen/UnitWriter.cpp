@@ -254,8 +254,8 @@ std::string MergedUnitText(const TJavaClassFileList& list, const std::string& un
 }
 
 std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string& mergedUnitName) {
-  const TJavaClassFile* holder = nullptr;
-  for (const TJavaClassFile* e : list) {
+  TJavaClassFile* holder = nullptr;
+  for (TJavaClassFile* e : list) {
     if (e != nullptr) {
       holder = e;
       break;
@@ -280,8 +280,11 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string&
     takenNames = UsesClauseBuilder::JavaTypesNames(typeDescriptors, classNameChanges);
   ClassRenames renames;
   static const std::unordered_set<std::string> kNoNames;
-  ClassNaming::NameClasses(list, options, classNameChanges,
-                           options.RenameDuplicateClassNameTo_NNN ? takenNames : kNoNames, renames);
+  // A class of a unit of its own is declared under its own name unless the bridge has it, so that
+  // other units can name it; what clashes with it there is qualified by its unit instead.
+  const std::unordered_set<std::string>& namesTakenBeforeTheList =
+      !options.RenameDuplicateClassNameTo_NNN ? kNoNames : merged ? takenNames : ClassNaming::BridgeNames();
+  ClassNaming::NameClasses(list, options, classNameChanges, namesTakenBeforeTheList, renames);
   if (options.RenameDuplicateClassNameTo_NNN) ClassNaming::ResolveSuperClassNames(list);
 
   // The classes the unit names but nothing it can see declares; with the option, it declares them.
@@ -289,19 +292,33 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string&
   std::vector<ExternalClass> externals;
   if (options.IsDeclareExternalTypes) {
     const std::vector<std::string> externalNames = UsesClauseBuilder::ExternalClassNames(
-        list, typeDescriptors, changeLists.UsesChangeList, classNameChanges, holder->FRunClasses.get());
-    declaredAsExternal.insert(externalNames.begin(), externalNames.end());
+        list, typeDescriptors, changeLists.UsesChangeList, classNameChanges,
+        holder->FRunClasses != nullptr && !merged ? &holder->FRunClasses->names : nullptr);
     externals =
         ClassNaming::NameExternalClasses(externalNames, list, options, std::move(takenNames), renames);
+    // A merged unit leaves out the unit of an external class that it could not declare (numbered
+    // renaming off); a unit of one class names such a class by its unit, qualified.
+    if (merged) {
+      declaredAsExternal.insert(externalNames.begin(), externalNames.end());
+    } else {
+      for (const ExternalClass& external : externals) declaredAsExternal.insert(external.javaName);
+    }
   }
+
+  if (!merged) {
+    ClassNaming::NameReferencedClasses(*holder, typeDescriptors, externals, changeLists.UsesChangeList,
+                                       classNameChanges, options, renames);
+  }
+  std::vector<std::string> usedUnits = UsesClauseBuilder::UsesUnits(list, typeDescriptors,
+                                                                   changeLists.UsesChangeList, declaredAsExternal);
 
   UnitWriter writer(options, classNameChanges, renames);
   writer.out_.Expect(ExpectedUnitSize(list) + kPerExternalClass * externals.size());
   writer.Banner();
   writer.Heading(merged ? mergedUnitName : holder->FUnitName);
   writer.out_.Line("uses");
-  writer.out_.Line(UsesClauseBuilder::BuildUsesClause(list, typeDescriptors, changeLists.UsesChangeList,
-                                                      declaredAsExternal));
+  writer.out_.Line(UsesClauseBuilder::UsesClauseText(usedUnits));
+  if (!merged) holder->FLastUsedUnits = std::move(usedUnits);
   writer.out_.Line();
   writer.ForwardDeclarations(list, externals);
   writer.out_.Line();
@@ -386,7 +403,7 @@ void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
   const bool isInterface = (e.ClassFile().AccessFlags & TJavaClassFile::ACC_INTERFACE) != 0;
   const bool useSuper = options_.IsUsesSuperClass && (!isInterface || !superIsObject);
   std::string line = "  J" + e.FJavaClass_Str + suffix + " = interface(" +
-                     (useSuper ? "J" + e.FSuperClass_Str + suffix : defaultBase) + ")";
+                     (useSuper ? e.FSuperClass_Unit + "J" + e.FSuperClass_Str + suffix : defaultBase) + ")";
   if (!superIsObject) {
     line += useSuper ? " // or " + defaultBase : " // SuperClass: J" + e.FSuperClass_Str + suffix;
     if (options_.IsAutoAddTypeSignatures) line += " // SuperSignature: " + e.FSuperClass_Signature;

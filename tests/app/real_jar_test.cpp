@@ -73,8 +73,22 @@ class RealJarTest : public ::testing::Test {
     return LogLines(lines.begin() + 3, lines.end() - 1);
   }
 
-  void ExpectWholeJarInSingleMode(const std::string& jar) {
-    const LogLines lines = ConvertJar(jar, false);
+  // A single-mode log ends with a line per loop of units that use each other and one line of advice.
+  static LogLines WithoutLoopLines(LogLines lines, size_t* loops = nullptr) {
+    if (loops != nullptr) *loops = 0;
+    if (lines.empty() || lines.back().find("(circular unit reference)") == std::string::npos) return lines;
+    lines.pop_back();
+    while (!lines.empty() && lines.back().find(" units use each other: ") != std::string::npos) {
+      lines.pop_back();
+      if (loops != nullptr) ++*loops;
+    }
+    return lines;
+  }
+
+  void ExpectWholeJarInSingleMode(const std::string& jar, bool hasLoops) {
+    size_t loops = 0;
+    const LogLines lines = WithoutLoopLines(ConvertJar(jar, false), &loops);
+    EXPECT_EQ(loops > 0, hasLoops) << loops << " loops";
     ASSERT_EQ(lines.size() % 2, 0u);
     std::set<std::string> saved;
     size_t filtered = 0;
@@ -130,7 +144,7 @@ class RealJarTest : public ::testing::Test {
 };
 
 TEST_F(RealJarTest, JavaBaseConvertsInSingleModeWithoutAFailure) {
-  ExpectWholeJarInSingleMode(JavaBaseJar());
+  ExpectWholeJarInSingleMode(JavaBaseJar(), true);
 }
 
 TEST_F(RealJarTest, JavaBaseConvertsInMergedModeWithoutAFailure) {
@@ -176,7 +190,7 @@ TEST_F(RealJarTest, JavaBaseInSingleModeDeclaresOnlyClassesThatGetNoUnit) {
 TEST_F(RealJarTest, DebianLibraryJarConvertsInSingleModeWithoutAFailure) {
   if (!fs::exists(kCommonsLang3Jar))
     GTEST_SKIP() << kCommonsLang3Jar << " missing (package libcommons-lang3-java)";
-  ExpectWholeJarInSingleMode(kCommonsLang3Jar);
+  ExpectWholeJarInSingleMode(kCommonsLang3Jar, false);
 }
 
 TEST_F(RealJarTest, DebianLibraryJarConvertsInMergedModeWithoutAFailure) {

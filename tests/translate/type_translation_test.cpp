@@ -83,15 +83,18 @@ TEST(DescriptorToPascalType, ReadsBareAndMalformedNames) {
   });
 }
 
-TEST(DescriptorToPascalType, ArrayListNamesBecomeJArrayList) {
+// Every class is written under its own name, and an array of it stays an array: the bridge builds
+// each method's JNI signature from the declared types.
+TEST(DescriptorToPascalType, NamesHoldingArrayListKeepTheirOwnNames) {
   ExpectTypes({
       {"ArrayList", "Ljava/util/ArrayList;", "JArrayList"},
-      {"array of ArrayList", "[Ljava/util/ArrayList;", "JArrayList"},
-      {"nested array of ArrayList", "[[Ljava/util/ArrayList;", "JArrayList"},
-      {"names that hold ArrayList", "Ljava/util/concurrent/CopyOnWriteArrayList;", "JArrayList"},
+      {"array of ArrayList", "[Ljava/util/ArrayList;", "TJavaObjectArray<JArrayList>"},
+      {"nested array of ArrayList", "[[Ljava/util/ArrayList;", "TJavaArray<TJavaObjectArray<JArrayList>>"},
+      {"a name that holds ArrayList", "Ljava/util/concurrent/CopyOnWriteArrayList;", "JCopyOnWriteArrayList"},
+      {"a user's own class", "Lcom/acme/SortedArrayList;", "JSortedArrayList"},
+      {"a name that starts with ArrayList", "Lcom/google/common/collect/ArrayListMultimap;",
+       "JArrayListMultimap"},
       {"bare ArrayList name", "java/util/ArrayList", "JArrayList"},
-      {"List is no ArrayList", "Ljava/util/List;", "JList"},
-      {"Array is no ArrayList", "Lfoo/Array;", "JArray"},
   });
 }
 
@@ -103,10 +106,8 @@ TEST(DescriptorToPascalType, ClassNameChangeListRewritesInterfaceNames) {
           {"object array", "[Ljava/lang/String;", "TJavaObjectArray<JMyString>"},
           {"nested object array", "[[Ljava/lang/String;", "TJavaArray<TJavaObjectArray<JMyString>>"},
           {"a longer name is another type", "Ljava/lang/StringBuilder;", "JStringBuilder"},
-          // "ArrayList" counts only after the first character of a result, at every level.
           {"new name starting with ArrayList", "Lp/Thing;", "ArrayListThing"},
-          {"same name inside an array type", "[Lp/Thing;", "JArrayList"},
-          {"same name under an unrecognised array element", "[[QLp/Thing;", "JArrayList"},
+          {"same name inside an array type", "[Lp/Thing;", "TJavaObjectArray<ArrayListThing>"},
           {"bare names without package skip the list", "Thing", "JThing"},
       },
       changes);

@@ -312,13 +312,33 @@ TEST(ClassNaming, NamesFromJavaTypesAreTakenAndReferencesFollowTheSuffix) {
     for (const std::string& line : c.expected) EXPECT_TRUE(HasLine(lines, line)) << line;
   }
 
-  // A unit of its own names the class the same way.
-  ConverterList single;
-  single.AddBytes(optional.Build());
-  single[0].SetRenameDuplicateClassNameTo_NNN(true);
-  const std::vector<std::string> lines = MaskedLines(single.Write());
-  EXPECT_TRUE(HasLine(lines, "  JOptional_000 = interface; //g.Optional"));
-  EXPECT_TRUE(HasLine(lines, "    function all: TJavaObjectArray<JOptional_000>; cdecl;"));
+  // A unit of its own keeps the class's own name, which other units name it by, and qualifies the
+  // class of Androidapi.JNI.JavaTypes instead, the super class too.
+  const struct {
+    ClassFileBuilder* builder;
+    std::vector<std::string> expected;
+  } singles[] = {
+      {&optional,
+       {"  JOptional = interface; //g.Optional",
+        "    {class} function fromJavaUtil(P1: Androidapi.JNI.JavaTypes.JOptional): JOptional; cdecl;",
+        "    function toJavaUtil: Androidapi.JNI.JavaTypes.JOptional; cdecl;",
+        "    function all: TJavaObjectArray<JOptional>; cdecl;"}},
+      {&thread,
+       {"  JThreadClass = interface(Androidapi.JNI.JavaTypes.JThreadClass) // or JObjectClass",
+        "  JThread = interface(Androidapi.JNI.JavaTypes.JThread) // or JObject",
+        "    function twin: JThread; cdecl;"}},
+  };
+  for (const auto& c : singles) {
+    for (bool rename : {true, false}) {
+      SCOPED_TRACE(c.expected.front() + (rename ? ", numbered renaming on" : ", off"));
+      ConverterList single;
+      single.AddBytes(c.builder->Build());
+      single[0].SetRenameDuplicateClassNameTo_NNN(rename);
+      single[0].SetIsUsesSuperClass(true);
+      const std::vector<std::string> lines = MaskedLines(single.Write());
+      for (const std::string& line : c.expected) EXPECT_TRUE(HasLine(lines, line)) << line;
+    }
+  }
 }
 
 TEST(ClassNaming, ReferenceByJavaNameMeansTheFirstClassOfThatName) {

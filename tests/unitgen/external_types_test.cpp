@@ -297,11 +297,11 @@ TEST(ExternalTypes, WhatIsDeclaredUnderWhichName) {
        {"Androidapi.JNI.q.Old"},
        {"    function m0: JNew; cdecl;"},
        "[JavaClassNameChangeList]\nJOld=JNew\n"},
-      {"a class taken for JArrayList is not declared",
-       {{"p/A", {Method("()Lq/MyArrayList;")}}},
-       {Forward("A", "p.A")},
-       {"Androidapi.JNI.q.MyArrayList"},
-       {"    function m0: JArrayList; cdecl;"}},
+      {"a class whose name holds ArrayList is declared under its own name",
+       {{"p/A", {Method("()[Lq/MyArrayList;")}}},
+       {Forward("MyArrayList", "q.MyArrayList"), Forward("A", "p.A")},
+       {},
+       {"    function m0: TJavaObjectArray<JMyArrayList>; cdecl;"}},
       {"two externals of one simple name",
        {{"p/A", {Method("(Lq/Bar;Lr/Bar;Ls/BAR;)V")}}},
        {Forward("Bar", "q.Bar"), Forward("Bar_002", "r.Bar"), Forward("BAR_003", "s.BAR"),
@@ -318,11 +318,20 @@ TEST(ExternalTypes, WhatIsDeclaredUnderWhichName) {
        {Forward("String_001", "q.String"), Forward("A", "p.A")},
        {},
        {"    function m0(P1: JString_001): JString; cdecl;"}},
-      {"without numbered names a clashing external is not declared and brings in no unit",
-       {{"p/A", {Method("(Lq/Bar;Lr/Bar;Lq/A;)V")}}},
-       {Forward("Bar", "q.Bar"), Forward("A", "p.A")},
+      {"without numbered names a clashing external of a merged unit is not declared and brings in no unit",
+       {{"p/A", {Method("(Lq/Bar;Lr/Bar;Lq/A;)V")}}, {"p/B", {}}},
+       {Forward("Bar", "q.Bar"), Forward("A", "p.A"), Forward("B", "p.B")},
        {},
        {"    procedure m0(P1: JBar; P2: JBar; P3: JA); cdecl;"},
+       "",
+       false},
+      // A unit of one class names such a class by its unit, qualified, as it names every class whose
+      // name it already has.
+      {"without numbered names a clashing external of a single unit is named by its unit",
+       {{"p/A", {Method("(Lq/Bar;Lr/Bar;Lq/A;)V")}}},
+       {Forward("Bar", "q.Bar"), Forward("A", "p.A")},
+       {"Androidapi.JNI.r.Bar", "Androidapi.JNI.q.A"},
+       {"    procedure m0(P1: JBar; P2: Androidapi.JNI.r.Bar.JBar; P3: Androidapi.JNI.q.A.JA); cdecl;"},
        "",
        false},
       {"an external super class renamed for a clash is derived from under its new name",
@@ -359,8 +368,7 @@ TEST(ExternalTypes, SingleUnitLeavesTheRunsClassesToTheirUnits) {
     list[0].SetIsDeclareExternalTypes(true);
     list[0].SetIsUsesSuperClass(true);
     if (withRun)
-      list[0].SetRunClasses(std::make_shared<const std::unordered_set<std::string>>(
-          std::unordered_set<std::string>{"p/A", "p/B"}));
+      list[0].SetRunClasses(std::make_shared<const RunClassSet>(RunClassSet{{"p/A", "p/B"}, {}}));
     const std::vector<std::string> lines = MaskedLines(list.Write());
     ASSERT_TRUE(HasLine(lines, "unit Androidapi.JNI.p.A;"));
     if (withRun) {

@@ -50,12 +50,17 @@ TEST(InterfaceNames, OverloadsWithTheSameParameterTypesIgnoringCaseAreWrittenOnc
     const char* what;
     std::vector<MethodSpec> methods;
     std::vector<std::string> lines;
+    std::vector<std::string> singleLines = {};  // where a unit of one class differs
   };
   const Case cases[] = {
+      // A unit of one class tells the two apart by their units' names.
       {"class types whose names differ only in case are one Pascal type",
        {{"take", "(La/Foo;)V", {}}, {"take", "(Lb/FOO;)V", {}}, {"take", "([La/Foo;)V", {}}},
        {"    procedure take(P1: JFoo); cdecl; overload;",
-        "    procedure take(P1: TJavaObjectArray<JFoo>); cdecl; overload;"}},
+        "    procedure take(P1: TJavaObjectArray<JFoo>); cdecl; overload;"},
+       {"    procedure take(P1: Androidapi.JNI.a.Foo.JFoo); cdecl; overload;",
+        "    procedure take(P1: Androidapi.JNI.b.FOO.JFOO); cdecl; overload;",
+        "    procedure take(P1: TJavaObjectArray<Androidapi.JNI.a.Foo.JFoo>); cdecl; overload;"}},
       {"parameter names do not count, their order of types does",
        {{"put", "(ILa/Foo;)V", {{"this", "Lp/Host;", 0}, {"index", "I", 1}, {"item", "La/Foo;", 2}}},
         {"put", "(La/Foo;I)V", {}},
@@ -77,7 +82,8 @@ TEST(InterfaceNames, OverloadsWithTheSameParameterTypesIgnoringCaseAreWrittenOnc
       ConverterList list;
       list.AddBytes(ClassWithMethods(c.methods), "p/Host.class");
       if (merged) list.AddBytes(testing::HandMadeClass("p/Other"), "p/Other.class");
-      EXPECT_EQ(MethodLines(MaskedLines(list.Write(merged ? "/libs/host.jar" : ""))), c.lines);
+      EXPECT_EQ(MethodLines(MaskedLines(list.Write(merged ? "/libs/host.jar" : ""))),
+                merged || c.singleLines.empty() ? c.lines : c.singleLines);
     }
   }
 }

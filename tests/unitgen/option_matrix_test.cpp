@@ -173,7 +173,13 @@ TEST(OptionMatrix, EachOptionOfTheFirstEntryChangesExactlyItsLines) {
        &TJavaClassFile::SetIsUsesSuperClass, GadgetSuperClassEdits, nullptr, SuperClassEdits},
       {"IsJavaInstanceJI prefixes the names of a Java interface only", &TJavaClassFile::SetIsJavaInstanceJI,
        nullptr, [&](LineEdits& e) { ListenerPrefixEdits(e, listenerUnit); },
-       [](LineEdits& e) { ListenerPrefixEdits(e, "Androidapi.JNI.sample"); }},
+       [](LineEdits& e) {
+         ListenerPrefixEdits(e, "Androidapi.JNI.sample");
+         // The unit declares the interface, so every type that names it follows.
+         e.Replace("    {class} function create(listener: JListener): JGadget; cdecl;",
+                   "    {class} function create(listener: JIListener): JGadget; cdecl;")
+             .Replace("    function listener: JListener; cdecl;", "    function listener: JIListener; cdecl;");
+       }},
       {"RenameDuplicateClassNameTo_NNN numbers a later duplicate by its list index",
        &TJavaClassFile::SetRenameDuplicateClassNameTo_NNN, nullptr, nullptr, DuplicateSuffixEdits},
       {"MultiMode is not consulted by the writer", &TJavaClassFile::SetMultiMode, nullptr, nullptr, nullptr},

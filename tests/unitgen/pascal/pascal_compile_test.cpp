@@ -484,8 +484,10 @@ TEST(PascalJavaTypesStandIn, DeclaresThePublicClassesOfTheCorePackages) {
   std::cout << "\n";
 }
 
-// A class named like a core class that derives from it and takes it as a parameter: the unit sees the
-// stand-in's names, so without the numbered suffix it derives from itself.
+// A class named like a core class that derives from it and takes it as a parameter. The unit sees the
+// stand-in's names: a merged unit numbers the class (without the suffix it derives from itself); a
+// unit of the class alone keeps its name, which other units know it by, and names the core class by
+// its unit instead.
 TEST(PascalJavaTypesStandIn, UnitThatRepeatsACoreClassNameIsCheckedAgainstIt) {
   testing::ClassFileBuilder b;
   b.SetClass("com/example/Date", "java/util/Date", 0x0021);
@@ -493,19 +495,34 @@ TEST(PascalJavaTypesStandIn, UnitThatRepeatsACoreClassNameIsCheckedAgainstIt) {
   b.AddMethod(0x0001, "after", "(Ljava/util/Date;)Z");
   b.AddMethod(0x0001, "copy", "()Lcom/example/Date;");
   const std::string bytes = b.Build();
-  for (const bool rename : {true, false}) {
-    SCOPED_TRACE(rename ? "numbered suffix" : "names as they stand");
-    TJavaClassFile converter;
-    SetWindowDefaults(converter);
-    converter.SetMultiMode(false);
-    converter.SetRenameDuplicateClassNameTo_NNN(rename);
-    const std::string unit = converter.ConvertData(bytes, "com/example/Date.class", "");
-    ASSERT_NE(unit.find("unit Androidapi.JNI.com.example.Date;"), std::string::npos) << unit;
-    const PascalCheckReport report = CheckWithFreePascal({unit}, {&converter});
-    if (rename) {
-      EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << unit;
-    } else {
-      EXPECT_GT(report.ErrorsOutside(testing::kMissingLibraryKinds), 0) << report.Summary() << unit;
+  testing::ClassFileBuilder other;
+  other.SetClass("com/example/Other", "java/lang/Object", 0x0021);
+  const std::string otherBytes = other.Build();
+  for (const bool merged : {false, true}) {
+    for (const bool rename : {true, false}) {
+      SCOPED_TRACE(std::string(merged ? "merged" : "single") + (rename ? ", numbered suffix" : ", names as they stand"));
+      TJavaClassFile converter, second;
+      SetWindowDefaults(converter);
+      SetWindowDefaults(second);
+      converter.SetMultiMode(merged);
+      converter.SetRenameDuplicateClassNameTo_NNN(rename);
+      std::string unit = converter.ConvertData(bytes, "com/example/Date.class", "");
+      TJavaClassFileList list = {&converter};
+      if (merged) {
+        ASSERT_EQ(second.ConvertData(otherBytes, "com/example/Other.class", ""), "MultiMode");
+        list.push_back(&second);
+        std::string jar = "dates.jar";
+        unit = TJavaClassFile::ConvertToDelphiUnits(list, jar);
+      } else {
+        ASSERT_NE(unit.find("unit Androidapi.JNI.com.example.Date;"), std::string::npos) << unit;
+        EXPECT_NE(unit.find("  JDate = interface(Androidapi.JNI.JavaTypes.JDate)"), std::string::npos) << unit;
+      }
+      const PascalCheckReport report = CheckWithFreePascal({unit}, list);
+      if (rename || !merged) {
+        EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << unit;
+      } else {
+        EXPECT_GT(report.ErrorsOutside(testing::kMissingLibraryKinds), 0) << report.Summary() << unit;
+      }
     }
   }
 }
