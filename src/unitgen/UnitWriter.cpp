@@ -134,38 +134,67 @@ void AppendParameterTypes(std::string_view list, std::string& out) {
 // case, and one interface may not declare an identifier twice except as overloads of one method with
 // different parameter types. Java tells apart what Pascal does not (fields CD_long and CD_LONG, a
 // constant NOP and a method nop(), methods that differ only in their result); of such declarations
-// the first one written stays and the later ones are left out. Nothing is renamed, because the
-// bridge finds a Java member by the name it is declared with.
+// the first one written stays and the later ones are left out, with a comment in their place that
+// says why. Nothing is renamed, because the bridge finds a Java member by the name it is declared with.
 //
 // A property always finds its accessors: an accessor is left out only after an accessor of a field
 // whose name is the same ignoring case, and that field's property comes before this one's and takes
 // (or finds taken) the same identifier, so this property is left out as well.
 class InterfaceNames {
  public:
+  enum class Kind { kAccessor, kProperty, kMethod };
+
   void Clear() {
     owners_.clear();
     methods_.clear();
   }
-  // An accessor or a property: true, and the identifier taken, when no earlier declaration took it.
-  bool TakeForField(std::string_view identifier) {
-    return owners_.emplace(UpperAscii(identifier), Owner::kField).second;
+  // An accessor or a property: null, and the identifier taken, when no earlier declaration took it;
+  // else the declaration that took it.
+  const std::string* TakeForField(std::string_view identifier, Kind kind) {
+    const auto taken = owners_.emplace(UpperAscii(identifier), Owner{kind, std::string(identifier)});
+    return taken.second ? nullptr : &taken.first->second.spelled;
   }
-  // A method: true, and the identifier taken, unless an accessor or a property took it or an earlier
-  // method of the identifier has the same parameter types.
-  bool TakeForMethod(std::string_view identifier, std::string_view parameterList) {
+  // A method: null, and the identifier taken, unless an accessor or a property took it or an earlier
+  // method of the identifier has the same parameter types; else the declaration that took it.
+  const std::string* TakeForMethod(std::string_view identifier, std::string_view parameterList) {
     std::string key = UpperAscii(identifier);
-    const auto taken = owners_.emplace(key, Owner::kMethod);
-    if (!taken.second && taken.first->second == Owner::kField) return false;
+    const auto taken = owners_.emplace(key, Owner{Kind::kMethod, std::string(identifier)});
+    if (!taken.second && taken.first->second.kind != Kind::kMethod) return &taken.first->second.spelled;
     key += '(';
     AppendParameterTypes(parameterList, key);
-    return methods_.insert(std::move(key)).second;
+    const auto method = methods_.emplace(std::move(key), identifier);
+    return method.second ? nullptr : &method.first->second;
   }
+  // The kind of the declaration that took `identifier`.
+  Kind OwnerKind(std::string_view identifier) const { return owners_.at(UpperAscii(identifier)).kind; }
 
  private:
-  enum class Owner { kField, kMethod };
-  std::unordered_map<std::string, Owner> owners_;  // who took each identifier first
-  std::unordered_set<std::string> methods_;        // identifier "(" parameter types, of written methods
+  struct Owner {
+    Kind kind;            // who took the identifier first
+    std::string spelled;  // and how it spelled it
+  };
+  std::unordered_map<std::string, Owner> owners_;
+  std::unordered_map<std::string, std::string> methods_;  // identifier "(" parameter types -> spelling
 };
+
+// The comment that stands where a declaration was left out because `taken`, declared before it,
+// is the same identifier to Pascal.
+std::string LeftOutComment(std::string_view name, InterfaceNames::Kind kind, const std::string& taken,
+                           InterfaceNames::Kind takenKind) {
+  std::string line = "    // ";
+  line.append(name);
+  line += ": left out, its name repeats ";
+  if (takenKind != kind) {
+    static const char* const kKinds[] = {"the accessor ", "the property ", "the method "};
+    line += kKinds[static_cast<int>(takenKind)];
+  }
+  line += taken;
+  if (taken != name)
+    line += " (Pascal ignores case)";
+  else if (kind == InterfaceNames::Kind::kMethod && takenKind == kind)
+    line += " with the same parameter types";
+  return line;
+}
 
 }  // namespace
 
@@ -224,6 +253,9 @@ class UnitWriter {
   // Writes the method's line unless the interface already declares what Pascal would take for it.
   void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method, const char* head,
                   std::string_view name, std::string_view result);
+  // Takes an accessor's or a property's identifier; when an earlier declaration has it, writes the
+  // comment that stands for the left-out one instead and returns false.
+  bool TakeFieldName(const std::string& identifier, InterfaceNames::Kind kind);
   // The Pascal type of a field; "Pointer" when the descriptor gives none.
   std::string_view FieldType(const TJavaClassFile::TField_Info& field);
   void DescriptorComment(std::string_view prefix, std::string_view descriptor, std::string_view suffix);
@@ -416,7 +448,11 @@ void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMeth
                             const char* head, std::string_view name, std::string_view result) {
   parameters_.clear();
   e.AppendParameterList(method, types_, parameters_);
-  if (!names_.TakeForMethod(DeclaredIdentifier(name), parameters_)) return;
+  const std::string_view identifier = DeclaredIdentifier(name);
+  if (const std::string* taken = names_.TakeForMethod(identifier, parameters_)) {
+    out_.Line(LeftOutComment(identifier, InterfaceNames::Kind::kMethod, *taken, names_.OwnerKind(identifier)));
+    return;
+  }
   out_.Append(head, name, parameters_);
   if (!result.empty()) out_.Append(": ", result);
   out_.Append("; cdecl;");
@@ -424,6 +460,13 @@ void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMeth
   if (e.IsDeprecated(method)) out_.Append(" //Deprecated");
   DescriptorComment(" //", method.Descriptor, "");
   out_.Line();
+}
+
+bool UnitWriter::TakeFieldName(const std::string& identifier, InterfaceNames::Kind kind) {
+  const std::string* taken = names_.TakeForField(identifier, kind);
+  if (taken == nullptr) return true;
+  out_.Line(LeftOutComment(identifier, kind, *taken, names_.OwnerKind(identifier)));
+  return false;
 }
 
 std::string_view UnitWriter::FieldType(const TJavaClassFile::TField_Info& field) {
@@ -446,7 +489,7 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line("    { static Property Methods }");
   for (const auto& f : cf.Fields) {
     if (f.Name.empty() || !e.IsStaticItemVisible(f.Access_Flags)) continue;
-    if (!names_.TakeForField("_Get" + f.Name)) continue;
+    if (!TakeFieldName("_Get" + f.Name, InterfaceNames::Kind::kAccessor)) continue;
     out_.Append("    {class} function _Get", f.Name, ": ", FieldType(f), ";");
     DescriptorComment(" //", f.Descriptor, "");
     out_.Line();
@@ -467,7 +510,8 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line();
   out_.Line("    { static Property }");
   for (const auto& f : cf.Fields) {
-    if (f.Name.empty() || !e.IsStaticItemVisible(f.Access_Flags) || !names_.TakeForField(f.Name)) continue;
+    if (f.Name.empty() || !e.IsStaticItemVisible(f.Access_Flags)) continue;
+    if (!TakeFieldName(f.Name, InterfaceNames::Kind::kProperty)) continue;
     out_.Line("    {class} property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", FieldType(f),
               " read _Get", f.Name, ";");
   }
@@ -482,12 +526,12 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   for (const auto& f : cf.Fields) {
     if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
     const std::string_view type = FieldType(f);
-    if (names_.TakeForField("_Get" + f.Name)) {
+    if (TakeFieldName("_Get" + f.Name, InterfaceNames::Kind::kAccessor)) {
       out_.Append("    function _Get", f.Name, ": ", type, ";");
       DescriptorComment(" //", f.Descriptor, "");
       out_.Line();
     }
-    if (names_.TakeForField("_Set" + f.Name)) {
+    if (TakeFieldName("_Set" + f.Name, InterfaceNames::Kind::kAccessor)) {
       // The setter's parameter "a" + name may itself be a reserved word ("as", "and", "asm").
       out_.Append("    procedure _Set", f.Name, "(", TJavaClassFile::EscapeMemberName("a" + f.Name), ": ",
                   type, ");");
@@ -505,7 +549,8 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line();
   out_.Line("    { Property }");
   for (const auto& f : cf.Fields) {
-    if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags) || !names_.TakeForField(f.Name)) continue;
+    if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
+    if (!TakeFieldName(f.Name, InterfaceNames::Kind::kProperty)) continue;
     out_.Line("    property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get",
               f.Name, " write _Set", f.Name, ";");
   }

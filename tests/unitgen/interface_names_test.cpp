@@ -45,6 +45,7 @@ std::vector<std::string> MethodLines(const std::vector<std::string>& unit) {
   return lines;
 }
 
+// What is left out leaves a comment in its place that says which declaration took its name.
 TEST(InterfaceNames, OverloadsWithTheSameParameterTypesIgnoringCaseAreWrittenOnce) {
   struct Case {
     const char* what;
@@ -57,6 +58,7 @@ TEST(InterfaceNames, OverloadsWithTheSameParameterTypesIgnoringCaseAreWrittenOnc
       {"class types whose names differ only in case are one Pascal type",
        {{"take", "(La/Foo;)V", {}}, {"take", "(Lb/FOO;)V", {}}, {"take", "([La/Foo;)V", {}}},
        {"    procedure take(P1: JFoo); cdecl; overload;",
+        "    // take: left out, its name repeats take with the same parameter types",
         "    procedure take(P1: TJavaObjectArray<JFoo>); cdecl; overload;"},
        {"    procedure take(P1: Androidapi.JNI.a.Foo.JFoo); cdecl; overload;",
         "    procedure take(P1: Androidapi.JNI.b.FOO.JFOO); cdecl; overload;",
@@ -66,15 +68,19 @@ TEST(InterfaceNames, OverloadsWithTheSameParameterTypesIgnoringCaseAreWrittenOnc
         {"put", "(La/Foo;I)V", {}},
         {"Put", "(ILa/Foo;)V", {{"this", "Lp/Host;", 0}, {"at", "I", 1}, {"what", "La/Foo;", 2}}}},
        {"    procedure put(index: Integer; item: JFoo); cdecl; overload;",
-        "    procedure put(P1: JFoo; P2: Integer); cdecl; overload;"}},
+        "    procedure put(P1: JFoo; P2: Integer); cdecl; overload;",
+        "    // Put: left out, its name repeats put (Pascal ignores case)"}},
       {"a parameter list is not taken for a shorter one that it starts with",
        {{"add", "(II)I", {}}, {"add", "(I)I", {}}, {"add", "()I", {}}, {"ADD", "(I)J", {}}},
        {"    function add(P1: Integer; P2: Integer): Integer; cdecl; overload;",
         "    function add(P1: Integer): Integer; cdecl; overload;",
-        "    function add: Integer; cdecl; overload;"}},
+        "    function add: Integer; cdecl; overload;",
+        "    // ADD: left out, its name repeats add (Pascal ignores case)"}},
       {"a result type alone tells nothing apart",
        {{"get", "()Ljava/lang/String;", {}}, {"get", "()V", {}}, {"get", "()[I", {}}},
-       {"    function get: JString; cdecl; overload;"}},
+       {"    function get: JString; cdecl; overload;",
+        "    // get: left out, its name repeats get with the same parameter types",
+        "    // get: left out, its name repeats get with the same parameter types"}},
   };
   for (const Case& c : cases) {
     for (bool merged : {false, true}) {

@@ -194,7 +194,8 @@ std::string OverloadsClass() {
 }
 
 // Static max()J and init() (the constructor's parameters), _GetNOP (the accessor's name) and the
-// instance max() returning a String are left out; the instance max() stays beside the static one.
+// instance max() returning a String are left out, each with a comment in its place; the instance
+// max() stays beside the static one.
 const std::vector<std::string> kOverloadsBlock = {
     "  JOverloadsClass = interface(JObjectClass)",
     "  ['{GUID}']",
@@ -204,8 +205,11 @@ const std::vector<std::string> kOverloadsBlock = {
     "    { static Methods }",
     "    {class} function init: JOverloads; cdecl; overload;",
     "    {class} function max: Integer; cdecl; overload;",
+    "    // max: left out, its name repeats max with the same parameter types",
     "    {class} function max(P1: Integer): Integer; cdecl; overload;",
+    "    // init: left out, its name repeats init with the same parameter types",
     "    {class} function init(P1: JString): JOverloads; cdecl; overload;",
+    "    // _GetNOP: left out, its name repeats the accessor _GetNOP",
     "",
     "    { static Property }",
     "    {class} property NOP: Integer read _GetNOP;",
@@ -218,6 +222,7 @@ const std::vector<std::string> kOverloadsBlock = {
     "",
     "    { methods }",
     "    function max: Integer; cdecl; overload;",
+    "    // max: left out, its name repeats max with the same parameter types",
     "",
     "    { Property }",
     "  end;",
@@ -235,6 +240,7 @@ const std::vector<std::string> kClashesBlock = {
     "  ['{GUID}']",
     "    { static Property Methods }",
     "    {class} function _GetCD_long: JString;",
+    "    // _GetCD_LONG: left out, its name repeats _GetCD_long (Pascal ignores case)",
     "    {class} function _GetNOP: JClashes;",
     "    {class} function _Getcount: Integer;",
     "",
@@ -244,6 +250,8 @@ const std::vector<std::string> kClashesBlock = {
     "",
     "    { static Property }",
     "    {class} property CD_long: JString read _GetCD_long;",
+    "    // CD_LONG: left out, its name repeats CD_long (Pascal ignores case)",
+    "    // NOP: left out, its name repeats the method nop (Pascal ignores case)",
     "    {class} property count: Integer read _Getcount;",
     "  end;",
     "",
@@ -253,6 +261,8 @@ const std::vector<std::string> kClashesBlock = {
     "    { Property Methods }",
     "    function _Getvalue: Integer;",
     "    procedure _Setvalue(avalue: Integer);",
+    "    // _GetVALUE: left out, its name repeats _Getvalue (Pascal ignores case)",
+    "    // _SetVALUE: left out, its name repeats _Setvalue (Pascal ignores case)",
     "    function _Getsize: Integer;",
     "    procedure _Setsize(asize: Integer);",
     "    function _Getend: Integer;",
@@ -263,10 +273,14 @@ const std::vector<std::string> kClashesBlock = {
     "    function size: Integer; cdecl;",
     "    function &End: Integer; cdecl;",
     "    procedure resize(by: Integer); cdecl; overload;",
+    "    // Resize: left out, its name repeats resize (Pascal ignores case)",
     "    procedure resize(by: Int64); cdecl; overload;",
     "",
     "    { Property }",
     "    property value: Integer read _Getvalue write _Setvalue;",
+    "    // VALUE: left out, its name repeats value (Pascal ignores case)",
+    "    // size: left out, its name repeats the method size",
+    "    // end: left out, its name repeats the method End (Pascal ignores case)",
     "  end;",
     "",
     "  TJClashes = class(TJavaGenericImport<JClashesClass, JClashes>) end;",
