@@ -79,7 +79,7 @@ const std::array<OptionRow, kOptionCount> kOptionTable = {{
      "give a repeated class name a numbered suffix"},
     {"IsDeclareExternalTypes",
      &ConversionOptions::IsDeclareExternalTypes,
-     false,
+     true,
      "声明只被引用的外部类型",
      "CheckBoxDeclareExternalTypes",
      {16, 145, 240, 17},  // below the convert button, which reaches down to 139

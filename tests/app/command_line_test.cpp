@@ -990,7 +990,7 @@ const std::pair<const char*, const char*> kOptionKeys[] = {
     {"IsAutoAddTypeSignatures", "0"},
     {"IsUsesSuperClass", "1"},
     {"RenameDuplicateClassNameTo_NNN", "1"},
-    {"IsDeclareExternalTypes", "0"},
+    {"IsDeclareExternalTypes", "1"},
 };
 
 TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
@@ -1076,7 +1076,7 @@ TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableIsNotCreated) {
   fs::create_directories(program.parent_path());
   fs::copy_file(BRASTOK_CLI, program);
   const CliResult r =
-      RunCli({"--quiet",
+      RunCli({"--quiet", "--set", "IsDeclareExternalTypes=0",
               Input("Screen.class", ClassUsingOtherPackage("com/example/Screen", "android/os/Bundle")), out_},
              tmp_, capture_, program.string());
   EXPECT_EQ(r.status, 0) << r.err;

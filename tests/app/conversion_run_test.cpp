@@ -391,6 +391,8 @@ TEST_F(ConversionRunTest, ClassFileThatCannotBeReadGetsAnErrorLineAndKeepsItsPla
     fs::create_directories(out_);
     ScriptedHost host;
     host.options.MultiMode = merged;
+    // Each file is read at its turn (a run that declares external types reads them all first).
+    host.options.IsDeclareExternalTypes = false;
     // The file vanishes after its first line, right before the converter reads it.
     host.onAddInfo = [&](const std::string& line) {
       if (line.size() > 12 && line.compare(line.size() - 12, 12, "b/Gone.class") == 0)

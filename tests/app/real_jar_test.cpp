@@ -114,8 +114,9 @@ class RealJarTest : public ::testing::Test {
     EXPECT_EQ(badFiles, 0u);
   }
 
+  // Every class declared is one of the archive's: the classes it only refers to are left to others.
   void ExpectWholeJarInMergedMode(const std::string& jar, const std::string& unitFile) {
-    const LogLines lines = ConvertJar(jar, true);
+    const LogLines lines = ConvertJar(jar, true, {"--set", "IsDeclareExternalTypes=0"});
     ASSERT_GE(lines.size(), 3u);
     const LogLines tail(lines.end() - 3, lines.end());
     EXPECT_EQ(tail, MergedSaved(unitFile));
@@ -158,7 +159,9 @@ TEST_F(RealJarTest, JavaBaseConvertsInMergedModeWithoutAFailure) {
 TEST_F(RealJarTest, JavaBaseInSingleModeDeclaresOnlyClassesThatGetNoUnit) {
   const std::string jar = JavaBaseJar();
   const std::vector<std::string> publicOnly = {"--set", "IsGetNoAccessForClass=0"};
-  const LogLines plain = ConvertJar(jar, false, publicOnly);
+  std::vector<std::string> plainOptions = publicOnly;
+  plainOptions.insert(plainOptions.end(), {"--set", "IsDeclareExternalTypes=0"});
+  const LogLines plain = ConvertJar(jar, false, plainOptions);
   const std::vector<std::string> units = FolderEntries(out_);
   fs::remove_all(out_);
   fs::create_directories(out_);

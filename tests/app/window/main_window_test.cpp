@@ -179,7 +179,7 @@ const OptionBox kOptionBoxes[] = {
     {"CheckBoxIsAutoAddTypeSignatures", "IsAutoAddTypeSignatures", false},
     {"CheckBoxIsUsesSuperClass", "IsUsesSuperClass", true},
     {"CheckBoxRenameDuplicateClassNameTo_NNN", "RenameDuplicateClassNameTo_NNN", true},
-    {"CheckBoxDeclareExternalTypes", "IsDeclareExternalTypes", false},
+    {"CheckBoxDeclareExternalTypes", "IsDeclareExternalTypes", true},
 };
 
 class WindowTest : public ::testing::Test {
