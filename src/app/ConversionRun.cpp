@@ -153,6 +153,7 @@ class Run {
   std::vector<std::unique_ptr<TJavaClassFile>> converters_;  // every converter of the run, owned
   std::vector<std::unique_ptr<DexFile>> dexFiles_;           // the DEX files of the inputs, in order
   std::vector<std::string> dexErrors_;                       // log lines of DEX files that cannot be read
+  std::vector<std::string> loadNotes_;                       // log lines of entries left out
   TJavaClassFileList mergedList_;                            // one place per class file; null when blank
   std::vector<WrittenUnit> writtenUnits_;                    // single mode: the units saved, in order
 };
@@ -193,9 +194,9 @@ bool Run::RefuseBadPaths() {
 void Run::LoadInputs() {
   PrepareEmptyDirectory(request_.tempDir);
   for (const std::string& path : inputPaths_) {
-    for (const EntryInMemory& dex :
-         LoadInput(path, request_.tempDir, [this] { return StopRequested(); }).dexFiles)
-      OpenDexFile(dex);
+    const ArchiveFindings findings = LoadInput(path, request_.tempDir, [this] { return StopRequested(); });
+    for (const EntryInMemory& dex : findings.dexFiles) OpenDexFile(dex);
+    for (const std::string& name : findings.versionedWithoutBase) loadNotes_.push_back(name + kVersionedWithoutBase);
     ThrowIfStopped();
   }
 }
@@ -255,6 +256,7 @@ RunOutcome Run::Perform() {
 
   host_.AddInfo(kConverting);
   for (const std::string& line : dexErrors_) host_.AddInfo(line);
+  for (const std::string& line : loadNotes_) host_.AddInfo(line);
   if (classFiles.empty()) {
     host_.AddInfo(kNothingToConvert);
     RemoveDirectoryTree(request_.tempDir);

@@ -89,6 +89,8 @@ inline constexpr char kFileError[] = " 转换发生错误： ";
 inline constexpr char kSavingMerged[] = "开始保存文件";
 inline constexpr char kFinished[] = "转换完毕，个别文件需要自己加 USES。";
 inline constexpr char kNothingToConvert[] = "没有找到可以转换的 Class 文件。";
+inline constexpr char kVersionedWithoutBase[] =
+    " left out: a class for a later Java release (META-INF/versions) that the jar has no base entry for";
 inline constexpr char kUnitLoopAdvice[] =
     "Pascal refuses units that use each other (circular unit reference): convert these classes into "
     "one merged unit (MultiMode), or leave a loop's classes out with --classes and convert them "

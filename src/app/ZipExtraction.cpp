@@ -272,6 +272,34 @@ ArchiveScan ScanArchive(zip_t* archive, const std::string& archiveName) {
   return scan;
 }
 
+// A multi-release jar keeps copies of some classes for later Java releases under
+// META-INF/versions/<N>/; the entry at the base path is the class. Removes the copies from
+// `classEntries`, and adds the names of those with no base entry to `withoutBase`, after `prefix`.
+void LeaveOutVersionedEntries(std::vector<PlannedEntry>& classEntries, const std::string& prefix,
+                              std::vector<std::string>& withoutBase) {
+  constexpr std::string_view kVersions = "META-INF/versions/";
+  auto basePath = [&](const std::string& relative) -> std::optional<std::string_view> {
+    if (relative.compare(0, kVersions.size(), kVersions) != 0) return std::nullopt;
+    const size_t slash = relative.find('/', kVersions.size());
+    return slash == std::string::npos ? std::string_view() : std::string_view(relative).substr(slash + 1);
+  };
+  std::unordered_set<std::string> bases;  // copies: the entries move below
+  for (const PlannedEntry& entry : classEntries) {
+    if (!basePath(entry.relative)) bases.insert(entry.relative);
+  }
+  std::vector<PlannedEntry> kept;
+  kept.reserve(classEntries.size());
+  for (PlannedEntry& entry : classEntries) {
+    const std::optional<std::string_view> base = basePath(entry.relative);
+    if (!base) {
+      kept.push_back(std::move(entry));
+    } else if (bases.count(std::string(*base)) == 0) {
+      withoutBase.push_back(prefix + entry.relative);
+    }
+  }
+  classEntries = std::move(kept);
+}
+
 // Whether every entry can be written without regard to the others: no two entries share a target
 // (which would rename one of them, depending on which comes first) and no folder is named like a
 // class file (which an entry's file could block, again depending on order). Real archives pass.
@@ -351,14 +379,15 @@ ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::s
                                     const std::function<bool()>& stopRequested) {
   const ArchiveSource outer = ArchiveSource::File(archivePath);
   const ZipArchive archive = outer.Open();
-  const ArchiveScan scan = ScanArchive(archive.get(), outer.name());
+  ArchiveScan scan = ScanArchive(archive.get(), outer.name());
   const fs::path root = PathFromUtf8(destDir);
+  ArchiveFindings findings;
   if (scan.hasClassEntry || (!scan.classesJar && scan.dexFiles.empty())) {
+    LeaveOutVersionedEntries(scan.classEntries, "", findings.versionedWithoutBase);
     ExtractPlan(outer, archive.get(), scan.classEntries, root, stopRequested);
-    return {};
+    return findings;
   }
   if (!scan.classesJar) {
-    ArchiveFindings findings;
     for (const auto& [number, entry] : scan.dexFiles) {
       if (stopRequested && stopRequested()) break;
       findings.dexFiles.push_back({entry.name, ReadIntoMemory(archive.get(), entry, outer.name())});
@@ -374,10 +403,11 @@ ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::s
     const ArchiveSource inner = ArchiveSource::Memory(outer.name() + "!" + jar->name,
                                                       ReadIntoMemory(archive.get(), *jar, outer.name()));
     const ZipArchive innerArchive = inner.Open();
-    ExtractPlan(inner, innerArchive.get(), ScanArchive(innerArchive.get(), inner.name()).classEntries, root,
-                stopRequested);
+    std::vector<PlannedEntry> classEntries = ScanArchive(innerArchive.get(), inner.name()).classEntries;
+    LeaveOutVersionedEntries(classEntries, jar->name + "!", findings.versionedWithoutBase);
+    ExtractPlan(inner, innerArchive.get(), classEntries, root, stopRequested);
   }
-  return {};
+  return findings;
 }
 
 }  // namespace brastok

@@ -21,6 +21,10 @@ struct ArchiveFindings {
   // Android's compiled form: "classes.dex", "classes2.dex", ... at the root of an archive with no
   // class entry and no "classes.jar", in that order.
   std::vector<EntryInMemory> dexFiles;
+  // Class entries under "META-INF/versions/<N>/" that have no entry at their base path: left out
+  // (those that have one are left out in silence, as the base entry stands for the class). Their
+  // names, those of a jar inside the archive after "<jar entry>!".
+  std::vector<std::string> versionedWithoutBase;
 };
 
 // Extracts every entry of `archivePath` whose name ends in ".class" (ignoring case) into `destDir`,
@@ -28,6 +32,8 @@ struct ArchiveFindings {
 //  - Names are UTF-8 when the archive marks them so or when their bytes are valid UTF-8, else CP-437.
 //  - A name is split at "/" and normalised ("" and "." dropped, ".." drops the part before it); a
 //    name that starts with "/" or climbs above `destDir` is skipped. No symbolic link is created.
+//  - Class entries under "META-INF/versions/" (a multi-release jar's copies for later Java releases)
+//    are not extracted: the base entry stands for the class.
 //  - An entry whose target already exists is written as <stem>_<n><ext> with the smallest n >= 2
 //    that is free, so that repeated names are converted too.
 //  - An archive with no class entry of its own but with "classes.jar" at its root (an Android
