@@ -291,7 +291,8 @@ std::string FpcCommand(const std::string& mainFile, const std::string& standIns,
   // -s: no assembling or linking, the check is about what the compiler reads; -Se: go on past the
   // first errors so that one compile lists them all. The compiler leaves the assembling script and a
   // linker file in the folder it runs in: the output folder, not the test's own.
-  return "cd " + ShellQuoted(output) + " && fpc -Mdelphi -vq -Se100000 -s -FU" + ShellQuoted(output) +
+  // -dANDROID: the units are for Android, where Delphi defines ANDROID ({$IFDEF ANDROID} blocks count).
+  return "cd " + ShellQuoted(output) + " && fpc -Mdelphi -dANDROID -vq -Se100000 -s -FU" + ShellQuoted(output) +
          " -Fu" + ShellQuoted(standIns) + " -Fu" + ShellQuoted(units) + " " + ShellQuoted(mainFile) + " 2>&1";
 }
 

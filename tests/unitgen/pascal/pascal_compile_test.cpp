@@ -162,7 +162,7 @@ struct ArchiveCase {
   std::string onlyUnder;      // a folder of the archive, or empty for all of it
   std::set<std::string> leaveOut;
   bool kotlin;  // compiled by Kotlin: must hold names that the rules drop or rewrite
-  void (*setOptions)(TJavaClassFile&);
+  std::function<void(TJavaClassFile&)> setOptions;
   size_t minClasses = 100;  // fewer means the archive was not read
   std::set<std::string> allowedKinds = testing::kMissingLibraryKinds;
 };
@@ -172,14 +172,6 @@ std::ostream& operator<<(std::ostream& out, const ArchiveCase& c) { return out <
 // With the classes it only refers to declared, a unit stands on its own: it compiles without any
 // error, and only this compiler's shortening of long identifiers remains.
 const std::set<std::string> kStandsOnItsOwn = {testing::kLongIdentifier};
-
-// With the JI option a Java interface is declared as "JI" + name while member signatures keep naming
-// it "J" + name: those references are left to the user as well.
-std::set<std::string> JiOptionKinds() {
-  std::set<std::string> kinds = testing::kMissingLibraryKinds;
-  kinds.insert(testing::kJiPrefixedType);
-  return kinds;
-}
 
 // Of java.base, the java.* packages (about 3,100 classes): Free Pascal 3.2 fails internally on a
 // unit with more than about 3,400 generic import classes, which the whole module (6,300) exceeds.
@@ -271,8 +263,7 @@ std::vector<ArchiveCase> RealArchives() {
                   {},
                   false,
                   SetOtherNamingOptions,
-                  100,
-                  JiOptionKinds()},
+                  100},
   };
   for (const ArchiveCase& library : LibraryArchives()) cases.push_back(library);
   return cases;
@@ -290,11 +281,67 @@ std::vector<ArchiveCase> ArchivesDeclaringExternalTypes() {
   return cases;
 }
 
+// Sets of options that shape a unit other than the window's defaults, each on top of them.
+struct OptionSet {
+  const char* label;
+  void (*change)(ConversionOptions&);
+};
+const OptionSet kOptionSets[] = {
+    {"ji_names", [](ConversionOptions& o) { o.IsJavaInstanceJI = true; }},
+    {"public_classes_only", [](ConversionOptions& o) { o.IsGetNoAccessForClass = false; }},
+    {"everything_on",
+     [](ConversionOptions& o) {
+       o.IsAutoAddDefineANDROID = true;
+       o.IsGetNoAccessForItem = true;
+       o.IsAutoAddTypeSignatures = true;
+       o.IsJavaInstanceJI = true;
+     }},
+    {"no_super_classes_no_registration",
+     [](ConversionOptions& o) {
+       o.IsUsesSuperClass = false;
+       o.IsAutoAddRegisterTypes = false;
+     }},
+};
+
+// The libraries whose merged units stand on their own under every option set.
+std::vector<ArchiveCase> OptionSetArchives() {
+  return {
+      DebianJar("guava", "guava.jar", "libguava-java"),
+      DebianJar("kotlin_stdlib", "kotlin-stdlib.jar", "kotlin", true),
+      DebianJar("gson", "gson.jar", "libgoogle-gson-java", false, 50),
+      DebianJar("jsr305", "jsr305.jar", "libjsr305-java", false, 30),
+      DebianJar("commons_lang3", "commons-lang3.jar", "libcommons-lang3-java"),
+      DebianJar("jackson_databind", "jackson-databind.jar", "libjackson2-databind-java"),
+  };
+}
+
+// Each of those libraries under each option set, with the classes it only refers to declared.
+std::vector<ArchiveCase> ArchivesUnderOptionSets() {
+  std::vector<ArchiveCase> cases;
+  for (const ArchiveCase& archive : OptionSetArchives()) {
+    for (const OptionSet& set : kOptionSets) {
+      ArchiveCase c = archive;
+      c.label += std::string("_") + set.label;
+      c.setOptions = [change = set.change](TJavaClassFile& converter) {
+        SetWindowDefaultsDeclaringExternalTypes(converter);
+        ConversionOptions options = converter.Options();
+        change(options);
+        converter.SetOptions(options);
+      };
+      c.allowedKinds = kStandsOnItsOwn;
+      cases.push_back(std::move(c));
+    }
+  }
+  return cases;
+}
+
 std::string ArchiveCaseName(const ::testing::TestParamInfo<ArchiveCase>& info) { return info.param.label; }
 
 INSTANTIATE_TEST_SUITE_P(RealArchives, ArchiveCompiles, ::testing::ValuesIn(RealArchives()), ArchiveCaseName);
 INSTANTIATE_TEST_SUITE_P(UnitsOnTheirOwn, ArchiveCompiles,
                          ::testing::ValuesIn(ArchivesDeclaringExternalTypes()), ArchiveCaseName);
+INSTANTIATE_TEST_SUITE_P(OptionSets, ArchiveCompiles, ::testing::ValuesIn(ArchivesUnderOptionSets()),
+                         ArchiveCaseName);
 
 // The bundled sample, as the window converts it.
 std::string SampleJar() { return std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar"; }
@@ -335,6 +382,69 @@ TEST(SampleJarCompiles, SingleClassUnitsCompileTogetherWithoutAnyError) {
 
   const PascalCheckReport report = CheckWithFreePascal(units, list);
   EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << report.compilerOutput;
+}
+
+// Units of one class each, where classes of two packages share a simple name and a library's class
+// shares one with java.util: a unit names such a class by its unit, the run's interface by its "JI"
+// name when the option asks for it, and all the units compile together.
+TEST(SingleClassUnitsCompile, ClassesOfOneNameInTwoPackagesAreToldApartByTheirUnits) {
+  using testing::ClassFileBuilder;
+  std::vector<std::pair<std::string, std::string>> classes;  // file name, bytes
+  auto add = [&](ClassFileBuilder& b, const std::string& name) { classes.emplace_back(name + ".class", b.Build()); };
+  ClassFileBuilder utilConfig;
+  utilConfig.SetClass("com/acme/util/Config", "java/lang/Object", 0x0021);
+  utilConfig.AddMethod(0x0001, "name", "()Ljava/lang/String;");
+  add(utilConfig, "com/acme/util/Config");
+  ClassFileBuilder listener;
+  listener.SetClass("com/acme/util/Listener", "java/lang/Object", 0x0601);
+  listener.AddMethod(0x0401, "changed", "(Lcom/acme/util/Config;)V");
+  add(listener, "com/acme/util/Listener");
+  ClassFileBuilder optional;
+  optional.SetClass("com/lib/Optional", "java/lang/Object", 0x0021);
+  optional.AddMethod(0x0001, "get", "()Ljava/lang/Object;");
+  add(optional, "com/lib/Optional");
+  ClassFileBuilder widgetsConfig;
+  widgetsConfig.SetClass("com/acme/widgets/Config", "java/lang/Object", 0x0021);
+  widgetsConfig.AddField(0x0001, "util", "Lcom/acme/util/Config;");
+  widgetsConfig.AddMethod(0x0001, "listen", "(Lcom/acme/util/Listener;)V");
+  widgetsConfig.AddMethod(0x0001, "opt", "()Lcom/lib/Optional;");
+  widgetsConfig.AddMethod(0x0001, "javaOpt", "()Ljava/util/Optional;");
+  widgetsConfig.AddMethod(0x0001, "copy", "()Lcom/acme/widgets/Config;");
+  widgetsConfig.AddMethod(0x0009, "all", "()[Lcom/acme/util/Config;");
+  add(widgetsConfig, "com/acme/widgets/Config");
+
+  for (const bool ji : {false, true}) {
+    SCOPED_TRACE(ji ? "JI names" : "J names");
+    auto run = std::make_shared<RunClassSet>();
+    for (const auto& [file, bytes] : classes) run->names.insert(file.substr(0, file.size() - 6));
+    run->interfaces.insert("com/acme/util/Listener");
+    std::vector<std::unique_ptr<TJavaClassFile>> owners;
+    TJavaClassFileList list;
+    std::vector<std::string> units;
+    for (const auto& [file, bytes] : classes) {
+      auto converter = std::make_unique<TJavaClassFile>();
+      SetWindowDefaultsDeclaringExternalTypes(*converter);
+      converter->SetMultiMode(false);
+      converter->SetIsJavaInstanceJI(ji);
+      converter->SetRunClasses(run);
+      units.push_back(converter->ConvertData(bytes, file, ""));
+      list.push_back(converter.get());
+      owners.push_back(std::move(converter));
+    }
+    const std::string& widgets = units.back();
+    const std::string listenerName = ji ? "JIListener" : "JListener";
+    for (const std::string& line :
+         {std::string("    function _Getutil: Androidapi.JNI.com.acme.util.Config.JConfig;"),
+          "    procedure listen(P1: " + listenerName + "); cdecl;",
+          std::string("    function opt: Androidapi.JNI.com.lib.Optional.JOptional; cdecl;"),
+          std::string("    function javaOpt: Androidapi.JNI.JavaTypes.JOptional; cdecl;"),
+          std::string("    function copy: JConfig; cdecl;"),
+          std::string("    {class} function all: TJavaObjectArray<Androidapi.JNI.com.acme.util.Config.JConfig>; cdecl;")}) {
+      EXPECT_NE(widgets.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << widgets;
+    }
+    const PascalCheckReport report = CheckWithFreePascal(units, list);
+    EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << report.compilerOutput;
+  }
 }
 
 // The entries of a unit's uses clause.
