@@ -32,13 +32,16 @@ measure() {
 
 for _ in $(seq "$rounds"); do
   measure unzip unzip -q -o "$jar" -d "$work/out"
-  measure merged "$cli" --quiet --settings "$settings" "$jar" "$work/out"
-  measure single "$cli" --quiet --settings "$settings" --set MultiMode=0 "$jar" "$work/out"
+  # The plain rows keep external types off (on by default), so that "+ext" shows what the option costs.
+  measure merged "$cli" --quiet --settings "$settings" --set IsDeclareExternalTypes=0 "$jar" "$work/out"
+  measure single "$cli" --quiet --settings "$settings" --set MultiMode=0 --set IsDeclareExternalTypes=0 \
+    "$jar" "$work/out"
   measure merged+ext "$cli" --quiet --settings "$settings" --set IsDeclareExternalTypes=1 "$jar" "$work/out"
   measure single+ext "$cli" --quiet --settings "$settings" --set MultiMode=0 --set IsDeclareExternalTypes=1 \
     "$jar" "$work/out"
-  measure "merged dex" "$cli" --quiet --settings "$settings" "$apk" "$work/out"
-  measure "single dex" "$cli" --quiet --settings "$settings" --set MultiMode=0 "$apk" "$work/out"
+  measure "merged dex" "$cli" --quiet --settings "$settings" --set IsDeclareExternalTypes=0 "$apk" "$work/out"
+  measure "single dex" "$cli" --quiet --settings "$settings" --set MultiMode=0 --set IsDeclareExternalTypes=0 \
+    "$apk" "$work/out"
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -281,12 +281,13 @@ std::vector<ArchiveCase> ArchivesDeclaringExternalTypes() {
   return cases;
 }
 
-// Sets of options that shape a unit other than the window's defaults, each on top of them.
+// Sets of options that shape a unit: the window's defaults, and others on top of them.
 struct OptionSet {
   const char* label;
   void (*change)(ConversionOptions&);
 };
 const OptionSet kOptionSets[] = {
+    {"window_defaults", [](ConversionOptions&) {}},
     {"ji_names", [](ConversionOptions& o) { o.IsJavaInstanceJI = true; }},
     {"public_classes_only", [](ConversionOptions& o) { o.IsGetNoAccessForClass = false; }},
     {"everything_on",
