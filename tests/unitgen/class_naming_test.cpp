@@ -139,6 +139,22 @@ TEST(ClassNaming, BaseNamesWithDuplicatesPrefixesAndNesting) {
        true,
        true,
        {"IFoo", "IFoo_001"}},
+      // An interface repeats an earlier name by its plain form or by the form it is declared under.
+      {"two interfaces of one name",
+       {fooInterface, {"b/Foo", kPublicInterface}, {"c/FOO", kPublicInterface}},
+       true,
+       true,
+       {"IFoo", "IFoo_001", "IFOO_002"}},
+      {"an interface after a class named like its prefixed form",
+       {{"b/IFoo"}, fooInterface},
+       true,
+       true,
+       {"IFoo", "IFoo_001"}},
+      {"an interface after a class named like its class interface",
+       {{"b/IFooClass"}, fooInterface},
+       true,
+       true,
+       {"IFooClass", "IFoo_001"}},
       {"prefix without the duplicate option",
        {fooInterface, {"b/Foo", kPublicInterface}},
        false,
@@ -365,6 +381,33 @@ TEST(ClassNaming, ReferenceByJavaNameMeansTheFirstClassOfThatName) {
   const std::vector<std::string> plain = MergedUnit(list);
   EXPECT_EQ(ForwardNames(plain), (std::vector<std::string>{"Foo", "User", "Foo", "Foo"}));
   EXPECT_TRUE(HasLine(plain, "    function b(P1: JFoo): TJavaArray<TJavaObjectArray<JFoo>>; cdecl;"));
+}
+
+// Every type that names a Java interface of the unit names it as it is declared: "JI" and its name,
+// with its suffix; classes and types the unit does not declare keep their "J" names.
+TEST(ClassNaming, ReferencesToInterfacesUseTheirJiNames) {
+  ClassFileBuilder user;
+  user.SetClass("x/User", "java/lang/Object", kPublicClass);
+  user.AddMethod(0x0001, "take", "(La/Foo;Lb/Foo;Ljava/util/List;)[La/Foo;");
+  user.AddField(0x0001, "other", "Lb/Foo;");
+  user.AddField(0x0001, "bar", "Lc/Bar;");
+  ClassFileBuilder first, second;
+  first.SetClass("a/Foo", "java/lang/Object", kPublicInterface);
+  second.SetClass("b/Foo", "java/lang/Object", kPublicInterface);
+  ConverterList list;
+  list.AddBytes(first.Build());
+  list.AddBytes(second.Build());
+  list.AddBytes(user.Build());
+  list.AddBytes(HandMadeClass("c/Bar"));
+  list[0].SetRenameDuplicateClassNameTo_NNN(true);
+  list[0].SetIsJavaInstanceJI(true);
+  const std::vector<std::string> lines = MergedUnit(list);
+  EXPECT_EQ(ForwardNames(lines), (std::vector<std::string>{"IFoo", "IFoo_001", "User", "Bar"}));
+  for (const char* line :
+       {"    function take(P1: JIFoo; P2: JIFoo_001; P3: JList): TJavaObjectArray<JIFoo>; cdecl;",
+        "    function _Getother: JIFoo_001;", "    property bar: JBar read _Getbar write _Setbar;"}) {
+    EXPECT_TRUE(HasLine(lines, line)) << line;
+  }
 }
 
 TEST(ClassNameChangeList, RewritesMemberTypesAndSuperClassesByTheirOwnKeys) {
