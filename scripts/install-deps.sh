@@ -24,7 +24,7 @@ all_packages=(
   python3 time bc
   qt6-base-dev fonts-noto-cjk fonts-wine
   xvfb xauth imagemagick
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
 
 case "${1:-all}" in

@@ -5,7 +5,8 @@
 # sanitizer options and the LeakSanitizer suppressions (tests/lsan.supp) are part of the tests'
 # CTest settings, so a plain `ctest` in a sanitizer build runs the same way. Last, the core layers
 # and their tests are cross-built for Windows with mingw-w64 (build-win/) and the tests run under
-# Wine, over the Java fixtures and the reference units of build/.
+# Wine, over the Java fixtures and the reference units of build/; then the command line is
+# cross-built too, and its units under Wine are compared with the Linux build's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -46,4 +47,13 @@ fi
 wineserver -p
 wine cmd /c exit >/dev/null 2>&1 || true  # the server is up once this has run
 ctest --test-dir build-win --output-on-failure -j2
+
+# Windows: the command line itself, linked with libzip built from Debian's source package
+# (scripts/windows-deps.sh, cached in build-win-deps/), and the same units and log lines as the
+# Linux build's for the same inputs, under Wine.
+bash scripts/windows-deps.sh
+configure build-win-cli -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DBRASTOK_BUILD_TESTS=OFF -DBRASTOK_WINDOW=OFF
+cmake --build build-win-cli --parallel "$jobs" --target brastokpas-cli
+bash scripts/compare-windows.sh build/src/brastokpas-cli build-win-cli/src/brastokpas-cli.exe
 wineserver -k || true

@@ -33,11 +33,6 @@ namespace {
 
 using namespace runtext;
 
-std::string RelativeName(const std::string& path, const std::string& tempDir) {
-  const std::string prefix = tempDir.back() == '/' ? tempDir : tempDir + "/";
-  return path.compare(0, prefix.size(), prefix) == 0 ? path.substr(prefix.size()) : path;
-}
-
 void EnsureDirectory(const std::string& dir) {
   if (IsExistingDirectory(dir)) return;
   std::error_code error;
@@ -53,8 +48,12 @@ bool IsClassFileInput(const std::string& inputPath) { return HasClassExtension(F
 ArchiveFindings LoadInput(const std::string& inputPath, const std::string& tempDir,
                           const std::function<bool()>& stopRequested) {
   if (!IsClassFileInput(inputPath)) {
-    if (GetFileArchiveType(inputPath) == kArchiveDex)
-      return {{{FileNamePart(inputPath), std::make_shared<const std::string>(ReadWholeFile(inputPath))}}};
+    if (GetFileArchiveType(inputPath) == kArchiveDex) {
+      ArchiveFindings loose;
+      loose.dexFiles.push_back(
+          {FileNamePart(inputPath), std::make_shared<const std::string>(ReadWholeFile(inputPath))});
+      return loose;
+    }
     ArchiveFindings findings = ExtractClassEntries(inputPath, tempDir, stopRequested);
     for (EntryInMemory& dex : findings.dexFiles) dex.name = FileNamePart(inputPath) + "!" + dex.name;
     return findings;
@@ -214,10 +213,9 @@ void Run::OpenDexFile(const EntryInMemory& file) {
 // file in the place that its class file would take.
 std::vector<ClassItem> Run::ListClasses() const {
   std::vector<ClassItem> classes;
-  for (std::string& path : FindClassFiles(request_.tempDir)) {
-    std::string relative = RelativeName(path, request_.tempDir);
-    classes.push_back({std::move(path), nullptr, 0, relative, relative});
-  }
+  const std::string folder = request_.tempDir.back() == '/' ? request_.tempDir : request_.tempDir + "/";
+  for (std::string& relative : FindClassFiles(request_.tempDir))
+    classes.push_back({folder + relative, nullptr, 0, relative, relative});
   if (dexFiles_.empty()) return classes;
   for (const auto& dex : dexFiles_) {
     for (uint32_t c = 0; c < dex->ClassCount(); ++c) {

@@ -26,7 +26,9 @@ bool IsExistingDirectory(const std::string& path) {
 
 namespace {
 
-void CollectClassFiles(const fs::path& dir, std::vector<std::string>& found) {
+// `prefix` is the relative path of `dir` with a trailing "/", built here rather than taken from the
+// system's path text, so that Windows' "\" never reaches a name.
+void CollectClassFiles(const fs::path& dir, const std::string& prefix, std::vector<std::string>& found) {
   std::vector<fs::directory_entry> entries;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) entries.push_back(entry);
   std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
@@ -34,10 +36,11 @@ void CollectClassFiles(const fs::path& dir, std::vector<std::string>& found) {
   });
   for (const fs::directory_entry& entry : entries) {
     if (entry.is_symlink()) continue;
+    const std::string name = Utf8FromPath(entry.path().filename());
     if (entry.is_directory()) {
-      CollectClassFiles(entry.path(), found);
-    } else if (HasClassExtension(Utf8FromPath(entry.path().filename()))) {
-      found.push_back(Utf8FromPath(entry.path()));
+      CollectClassFiles(entry.path(), prefix + name + "/", found);
+    } else if (HasClassExtension(name)) {
+      found.push_back(prefix + name);
     }
   }
 }
@@ -46,7 +49,7 @@ void CollectClassFiles(const fs::path& dir, std::vector<std::string>& found) {
 
 std::vector<std::string> FindClassFiles(const std::string& root) {
   std::vector<std::string> found;
-  CollectClassFiles(PathFromUtf8(root), found);
+  CollectClassFiles(PathFromUtf8(root), "", found);
   return found;
 }
 

@@ -13,7 +13,8 @@ bool IsExistingDirectory(const std::string& path);
 
 // Every file under `root` whose name ends in ".class" ignoring case, depth first: the entries of a
 // folder in byte order of their names, a subfolder's files at the place of the subfolder's name.
-// Symbolic links are not followed.
+// Symbolic links are not followed. The paths are relative to `root`, with "/" between folders on
+// every system (com/example/Foo.class).
 std::vector<std::string> FindClassFiles(const std::string& root);
 
 // The whole content of a file. Throws std::runtime_error naming the file when it cannot be read.

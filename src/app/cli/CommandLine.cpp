@@ -210,7 +210,11 @@ int Convert(const CommandLine& line) {
     for (const auto& [key, value] : line.overrides) options.*FindOption(key)->member = value;
     ConsoleHost host(options, line.quiet);
     ScopedTempDirectory tempDir;  // a fresh one per run, so that runs can go side by side
-    RunRequest request{line.inputs, line.outputDir, iniFileName, tempDir.path() + "/work"};
+    RunRequest request;
+    request.inputPaths = line.inputs;
+    request.outputDir = line.outputDir;
+    request.iniFileName = iniFileName;
+    request.tempDir = tempDir.path() + "/work";
     request.unitName = line.unitName;
     request.classPatterns = line.classPatterns;
     switch (RunConversion(request, host)) {

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Converts the same inputs with the Linux command line and with the Windows one under Wine and checks
+# that both write the same units and the same log, byte for byte, GUIDs and generation time masked:
+#   bash scripts/compare-windows.sh LINUX_CLI WINDOWS_CLI_EXE
+# The inputs: the sample jar, the sample as an Android library (.aar) and as an app (.apk), guava
+# (when /usr/share/java/guava.jar is there), and the sample jar under a folder and a file name in
+# Chinese, written into an output folder named in Chinese; each in merged and in single mode.
+# WINEPREFIX and WINEDEBUG are taken from the environment. Exit status 0 when everything matched.
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage: bash scripts/compare-windows.sh LINUX_CLI WINDOWS_CLI_EXE" >&2; exit 2; }
+linux_cli=$(realpath "$1")
+windows_cli=$(realpath "$2")
+cd "$(dirname "$0")/.."
+root=$PWD
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/输入/示例库"
+cp samples/shapes.jar "$work/输入/示例库/图形.jar"
+: > "$work/empty.ini"
+
+inputs=("$root/samples/shapes.jar" "$root/samples/shapes.aar" "$root/samples/shapes.apk"
+        "$work/输入/示例库/图形.jar")
+[ -f /usr/share/java/guava.jar ] && inputs+=(/usr/share/java/guava.jar)
+
+# Replaces the GUIDs and the generation time in every unit, keeping the CR of each line.
+mask() {
+  find "$1" -type f -name '*.pas' -exec env LC_ALL=C sed -i -E \
+    -e "s/^( *)\['\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}'\]/\1['{GUID}']/" \
+    -e 's|^//  生成时间：[^\r]*|//  生成时间：TIME|' {} +
+}
+
+different=0
+for input in "${inputs[@]}"; do
+  for mode in 1 0; do
+    for side in linux windows; do
+      out="$work/$side/输出"
+      rm -rf "$work/$side"
+      mkdir -p "$out"
+      status=0
+      if [ "$side" = linux ]; then
+        "$linux_cli" --settings "$work/empty.ini" --set MultiMode=$mode "$input" "$out" \
+          > "$work/$side.log" 2> "$work/$side.err" || status=$?
+      else
+        # Wine reaches the same files through its Z: drive, under the same Unix paths.
+        wine "$windows_cli" --settings "$work/empty.ini" --set MultiMode=$mode "$input" "$out" \
+          > "$work/$side.log" 2> "$work/$side.err" || status=$?
+      fi
+      echo "$status" > "$work/$side.status"
+      mask "$out"
+    done
+    # A Windows console program ends its lines with CR LF; the lines themselves must be the same.
+    sed -i 's/\r$//' "$work/windows.log" "$work/windows.err"
+    verdict=same
+    cmp -s "$work/linux.status" "$work/windows.status" || verdict=DIFFERENT
+    cmp -s "$work/linux.err" "$work/windows.err" || verdict=DIFFERENT
+    cmp -s "$work/linux.log" "$work/windows.log" || verdict=DIFFERENT
+    diff -r -q "$work/linux/输出" "$work/windows/输出" > /dev/null || verdict=DIFFERENT
+    units=$(find "$work/linux/输出" -type f | wc -l)
+    printf '%-12s %-7s %s (%d units, exit %s)\n' "$(basename "$input")" \
+      "$([ $mode = 1 ] && echo merged || echo single)" "$verdict" "$units" "$(cat "$work/linux.status")"
+    if [ "$verdict" != same ]; then
+      different=$((different + 1))
+      { diff "$work/linux.log" "$work/windows.log" | head -n 8
+        diff -r "$work/linux/输出" "$work/windows/输出" | head -n 8
+        head -c 600 "$work/windows.err"; } | sed 's/^/    /' || true
+    fi
+  done
+done
+[ "$different" -eq 0 ] || { echo "$different of $((${#inputs[@]} * 2)) comparisons differ" >&2; exit 1; }
+echo "the Windows command line under Wine wrote the same units and log lines for all $((${#inputs[@]} * 2)) runs"
