@@ -56,4 +56,10 @@ configure build-win-cli -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCM
   -DBRASTOK_BUILD_TESTS=OFF -DBRASTOK_WINDOW=OFF
 cmake --build build-win-cli --parallel "$jobs" --target brastokpas-cli
 bash scripts/compare-windows.sh build/src/brastokpas-cli build-win-cli/src/brastokpas-cli.exe
+bash scripts/windows-interrupt-check.sh build-win-cli/src/brastokpas-cli.exe build/tests/fixtures/java.base.jar
+# The packages of these builds, checked as a user would meet them (scripts/package.sh makes the
+# Release ones into dist/).
+packages=$(mktemp -d)
+bash scripts/make-packages.sh build build-win-cli "$packages"
+rm -rf "$packages"
 wineserver -k || true

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Makes the packages of a Linux build and a Windows build with CPack, checks them as a user would
+# meet them, and puts them into DEST:
+#   bash scripts/make-packages.sh LINUX_BUILD WINDOWS_BUILD DEST
+# The .deb unpacked into a clean folder (dpkg -x) and the .tar.gz unpacked run brastokpas-cli
+# --version and convert the sample jar; the Windows zip unpacked into a folder with a Chinese name
+# runs brastokpas-cli.exe --help and converts the sample jar under Wine (WINEPREFIX and WINEDEBUG
+# from the environment). Nothing is put into DEST unless every check passed.
+set -euo pipefail
+[ $# -eq 3 ] || { echo "usage: bash scripts/make-packages.sh LINUX_BUILD WINDOWS_BUILD DEST" >&2; exit 2; }
+linux_build=$(realpath "$1")
+windows_build=$(realpath "$2")
+dest=$3
+cd "$(dirname "$0")/.."
+sample=$PWD/samples/shapes.jar
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+dir=$work/packages
+(cd "$linux_build" && cpack -B "$work/cpack-linux" > "$work/cpack-linux.log") ||
+  { cat "$work/cpack-linux.log" >&2; echo "make-packages: cpack failed in $linux_build" >&2; exit 1; }
+(cd "$windows_build" && cpack -G ZIP -B "$work/cpack-windows" > "$work/cpack-windows.log") ||
+  { cat "$work/cpack-windows.log" >&2; echo "make-packages: cpack failed in $windows_build" >&2; exit 1; }
+mkdir -p "$dir"
+cp "$work"/cpack-linux/*.deb "$work"/cpack-linux/*.tar.gz "$work"/cpack-windows/*.zip "$dir/"
+
+fail() { echo "make-packages: $*" >&2; exit 1; }
+one() {  # the one file of DIR matching a pattern
+  local found=("$dir"/$1)
+  [ ${#found[@]} -eq 1 ] && [ -f "${found[0]}" ] || fail "expected one $1 in $dir"
+  echo "${found[0]}"
+}
+# Converts the sample with a command line ($@ before the input) into a fresh folder and checks the unit.
+converts_sample() {
+  local out=$1; shift
+  mkdir -p "$out"
+  "$@" --quiet "$sample" "$out" || fail "$* could not convert the sample"
+  [ -s "$out/Androidapi.JNI.shapes.pas" ] || fail "$* wrote no Androidapi.JNI.shapes.pas"
+}
+
+deb=$(one '*.deb')
+dpkg-deb -f "$deb" Depends | grep -q libzip || fail "$(basename "$deb") declares no dependency on libzip"
+dpkg -x "$deb" "$work/deb"
+version=$("$work/deb/usr/bin/brastokpas-cli" --version) || fail "the .deb's brastokpas-cli does not run"
+[ -f "$work/deb/usr/bin/brastokpas.ini" ] || fail "the .deb has no settings file beside the programs"
+[ -x "$work/deb/usr/bin/brastokpas" ] || fail "the .deb has no window program"
+converts_sample "$work/deb-out" "$work/deb/usr/bin/brastokpas-cli"
+echo "$(basename "$deb"): $version"
+
+tgz=$(one '*.tar.gz')
+mkdir -p "$work/tgz"
+tar -xzf "$tgz" -C "$work/tgz"
+cli=$(find "$work/tgz" -name brastokpas-cli -type f)
+"$cli" --version > /dev/null || fail "the .tar.gz's brastokpas-cli does not run"
+converts_sample "$work/tgz-out" "$cli"
+echo "$(basename "$tgz"): runs"
+
+zip=$(one '*-win64.zip')
+mkdir -p "$work/程序"
+unzip -q "$zip" -d "$work/程序"
+exe=$(find "$work/程序" -name brastokpas-cli.exe -type f)
+[ -f "$(dirname "$exe")/brastokpas.ini" ] || fail "the zip has no settings file beside the program"
+[ -f "$(dirname "$exe")/README.txt" ] || fail "the zip has no README.txt"
+wine "$exe" --help | grep -q 'usage: brastokpas-cli' || fail "the zip's brastokpas-cli.exe --help printed no usage"
+converts_sample "$work/程序/输出" wine "$exe"
+echo "$(basename "$zip"): runs under Wine from $(basename "$(dirname "$(dirname "$exe")")")"
+
+mkdir -p "$dest"
+cp "$dir"/* "$dest/"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Makes the packages to hand out into dist/, from a clean clone (installing what it needs):
+#   dist/brastokpas-<version>-win64.zip           the Windows command line, its settings file, a README
+#   dist/brastokpas-<version>-linux-x86_64.tar.gz both Linux programs and the settings file
+#   dist/brastokpas_<version>_amd64.deb           the same, with its run-time dependencies declared
+# Release builds in build-release/ (Linux) and build-win-cli/ (Windows, with the libzip that
+# scripts/windows-deps.sh builds from Debian's source); each package is checked before it is kept.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRASTOK_BUILD_TESTS=OFF -DBRASTOK_WINDOW=ON >/dev/null
+cmake --build build-release --parallel "$jobs"
+
+bash scripts/windows-deps.sh
+cmake -S . -B build-win-cli -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DBRASTOK_BUILD_TESTS=OFF -DBRASTOK_WINDOW=OFF >/dev/null
+cmake --build build-win-cli --parallel "$jobs" --target brastokpas-cli
+
+bash scripts/make-packages.sh build-release build-win-cli dist
+ls -l dist
