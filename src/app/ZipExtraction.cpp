@@ -302,12 +302,14 @@ void LeaveOutVersionedEntries(std::vector<PlannedEntry>& classEntries, const std
 
 // Whether every entry can be written without regard to the others: no two entries share a target
 // (which would rename one of them, depending on which comes first) and no folder is named like a
-// class file (which an entry's file could block, again depending on order). Real archives pass.
+// class file (which an entry's file could block, again depending on order). Targets are compared
+// ignoring case, since Windows' file system takes A.class and a.class for one file (obfuscated jars
+// hold such pairs). Real archives pass.
 bool EntriesAreIndependent(const std::vector<PlannedEntry>& plan) {
-  std::unordered_set<std::string_view> targets;
+  std::unordered_set<std::string> targets;
   targets.reserve(plan.size());
   for (const PlannedEntry& entry : plan) {
-    if (!targets.insert(entry.relative).second) return false;
+    if (!targets.insert(UpperAscii(entry.relative)).second) return false;
     const std::string_view relative = entry.relative;
     for (size_t slash = relative.find('/'); slash != std::string_view::npos;
          slash = relative.find('/', slash + 1)) {

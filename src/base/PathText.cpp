@@ -4,9 +4,23 @@
 
 namespace brastok {
 
-std::string FileNamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+namespace {
 
-std::string DirectoryPart(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+// What ends a folder's name in a path: the slash everywhere; on Windows also the backslash and the
+// colon after a drive letter, as a Windows user types paths.
+#ifdef _WIN32
+constexpr char kSeparators[] = "/\\:";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
+}  // namespace
+
+std::string FileNamePart(const std::string& path) { return path.substr(path.find_last_of(kSeparators) + 1); }
+
+std::string DirectoryPart(const std::string& path) {
+  return path.substr(0, path.find_last_of(kSeparators) + 1);
+}
 
 std::string FileExtension(const std::string& path) {
   const std::string name = FileNamePart(path);

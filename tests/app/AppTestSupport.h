@@ -3,7 +3,9 @@
 // unit files.
 #pragma once
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Platform.h"
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
 
@@ -85,7 +88,7 @@ inline std::vector<std::string> FolderEntries(const fs::path& dir) {
   std::error_code error;
   if (!fs::is_directory(dir, error)) return names;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-    names.push_back(entry.path().filename());
+    names.push_back(Utf8FromPath(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -192,6 +195,11 @@ inline std::string RawDeflate(const std::string& data) {
 }
 
 // bzip2 through the shared library that libzip itself depends on, so no extra package is needed.
+// Windows has no such library; there the bytes stand as they are, which no test decodes: the run
+// refuses a bzip2 entry before it reads its data.
+#ifdef _WIN32
+inline std::string Bzip2(const std::string& data) { return data; }
+#else
 inline std::string Bzip2(const std::string& data) {
   using Compress = int (*)(char*, unsigned*, char*, unsigned, int, int, int);
   static void* library = ::dlopen("libbz2.so.1.0", RTLD_NOW);
@@ -207,6 +215,7 @@ inline std::string Bzip2(const std::string& data) {
   out.resize(size);
   return out;
 }
+#endif
 
 }  // namespace zipdetail
 

@@ -1,10 +1,15 @@
-// Runs the brastokpas-cli executable as a child process and captures what it prints.
+// Runs the brastokpas-cli executable as a child process and captures what it prints: by
+// posix_spawn on Linux, by CreateProcessW on Windows (the tests' cross build runs under Wine).
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -13,9 +18,12 @@
 #include <vector>
 
 #include "app/AppTestSupport.h"
+#include "base/Platform.h"
 #include "support/TempDir.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace brastok::testing {
 
@@ -40,6 +48,7 @@ struct CliTestFolders {
   const std::string settings_ = root_ / "settings.ini";
 };
 
+#ifndef _WIN32
 // The command line's program (the built one unless a test gives a copy of it), arguments and
 // environment (TMPDIR set to `tmpDir`, so that its temporary folders land where the test can look)
 // in the form exec takes. Everything is prepared before a child is made, so that a forked child has
@@ -147,5 +156,114 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
   ::unlink(errFile.c_str());
   return result;
 }
+
+#else  // _WIN32
+
+namespace clidetail {
+
+// One argument as CommandLineToArgvW (and the C runtime) reads it back: quoted when it holds a blank,
+// a tab or a quote, with backslashes doubled only where they come before a quote.
+inline std::wstring QuotedArgument(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  return quoted + L"\"";
+}
+
+inline std::wstring Wide(const std::string& utf8) { return PathFromUtf8(utf8).wstring(); }
+
+// This process's environment with TMP and TEMP (where the program makes its temporary folders) set
+// to `tmpDir`, as a block for CreateProcessW.
+inline std::wstring EnvironmentBlock(const std::string& tmpDir) {
+  std::wstring block;
+  wchar_t* own = GetEnvironmentStringsW();
+  for (const wchar_t* e = own; *e != L'\0'; e += wcslen(e) + 1) {
+    const std::wstring entry = e;
+    if (_wcsnicmp(e, L"TMP=", 4) == 0 || _wcsnicmp(e, L"TEMP=", 5) == 0 || _wcsnicmp(e, L"TMPDIR=", 7) == 0)
+      continue;
+    block += entry;
+    block += L'\0';
+  }
+  FreeEnvironmentStringsW(own);
+  for (const wchar_t* name : {L"TMP=", L"TEMP=", L"TMPDIR="}) {
+    block += name + Wide(tmpDir);
+    block += L'\0';
+  }
+  block += L'\0';
+  return block;
+}
+
+inline HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE h = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open a capture file");
+  return h;
+}
+
+// A Windows console program ends its lines with CR LF; the tests compare the lines.
+inline std::string WithoutCarriageReturns(std::string text) {
+  std::string lines;
+  lines.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines += text[i];
+  }
+  return lines;
+}
+
+}  // namespace clidetail
+
+// Runs the command line with `args`; standard output and error go through files in `captureDir`.
+inline CliResult RunCli(const std::vector<std::string>& args, const std::string& tmpDir,
+                        const std::string& captureDir, const std::string& program = BRASTOK_CLI) {
+  using namespace clidetail;
+  const std::string outFile = captureDir + "/cli.stdout";
+  const std::string errFile = captureDir + "/cli.stderr";
+  std::wstring commandLine = QuotedArgument(Wide(program));
+  for (const std::string& arg : args) commandLine += L" " + QuotedArgument(Wide(arg));
+  std::wstring environment = EnvironmentBlock(tmpDir);
+
+  const HANDLE in = InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  const HANDLE out = InheritableFile(Wide(outFile), GENERIC_WRITE, CREATE_ALWAYS);
+  const HANDLE err = InheritableFile(Wide(errFile), GENERIC_WRITE, CREATE_ALWAYS);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE,
+                                      CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
+  const DWORD startError = GetLastError();
+  for (HANDLE h : {in, out, err}) CloseHandle(h);
+  if (!started) throw std::runtime_error("cannot start " + program + ": error " + std::to_string(startError));
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  CliResult result;
+  result.status = static_cast<int>(exitCode);
+  result.out = WithoutCarriageReturns(ReadFileBytes(outFile));
+  result.err = WithoutCarriageReturns(ReadFileBytes(errFile));
+  std::remove(outFile.c_str());
+  std::remove(errFile.c_str());
+  return result;
+}
+
+#endif  // _WIN32
 
 }  // namespace brastok::testing

@@ -1,13 +1,15 @@
 // End-to-end tests of brastokpas-cli: the executable is started on real files and archives, and its
 // standard output (the log), standard error, exit status and written units are checked.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +28,14 @@ namespace brastok::testing {
 namespace {
 
 using namespace logtext;
+
+// Windows' file system takes names that differ only in case for one: such a class file gets a free
+// name, as a repeated name does.
+#ifdef _WIN32
+constexpr bool kNamesIgnoreCase = true;
+#else
+constexpr bool kNamesIgnoreCase = false;
+#endif
 
 class CommandLineTest : public ::testing::Test, protected CliTestFolders {
  protected:
@@ -462,6 +472,8 @@ TEST_F(CommandLineTest, SettingsFileNamedOnTheCommandLineMustExist) {
   EXPECT_FALSE(fs::exists(root_ / "missing.ini"));
 }
 
+// Signals are Linux's; on Windows, Ctrl+C under Wine is checked by scripts/windows-interrupt-check.sh.
+#ifndef _WIN32
 // The command line started without waiting for it, with SIGINT and SIGTERM at their default
 // actions whatever this process was given (a background job starts with SIGINT ignored).
 class RunningCli {
@@ -579,13 +591,15 @@ TEST_F(CommandLineTest, InterruptedRunRemovesItsTemporaryFolderAndEndsByTheSigna
   }
 }
 
+#endif  // _WIN32
+
 TEST_F(CommandLineTest, RepeatedEntryNamesAreWrittenUnderFreeNamesAndConverted) {
   const std::string input = Jar(
       "dups.jar", {
                       {"p/Foo.class", ClassBytes("p/First")},
                       {"p/Foo.class", ClassBytes("p/Second")},
                       {"p/Foo_2.class", ClassBytes("p/Third")},  // its own name is taken by now
-                      {"p/foo.class", ClassBytes("p/Lower")},  // differs in case only: a name of its own here
+                      {"p/foo.class", ClassBytes("p/Lower")},  // differs in case only: a name of its own on Linux
                       {"q/a.b.class", ClassBytes("q/DotsOne")},
                       {"q/a.b.class", ClassBytes("q/DotsTwo")},  // the number goes before the last "."
                       {"r/d.class/e.class", ClassBytes("r/InFolder")},
@@ -600,7 +614,7 @@ TEST_F(CommandLineTest, RepeatedEntryNamesAreWrittenUnderFreeNamesAndConverted) 
                            Saved("p/Foo.class", "Androidapi.JNI.p.First"),
                            Saved("p/Foo_2.class", "Androidapi.JNI.p.Second"),
                            Saved("p/Foo_2_2.class", "Androidapi.JNI.p.Third"),
-                           Saved("p/foo.class", "Androidapi.JNI.p.Lower"),
+                           Saved(kNamesIgnoreCase ? "p/foo_3.class" : "p/foo.class", "Androidapi.JNI.p.Lower"),
                            Saved("q/a.b.class", "Androidapi.JNI.q.DotsOne"),
                            Saved("q/a.b_2.class", "Androidapi.JNI.q.DotsTwo"),
                            Saved("r/d.class/e.class", "Androidapi.JNI.r.InFolder"),
@@ -622,7 +636,8 @@ TEST_F(CommandLineTest, FileThatBlocksAFolderOfALaterEntryEndsTheRun) {
 }
 
 TEST_F(CommandLineTest, EntriesThatLeaveTheTemporaryFolderAreSkipped) {
-  const std::string absolute = "/brastok-app-test-" + std::to_string(::getpid()) + ".class";
+  const std::string absolute =
+      "/brastok-app-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".class";
   const std::string input =
       Jar("escape.jar",
           {
@@ -857,7 +872,8 @@ TEST_F(CommandLineTest, ClassFilesComeInByteOrderWithFoldersAtTheirNamesPlace) {
   const CliResult r = Convert(input);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines(),
-            RunLog({Analysed("A.class"), Analysed("a/y.class"), Analysed("a.class"), Analysed("a_/c.class"),
+            RunLog({Analysed(kNamesIgnoreCase ? "A_2.class" : "A.class"), Analysed("a/y.class"),
+                    Analysed("a.class"), Analysed("a_/c.class"),
                     Analysed("b.class"), Analysed("z/Zed.class"), MergedSaved("Androidapi.JNI.order.pas")}));
   EXPECT_EQ(UnitLinesContaining(Unit("Androidapi.JNI.order.pas"), " = interface; //"),
             (std::vector<std::string>{"  JBigA = interface; //o.BigA", "  JInA = interface; //o.InA",
@@ -1088,7 +1104,7 @@ TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableIsNotCreated) {
 }
 
 TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableMapsAndroidPackagesToTheRtlUnits) {
-  const fs::path beside = fs::path(BRASTOK_CLI).parent_path() / "brastokpas.ini";
+  const std::string beside = Utf8FromPath(fs::path(BRASTOK_CLI).parent_path() / "brastokpas.ini");
   ASSERT_TRUE(fs::is_regular_file(beside)) << "the build puts the default settings file beside the program";
   const std::string before = ReadFileBytes(beside);
   const std::string input =

@@ -1,6 +1,7 @@
 // Text rules under every name the translation makes: trimming, ASCII-only case rules, UTF-8 decoding
-// of pool entries and the identifier test.
+// of pool entries, the identifier test, and paths taken apart as text.
 #include "base/Text.h"
+#include "base/PathText.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,35 @@ TEST(IsIdentifierText, AcceptsPascalIdentifiersAndNonAsciiLetters) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(IsIdentifierText(c.text), c.expected);
   }
+}
+
+// A path's file name and folder: the slash separates on every system; on Windows also the backslash
+// and a drive's colon, as a Windows user types a path (C:\libs\my.jar names my.jar).
+TEST(PathText, FileNameAndFolderOfAPath) {
+  struct Case {
+    const char* path;
+    const char* fileName;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"/work/libs/my.jar", "my.jar", "/work/libs/"},
+      {"my.jar", "my.jar", ""},
+      {"libs/", "", "libs/"},
+#ifdef _WIN32
+      {"C:\\libs\\my.jar", "my.jar", "C:\\libs\\"},
+      {"C:my.jar", "my.jar", "C:"},
+      {"C:\\libs/sub\\my.jar", "my.jar", "C:\\libs/sub\\"},
+#else
+      {"odd\\name.jar", "odd\\name.jar", ""},  // a backslash is part of a Linux file name
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(FileNamePart(c.path), c.fileName);
+    EXPECT_EQ(DirectoryPart(c.path), c.folder);
+  }
+  EXPECT_EQ(FileExtension("/a.b/c"), "");
+  EXPECT_EQ(FileExtension("/a/c.Jar"), ".Jar");
 }
 
 }  // namespace
