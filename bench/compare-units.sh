@@ -104,11 +104,7 @@ run() {
 }
 
 # Replaces the GUIDs and the generation time in every written file, keeping the CR of each line.
-mask() {
-  find "$@" -type f -exec env LC_ALL=C sed -i -E \
-    -e "s/^( *)\['\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}'\]/\1['{GUID}']/" \
-    -e 's|^//  生成时间：[^\r]*|//  生成时间：TIME|' {} +
-}
+mask() { bash "$root/scripts/mask-units.sh" "$@"; }
 
 listing() { (cd "$1" && find . -mindepth 1 | LC_ALL=C sort); }
 

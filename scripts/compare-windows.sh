@@ -23,12 +23,7 @@ inputs=("$root/samples/shapes.jar" "$root/samples/shapes.aar" "$root/samples/sha
         "$work/输入/示例库/图形.jar")
 [ -f /usr/share/java/guava.jar ] && inputs+=(/usr/share/java/guava.jar)
 
-# Replaces the GUIDs and the generation time in every unit, keeping the CR of each line.
-mask() {
-  find "$1" -type f -name '*.pas' -exec env LC_ALL=C sed -i -E \
-    -e "s/^( *)\['\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\}'\]/\1['{GUID}']/" \
-    -e 's|^//  生成时间：[^\r]*|//  生成时间：TIME|' {} +
-}
+mask() { bash "$root/scripts/mask-units.sh" "$@"; }
 
 different=0
 for input in "${inputs[@]}"; do

@@ -13,10 +13,7 @@ jobs=$(nproc)
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRASTOK_BUILD_TESTS=OFF -DBRASTOK_WINDOW=ON >/dev/null
 cmake --build build-release --parallel "$jobs"
 
-bash scripts/windows-deps.sh
-cmake -S . -B build-win-cli -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DBRASTOK_BUILD_TESTS=OFF -DBRASTOK_WINDOW=OFF >/dev/null
-cmake --build build-win-cli --parallel "$jobs" --target brastokpas-cli
+bash scripts/windows-cli.sh build-win-cli
 
 bash scripts/make-packages.sh build-release build-win-cli dist
 ls -l dist

@@ -51,10 +51,7 @@ ctest --test-dir build-win --output-on-failure -j2
 # Windows: the command line itself, linked with libzip built from Debian's source package
 # (scripts/windows-deps.sh, cached in build-win-deps/), and the same units and log lines as the
 # Linux build's for the same inputs, under Wine.
-bash scripts/windows-deps.sh
-configure build-win-cli -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DBRASTOK_BUILD_TESTS=OFF -DBRASTOK_WINDOW=OFF
-cmake --build build-win-cli --parallel "$jobs" --target brastokpas-cli
+bash scripts/windows-cli.sh build-win-cli
 bash scripts/compare-windows.sh build/src/brastokpas-cli build-win-cli/src/brastokpas-cli.exe
 bash scripts/windows-interrupt-check.sh build-win-cli/src/brastokpas-cli.exe build/tests/fixtures/java.base.jar
 # The packages of these builds, checked as a user would meet them (scripts/package.sh makes the

@@ -19,6 +19,24 @@ std::array<std::string, 2> InterfaceNames(const std::string& baseName) {
   return {upper, upper + "CLASS"};
 }
 
+// Whether a class of base name `base` repeats, ignoring case, a name of `taken` (upper-cased) by
+// either of its interfaces; a Java interface declared "JI" + name (`jiPrefixed`) repeats one by its
+// plain form or by the form it is declared under.
+bool RepeatsTakenName(const std::string& base, bool jiPrefixed, const std::unordered_set<std::string>& taken) {
+  auto repeats = [&taken](const std::string& name) {
+    const auto names = InterfaceNames(name);
+    return taken.count(names[0]) > 0 || taken.count(names[1]) > 0;
+  };
+  return repeats(base) || (jiPrefixed && repeats("I" + base));
+}
+
+// The suffix that tells a repeated name apart: "_" and the class's place, at least three digits.
+std::string NumberSuffix(size_t place) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "_%03zu", place);
+  return suffix;
+}
+
 }  // namespace
 
 const std::unordered_set<std::string>& ClassNaming::BridgeNames() {
@@ -40,23 +58,9 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOp
     e->FJavaClass_Str = ReplaceAll(e->FJavaClass, '$', '_');
     const bool isInterface = (e->FClassFile.AccessFlags & TJavaClassFile::ACC_INTERFACE) != 0;
     const bool jiPrefixed = isInterface && options.IsJavaInstanceJI;
-    bool suffixed = false;
-    if (options.RenameDuplicateClassNameTo_NNN) {
-      // A Java interface declared "JI" + name repeats an earlier name by its plain form or by the
-      // form it is declared under.
-      const auto names = InterfaceNames(e->FJavaClass_Str);
-      bool repeats = taken.count(names[0]) > 0 || taken.count(names[1]) > 0;
-      if (!repeats && jiPrefixed) {
-        const auto declared = InterfaceNames("I" + e->FJavaClass_Str);
-        repeats = taken.count(declared[0]) > 0 || taken.count(declared[1]) > 0;
-      }
-      if (repeats) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "_%03zu", i);  // the entry's own list index
-        e->FJavaClass_Str += suffix;
-        suffixed = true;
-      }
-    }
+    const bool suffixed =
+        options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(e->FJavaClass_Str, jiPrefixed, taken);
+    if (suffixed) e->FJavaClass_Str += NumberSuffix(i);  // the entry's own list index
     e->FLastJavaClassName = e->FJavaClass_Str;
     e->FSuperClass_Signature = e->GetSuperClassName();
     e->FSuperClass = TJavaClassFile::SimpleClassName(e->FSuperClass_Signature);
@@ -114,12 +118,9 @@ std::vector<ExternalClass> ClassNaming::NameExternalClasses(const std::vector<st
   std::unordered_map<std::string, const std::string*> renamedSupers;  // java name -> base name
   for (size_t k = 0; k < javaNames.size(); ++k) {
     ExternalClass external{javaNames[k], ReplaceAll(TJavaClassFile::SimpleClassName(javaNames[k]), '$', '_')};
-    const auto names = InterfaceNames(external.baseName);
-    if (taken.count(names[0]) > 0 || taken.count(names[1]) > 0) {
+    if (RepeatsTakenName(external.baseName, false, taken)) {
       if (!options.RenameDuplicateClassNameTo_NNN) continue;
-      char suffix[32];
-      std::snprintf(suffix, sizeof suffix, "_%03zu", list.size() + k);  // places after the list's
-      external.baseName += suffix;
+      external.baseName += NumberSuffix(list.size() + k);  // places after the list's
       renames.emplace(external.javaName, "J" + external.baseName);
     }
     for (std::string& name : InterfaceNames(external.baseName)) taken.insert(std::move(name));
@@ -382,17 +383,11 @@ namespace {
 
 // The base name a run's class is declared under in its own unit, as NameClasses names the one entry
 // of a single-class unit: the bridge's names taken, the interface prefix by the options.
-std::string SingleUnitBaseName(std::string_view javaName, bool isInterface, const ConversionOptions& options) {
-  std::string base = ReplaceAll(TJavaClassFile::SimpleClassName(std::string(javaName)), '$', '_');
+std::string SingleUnitBaseName(const std::string& javaName, bool isInterface, const ConversionOptions& options) {
+  std::string base = ReplaceAll(TJavaClassFile::SimpleClassName(javaName), '$', '_');
   const bool jiPrefixed = isInterface && options.IsJavaInstanceJI;
-  if (options.RenameDuplicateClassNameTo_NNN) {
-    const auto& bridge = ClassNaming::BridgeNames();
-    auto repeats = [&](const std::string& name) {
-      const auto names = InterfaceNames(name);
-      return bridge.count(names[0]) > 0 || bridge.count(names[1]) > 0;
-    };
-    if (repeats(base) || (jiPrefixed && repeats("I" + base))) base += "_000";
-  }
+  if (options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(base, jiPrefixed, ClassNaming::BridgeNames()))
+    base += NumberSuffix(0);
   return jiPrefixed ? "I" + base : base;
 }
 
@@ -413,35 +408,37 @@ void ClassNaming::NameReferencedClasses(TJavaClassFile& own, const std::vector<s
   }
 
   struct Referenced {
-    std::string_view javaName;
-    std::string name;  // "J" + the base name its unit declares
+    std::string javaName;
+    std::string plain;  // "J" + its simple name, as every unit names a class by default
+    std::string name;   // "J" + the base name its unit declares
   };
   std::vector<Referenced> referenced;
   std::unordered_map<std::string, int> nameCounts;  // upper-cased interface names of `referenced`
   const RunClassSet* run = own.FRunClasses.get();
   std::unordered_set<std::string_view> seen;
   for (const std::string& descriptor : descriptors) {
-    const std::string_view javaName = ClassNameOfDescriptor(descriptor);
-    if (javaName.empty() || declaredHere.count(javaName) > 0 || !seen.insert(javaName).second) continue;
-    const std::string plain = "J" + ReplaceAll(TJavaClassFile::SimpleClassName(std::string(javaName)), '$', '_');
+    const std::string_view view = ClassNameOfDescriptor(descriptor);
+    if (view.empty() || declaredHere.count(view) > 0 || !seen.insert(view).second) continue;
+    std::string javaName(view);
+    std::string plain = "J" + ReplaceAll(TJavaClassFile::SimpleClassName(javaName), '$', '_');
     if (changes.Apply(plain) != plain) continue;  // the user's name stands
-    std::string name = plain;
-    if (run != nullptr && run->names.count(std::string(javaName)) > 0)
-      name = "J" + SingleUnitBaseName(javaName, run->interfaces.count(std::string(javaName)) > 0, options);
+    std::string name = run != nullptr && run->names.count(javaName) > 0
+                           ? "J" + SingleUnitBaseName(javaName, run->interfaces.count(javaName) > 0, options)
+                           : plain;
     for (std::string& upper : InterfaceNames(name.substr(1))) ++nameCounts[std::move(upper)];
-    referenced.push_back({javaName, std::move(name)});
+    referenced.push_back({std::move(javaName), std::move(plain), std::move(name)});
   }
 
   const UsesRules rules(usesChangeList);
   for (Referenced& r : referenced) {
     bool ambiguous = false;
     for (const std::string& upper : InterfaceNames(r.name.substr(1)))
-      ambiguous = ambiguous || fixed.count(upper) > 0 || nameCounts[upper] > 1;
-    const std::string unit = ambiguous ? rules.DeclaringUnitOf("L" + std::string(r.javaName)) : std::string();
+      ambiguous = ambiguous || fixed.count(upper) > 0 || nameCounts.at(upper) > 1;
+    const std::string unit = ambiguous ? rules.DeclaringUnitOf("L" + r.javaName) : std::string();
     if (!IsBlank(unit))
-      renames[std::string(r.javaName)] = unit + "." + r.name;
-    else if (r.name != "J" + ReplaceAll(TJavaClassFile::SimpleClassName(std::string(r.javaName)), '$', '_'))
-      renames[std::string(r.javaName)] = r.name;
+      renames[r.javaName] = unit + "." + r.name;
+    else if (r.name != r.plain)
+      renames[r.javaName] = r.name;
   }
 
   // The super class is named as every other reference to it.

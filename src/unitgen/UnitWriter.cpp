@@ -143,6 +143,11 @@ void AppendParameterTypes(std::string_view list, std::string& out) {
 class InterfaceNames {
  public:
   enum class Kind { kAccessor, kProperty, kMethod };
+  // A declaration that took an identifier: what it is, and how it spelled the identifier.
+  struct Declaration {
+    Kind kind;
+    std::string spelled;
+  };
 
   void Clear() {
     owners_.clear();
@@ -150,48 +155,42 @@ class InterfaceNames {
   }
   // An accessor or a property: null, and the identifier taken, when no earlier declaration took it;
   // else the declaration that took it.
-  const std::string* TakeForField(std::string_view identifier, Kind kind) {
-    const auto taken = owners_.emplace(UpperAscii(identifier), Owner{kind, std::string(identifier)});
-    return taken.second ? nullptr : &taken.first->second.spelled;
+  const Declaration* TakeForField(std::string_view identifier, Kind kind) {
+    const auto taken = owners_.try_emplace(UpperAscii(identifier), Declaration{kind, std::string(identifier)});
+    return taken.second ? nullptr : &taken.first->second;
   }
   // A method: null, and the identifier taken, unless an accessor or a property took it or an earlier
   // method of the identifier has the same parameter types; else the declaration that took it.
-  const std::string* TakeForMethod(std::string_view identifier, std::string_view parameterList) {
+  const Declaration* TakeForMethod(std::string_view identifier, std::string_view parameterList) {
     std::string key = UpperAscii(identifier);
-    const auto taken = owners_.emplace(key, Owner{Kind::kMethod, std::string(identifier)});
-    if (!taken.second && taken.first->second.kind != Kind::kMethod) return &taken.first->second.spelled;
+    const auto taken = owners_.try_emplace(key, Declaration{Kind::kMethod, std::string(identifier)});
+    if (!taken.second && taken.first->second.kind != Kind::kMethod) return &taken.first->second;
     key += '(';
     AppendParameterTypes(parameterList, key);
-    const auto method = methods_.emplace(std::move(key), identifier);
+    const auto method = methods_.try_emplace(std::move(key), Declaration{Kind::kMethod, std::string(identifier)});
     return method.second ? nullptr : &method.first->second;
   }
-  // The kind of the declaration that took `identifier`.
-  Kind OwnerKind(std::string_view identifier) const { return owners_.at(UpperAscii(identifier)).kind; }
 
  private:
-  struct Owner {
-    Kind kind;            // who took the identifier first
-    std::string spelled;  // and how it spelled it
-  };
-  std::unordered_map<std::string, Owner> owners_;
-  std::unordered_map<std::string, std::string> methods_;  // identifier "(" parameter types -> spelling
+  std::unordered_map<std::string, Declaration> owners_;   // who took each identifier first
+  std::unordered_map<std::string, Declaration> methods_;  // identifier "(" parameter types, of written methods
 };
 
-// The comment that stands where a declaration was left out because `taken`, declared before it,
-// is the same identifier to Pascal.
-std::string LeftOutComment(std::string_view name, InterfaceNames::Kind kind, const std::string& taken,
-                           InterfaceNames::Kind takenKind) {
+// The comment that stands where a declaration of `name` (a `kind`) was left out because `taken`,
+// declared before it, is the same identifier to Pascal.
+std::string LeftOutComment(std::string_view name, InterfaceNames::Kind kind,
+                           const InterfaceNames::Declaration& taken) {
   std::string line = "    // ";
   line.append(name);
   line += ": left out, its name repeats ";
-  if (takenKind != kind) {
+  if (taken.kind != kind) {
     static const char* const kKinds[] = {"the accessor ", "the property ", "the method "};
-    line += kKinds[static_cast<int>(takenKind)];
+    line += kKinds[static_cast<int>(taken.kind)];
   }
-  line += taken;
-  if (taken != name)
+  line += taken.spelled;
+  if (taken.spelled != name)
     line += " (Pascal ignores case)";
-  else if (kind == InterfaceNames::Kind::kMethod && takenKind == kind)
+  else if (kind == InterfaceNames::Kind::kMethod && taken.kind == kind)
     line += " with the same parameter types";
   return line;
 }
@@ -449,8 +448,8 @@ void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMeth
   parameters_.clear();
   e.AppendParameterList(method, types_, parameters_);
   const std::string_view identifier = DeclaredIdentifier(name);
-  if (const std::string* taken = names_.TakeForMethod(identifier, parameters_)) {
-    out_.Line(LeftOutComment(identifier, InterfaceNames::Kind::kMethod, *taken, names_.OwnerKind(identifier)));
+  if (const InterfaceNames::Declaration* taken = names_.TakeForMethod(identifier, parameters_)) {
+    out_.Line(LeftOutComment(identifier, InterfaceNames::Kind::kMethod, *taken));
     return;
   }
   out_.Append(head, name, parameters_);
@@ -463,9 +462,9 @@ void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMeth
 }
 
 bool UnitWriter::TakeFieldName(const std::string& identifier, InterfaceNames::Kind kind) {
-  const std::string* taken = names_.TakeForField(identifier, kind);
+  const InterfaceNames::Declaration* taken = names_.TakeForField(identifier, kind);
   if (taken == nullptr) return true;
-  out_.Line(LeftOutComment(identifier, kind, *taken, names_.OwnerKind(identifier)));
+  out_.Line(LeftOutComment(identifier, kind, *taken));
   return false;
 }
 

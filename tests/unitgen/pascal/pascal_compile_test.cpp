@@ -389,30 +389,37 @@ TEST(SampleJarCompiles, SingleClassUnitsCompileTogetherWithoutAnyError) {
 // shares one with java.util: a unit names such a class by its unit, the run's interface by its "JI"
 // name when the option asks for it, and all the units compile together.
 TEST(SingleClassUnitsCompile, ClassesOfOneNameInTwoPackagesAreToldApartByTheirUnits) {
-  using testing::ClassFileBuilder;
+  struct Member {
+    uint16_t access;
+    const char* name;
+    const char* descriptor;
+  };
+  struct ClassSpec {
+    const char* name;
+    uint16_t access;
+    std::vector<Member> fields, methods;
+  };
+  const ClassSpec specs[] = {
+      {"com/acme/util/Config", 0x0021, {}, {{0x0001, "name", "()Ljava/lang/String;"}}},
+      {"com/acme/util/Listener", 0x0601, {}, {{0x0401, "changed", "(Lcom/acme/util/Config;)V"}}},
+      {"com/lib/Optional", 0x0021, {}, {{0x0001, "get", "()Ljava/lang/Object;"}}},
+      {"com/acme/widgets/Config",
+       0x0021,
+       {{0x0001, "util", "Lcom/acme/util/Config;"}},
+       {{0x0001, "listen", "(Lcom/acme/util/Listener;)V"},
+        {0x0001, "opt", "()Lcom/lib/Optional;"},
+        {0x0001, "javaOpt", "()Ljava/util/Optional;"},
+        {0x0001, "copy", "()Lcom/acme/widgets/Config;"},
+        {0x0009, "all", "()[Lcom/acme/util/Config;"}}},
+  };
   std::vector<std::pair<std::string, std::string>> classes;  // file name, bytes
-  auto add = [&](ClassFileBuilder& b, const std::string& name) { classes.emplace_back(name + ".class", b.Build()); };
-  ClassFileBuilder utilConfig;
-  utilConfig.SetClass("com/acme/util/Config", "java/lang/Object", 0x0021);
-  utilConfig.AddMethod(0x0001, "name", "()Ljava/lang/String;");
-  add(utilConfig, "com/acme/util/Config");
-  ClassFileBuilder listener;
-  listener.SetClass("com/acme/util/Listener", "java/lang/Object", 0x0601);
-  listener.AddMethod(0x0401, "changed", "(Lcom/acme/util/Config;)V");
-  add(listener, "com/acme/util/Listener");
-  ClassFileBuilder optional;
-  optional.SetClass("com/lib/Optional", "java/lang/Object", 0x0021);
-  optional.AddMethod(0x0001, "get", "()Ljava/lang/Object;");
-  add(optional, "com/lib/Optional");
-  ClassFileBuilder widgetsConfig;
-  widgetsConfig.SetClass("com/acme/widgets/Config", "java/lang/Object", 0x0021);
-  widgetsConfig.AddField(0x0001, "util", "Lcom/acme/util/Config;");
-  widgetsConfig.AddMethod(0x0001, "listen", "(Lcom/acme/util/Listener;)V");
-  widgetsConfig.AddMethod(0x0001, "opt", "()Lcom/lib/Optional;");
-  widgetsConfig.AddMethod(0x0001, "javaOpt", "()Ljava/util/Optional;");
-  widgetsConfig.AddMethod(0x0001, "copy", "()Lcom/acme/widgets/Config;");
-  widgetsConfig.AddMethod(0x0009, "all", "()[Lcom/acme/util/Config;");
-  add(widgetsConfig, "com/acme/widgets/Config");
+  for (const ClassSpec& spec : specs) {
+    testing::ClassFileBuilder b;
+    b.SetClass(spec.name, "java/lang/Object", spec.access);
+    for (const Member& f : spec.fields) b.AddField(f.access, f.name, f.descriptor);
+    for (const Member& m : spec.methods) b.AddMethod(m.access, m.name, m.descriptor);
+    classes.emplace_back(std::string(spec.name) + ".class", b.Build());
+  }
 
   for (const bool ji : {false, true}) {
     SCOPED_TRACE(ji ? "JI names" : "J names");
