@@ -20,6 +20,7 @@
 #include "base/PathText.h"
 #include "base/Platform.h"
 #include "base/Text.h"
+#include "classfile/ClassReadScratch.h"
 #include "classfile/DexFile.h"
 #include "classfile/JavaClassFile.h"
 #include "translate/UnitNaming.h"
@@ -74,8 +75,8 @@ struct ClassItem {
   std::string key;    // "pkg/Name.class": its place in the run's order, and the name patterns read
 
   // Loads the class into `converter`; false when a class file turns out to be no class file.
-  bool LoadInto(TJavaClassFile& converter, const std::string& tempDir) const {
-    return dex != nullptr ? converter.LoadDexClass(*dex, dexClass) : converter.Load(path, tempDir);
+  bool LoadInto(TJavaClassFile& converter, const std::string& tempDir, ClassReadScratch& scratch) const {
+    return dex != nullptr ? converter.LoadDexClass(*dex, dexClass, scratch) : converter.Load(path, tempDir, scratch);
   }
 };
 
@@ -130,12 +131,16 @@ class Run {
   std::vector<ClassItem> ListClasses() const;
   std::vector<ClassItem> SelectClasses(std::vector<ClassItem> classes);
   TJavaClassFile& NewConverter(bool merged);
-  std::string ConvertNow(const ClassItem& item, TJavaClassFile& converter) const;
+  std::string ConvertNow(const ClassItem& item, TJavaClassFile& converter, ClassReadScratch& scratch) const;
   void ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter,
                    const PreparedConversion* prepared);
   std::vector<PreparedConversion> ConvertAhead(const std::vector<ClassItem>& classes);
   std::vector<PreparedConversion> LoadAhead(const std::vector<ClassItem>& classes);
   void ApplyCurrentOptions(TJavaClassFile& converter, bool merged);
+  // Makes sure that each of `workers` threads has buffers of its own to load classes with.
+  void ReadScratchForWorkers(unsigned workers) {
+    if (readScratch_.size() < workers) readScratch_.resize(workers);
+  }
   void WriteMergedUnit(const std::string& lastRelativeName);
   void ReportUnitLoops();
   bool StopRequested() const { return host_.StopRequested(); }
@@ -151,6 +156,7 @@ class Run {
   std::optional<ClassSelection> selection_;                  // none: every class file is converted
   std::vector<std::unique_ptr<TJavaClassFile>> converters_;  // every converter of the run, owned
   std::vector<std::unique_ptr<DexFile>> dexFiles_;           // the DEX files of the inputs, in order
+  std::vector<ClassReadScratch> readScratch_ = std::vector<ClassReadScratch>(1);  // by worker; 0: this thread
   std::vector<std::string> dexErrors_;                       // log lines of DEX files that cannot be read
   std::vector<std::string> loadNotes_;                       // log lines of entries left out
   TJavaClassFileList mergedList_;                            // one place per class file; null when blank
@@ -320,14 +326,16 @@ std::vector<PreparedConversion> Run::LoadAhead(const std::vector<ClassItem>& cla
   std::vector<PreparedConversion> prepared(classFiles.size());
   std::vector<std::string> names(classFiles.size());
   std::vector<char> interfaces(classFiles.size(), 0);
-  ParallelFor(classFiles.size(), WorkerThreads(classFiles.size(), kFilesWorthAThread),
-              [&](size_t i, unsigned) {
+  const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
+  ReadScratchForWorkers(threads);
+  ParallelFor(classFiles.size(), threads,
+              [&](size_t i, unsigned worker) {
                 if (StopRequested()) return;  // the run ends at the next file's turn
                 PreparedConversion& p = prepared[i];
                 p.loadedOnly = true;
                 try {
                   TJavaClassFile& converter = *converters_[i];
-                  p.isClass = classFiles[i].LoadInto(converter, request_.tempDir);
+                  p.isClass = classFiles[i].LoadInto(converter, request_.tempDir, readScratch_[worker]);
                   if (!p.isClass) return;
                   std::string name = converter.MakeClassName();
                   const uint16_t flags = converter.ClassFile().AccessFlags;
@@ -350,10 +358,11 @@ std::vector<PreparedConversion> Run::LoadAhead(const std::vector<ClassItem>& cla
 std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<ClassItem>& classFiles) {
   std::vector<PreparedConversion> prepared(classFiles.size());
   const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
-  ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned) {
+  ReadScratchForWorkers(threads);
+  ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned worker) {
     if (StopRequested()) return;  // the run ends at the next file's turn
     try {
-      prepared[i].text = ConvertNow(classFiles[i], *converters_[i]);
+      prepared[i].text = ConvertNow(classFiles[i], *converters_[i], readScratch_[worker]);
     } catch (...) {
       prepared[i].error = std::current_exception();  // logged at the file's turn
     }
@@ -362,8 +371,8 @@ std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<ClassItem>& 
 }
 
 // What Convert gives for the class: its unit, "MultiMode", or nothing.
-std::string Run::ConvertNow(const ClassItem& item, TJavaClassFile& converter) const {
-  return item.LoadInto(converter, request_.tempDir) ? converter.ConvertLoaded() : std::string();
+std::string Run::ConvertNow(const ClassItem& item, TJavaClassFile& converter, ClassReadScratch& scratch) const {
+  return item.LoadInto(converter, request_.tempDir, scratch) ? converter.ConvertLoaded() : std::string();
 }
 
 void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter,
@@ -373,7 +382,7 @@ void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& conver
   bool analysed = false;
   try {
     host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
-    const std::string text = prepared != nullptr ? prepared->Result(converter) : ConvertNow(item, converter);
+    const std::string text = prepared != nullptr ? prepared->Result(converter) : ConvertNow(item, converter, readScratch_.front());
     EnsureDirectory(outputDir_);
     if (IsBlank(text)) {
       host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));

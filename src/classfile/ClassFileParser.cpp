@@ -5,11 +5,6 @@
 
 namespace brastok {
 
-ClassFileParser::Scratch& ClassFileParser::ThreadScratch() {
-  thread_local Scratch scratch;
-  return scratch;
-}
-
 int64_t ClassFileParser::ClippedEnd(int64_t end) const { return end < FReader.Size() ? end : FReader.Size(); }
 
 namespace {

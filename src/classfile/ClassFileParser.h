@@ -16,14 +16,51 @@
 #include <string_view>
 #include <vector>
 
+#include "classfile/ClassReadScratch.h"
 #include "classfile/JavaClassFile.h"
 #include "classfile/ReadConvert.h"
 
 namespace brastok {
 
+// What an attribute name selects. A class names its attributes with a handful of pool entries but
+// has thousands of attributes, so each entry is compared with the known names only once.
+enum class ClassAttributeKind : uint8_t {
+  kNotYetKnown,
+  kSingleIndex,  // ConstantValue, SourceFile, Signature
+  kInnerClasses,
+  kEnclosingMethod,
+  kSourceDebugExtension,
+  kRuntimeVisibleAnnotations,
+  kRuntimeInvisibleAnnotations,
+  kCode,
+  kExceptions,
+  kStackMapTable,
+  kLineNumberTable,
+  kLocalVariableTable,
+  kLocalVariableTypeTable,
+  kMethodParameters,
+  kOther,
+};
+
+// The parser's part of ClassReadScratch: lists that grow with a class's pool.
+struct ClassReadScratch::Parsing {
+  // A Utf8 entry too long to keep inside its entry, found while the pool is read.
+  struct LongUtf8 {
+    uint32_t index;
+    int64_t start;  // of its text in the data
+    uint16_t length;
+  };
+  std::vector<ClassAttributeKind> attributeKinds;  // by pool index, filled as names are met
+  std::vector<LongUtf8> longUtf8;
+};
+
 class ClassFileParser {
  public:
-  ClassFileParser(TJavaClassFile& converter, TReadConvert& reader) : FConverter(converter), FReader(reader) {
+  ClassFileParser(TJavaClassFile& converter, TReadConvert& reader, ClassReadScratch::Parsing& scratch)
+      : FConverter(converter),
+        FReader(reader),
+        FAttributeKinds(scratch.attributeKinds),
+        FLongUtf8(scratch.longUtf8) {
     FAttributeKinds.clear();  // the names of another class's pool
     FLongUtf8.clear();
   }
@@ -81,25 +118,8 @@ class ClassFileParser {
   // "class attribute 2 of 3", or "attribute 2 of 3 of method 5".
   static std::string DescribeAttribute(AttributeOwner owner, uint32_t number, uint32_t count);
 
-  // What an attribute name selects. A class names its attributes with a handful of pool entries but
-  // has thousands of attributes, so each entry is compared with the known names only once.
-  enum class AttributeKind : uint8_t {
-    kNotYetKnown,
-    kSingleIndex,  // ConstantValue, SourceFile, Signature
-    kInnerClasses,
-    kEnclosingMethod,
-    kSourceDebugExtension,
-    kRuntimeVisibleAnnotations,
-    kRuntimeInvisibleAnnotations,
-    kCode,
-    kExceptions,
-    kStackMapTable,
-    kLineNumberTable,
-    kLocalVariableTable,
-    kLocalVariableTypeTable,
-    kMethodParameters,
-    kOther,
-  };
+  using AttributeKind = ClassAttributeKind;
+  using LongUtf8 = ClassReadScratch::Parsing::LongUtf8;
   AttributeKind KindOfAttributeName(uint16_t nameIndex);
   AttributeKind ClassifyAttributeName(uint16_t nameIndex) const;
   // The end of an extent that starts at the current position, clipped to the end of the data.
@@ -107,21 +127,8 @@ class ClassFileParser {
 
   TJavaClassFile& FConverter;
   TReadConvert& FReader;
-  // A Utf8 entry too long to keep inside its entry, found while the pool is read.
-  struct LongUtf8 {
-    uint32_t index;
-    int64_t start;  // of its text in the data
-    uint16_t length;
-  };
-  // Working lists that every parse on a thread reuses: a run parses thousands of classes.
-  struct Scratch {
-    std::vector<AttributeKind> attributeKinds;  // by pool index, filled as names are met
-    std::vector<LongUtf8> longUtf8;
-  };
-  static Scratch& ThreadScratch();
-
-  std::vector<AttributeKind>& FAttributeKinds = ThreadScratch().attributeKinds;
-  std::vector<LongUtf8>& FLongUtf8 = ThreadScratch().longUtf8;
+  std::vector<AttributeKind>& FAttributeKinds;
+  std::vector<LongUtf8>& FLongUtf8;
 };
 
 template <class Rows, class ReadRow>

@@ -16,7 +16,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "classfile/ClassReadScratch.h"
 #include "classfile/DexFile.h"
+#include "classfile/DexPoolMaps.h"
 #include "classfile/JavaClassFile.h"
 
 namespace brastok {
@@ -49,40 +51,11 @@ struct MethodNotes {
   std::vector<uint32_t> parameterFlags;
 };
 
-// Index maps from the DEX tables to pool entries that every class read on a thread reuses. An entry
-// counts only when its stamp is the current class's, so nothing is cleared between classes.
-struct PoolMaps {
-  uint32_t generation = 0;
-  std::vector<uint32_t> stringStamp, typeStamp, protoStamp;
-  std::vector<uint16_t> stringEntry, typeEntry, protoEntry;
-
-  void Begin(const DexFile& dex) {
-    if (++generation == 0) {  // wrapped: old stamps could match again
-      for (auto* stamps : {&stringStamp, &typeStamp, &protoStamp})
-        std::fill(stamps->begin(), stamps->end(), 0);
-      generation = 1;
-    }
-    Fit(stringStamp, stringEntry, dex.StringCount());
-    Fit(typeStamp, typeEntry, dex.TypeCount());
-    Fit(protoStamp, protoEntry, dex.ProtoCount());
-  }
-  static void Fit(std::vector<uint32_t>& stamps, std::vector<uint16_t>& entries, uint32_t count) {
-    if (stamps.size() < count) {
-      stamps.resize(count, 0);
-      entries.resize(count, 0);
-    }
-  }
-};
-
-PoolMaps& ThreadPoolMaps() {
-  thread_local PoolMaps maps;
-  return maps;
-}
-
 class DexClassReader {
  public:
-  DexClassReader(const DexFile& dex, uint32_t classIndex, TJavaClassFile::TClassFile& model)
-      : dex_(dex), classIndex_(classIndex), model_(model), maps_(ThreadPoolMaps()) {
+  DexClassReader(const DexFile& dex, uint32_t classIndex, TJavaClassFile::TClassFile& model,
+                 ClassReadScratch::DexMaps& maps)
+      : dex_(dex), classIndex_(classIndex), model_(model), maps_(maps) {
     maps_.Begin(dex);
   }
   void Read();
@@ -128,7 +101,7 @@ class DexClassReader {
   const DexFile& dex_;
   const uint32_t classIndex_;
   TJavaClassFile::TClassFile& model_;
-  PoolMaps& maps_;
+  ClassReadScratch::DexMaps& maps_;
   std::vector<PendingEntry> pool_{PendingEntry{}};  // index 0 is never used
   std::string texts_;                               // texts made here, such as method descriptors
   std::vector<MethodNotes> notes_;                  // sorted by method index
@@ -494,12 +467,17 @@ void DexClassReader::LayOutPool() {
 }  // namespace
 
 bool TJavaClassFile::LoadDexClass(const DexFile& dex, uint32_t classIndex) {
+  ClassReadScratch scratch;
+  return LoadDexClass(dex, classIndex, scratch);
+}
+
+bool TJavaClassFile::LoadDexClass(const DexFile& dex, uint32_t classIndex, ClassReadScratch& scratch) {
   ClearResults();
   FFileName = dex.Name() + "!" + dex.ClassName(classIndex) + ".class";
   FBaseDir.clear();
   FIsLastNotAClass = false;
   FLastClassVersion = "dex " + dex.Version();
-  DexClassReader(dex, classIndex, FClassFile).Read();
+  DexClassReader(dex, classIndex, FClassFile, scratch.ForDex()).Read();
   return true;
 }
 

@@ -14,26 +14,6 @@ namespace {
 constexpr uint32_t kClassFileMagic = 0xCAFEBABE;
 constexpr uint8_t kTagUtf8 = 1;
 
-// The copy of the file being converted. One buffer serves every file a thread converts, so that
-// reading thousands of class files does not allocate and release a block for each; a buffer that
-// an unusually large file made large is let go.
-class FileBuffer {
- public:
-  FileBuffer() : data_(Shared()) {}
-  ~FileBuffer() {
-    constexpr size_t kLargestKept = 1 << 20;
-    if (data_.capacity() > kLargestKept) std::string().swap(data_);
-  }
-  std::string& data() { return data_; }
-
- private:
-  static std::string& Shared() {
-    thread_local std::string buffer;
-    return buffer;
-  }
-  std::string& data_;
-};
-
 }  // namespace
 
 TJavaClassFile::TJavaClassFile() = default;
@@ -50,14 +30,27 @@ void TJavaClassFile::ClearResults() {
 }
 
 bool TJavaClassFile::Load(const std::string& AFileName, const std::string& BaseDir) {
+  ClassReadScratch scratch;
+  return Load(AFileName, BaseDir, scratch);
+}
+
+bool TJavaClassFile::Load(const std::string& AFileName, const std::string& BaseDir, ClassReadScratch& scratch) {
   ClearResults();
-  FileBuffer buffer;
-  ReadWholeFile(PathFromUtf8(AFileName), buffer.data());  // the parser works on this one copy
-  return LoadData(buffer.data(), AFileName, BaseDir);
+  std::string& bytes = scratch.FileBytes();
+  ReadWholeFile(PathFromUtf8(AFileName), bytes);  // the parser works on this one copy
+  const bool isClass = LoadData(bytes, AFileName, BaseDir, scratch);
+  scratch.TrimAfterLargeClass();
+  return isClass;
 }
 
 bool TJavaClassFile::LoadData(std::string_view data, const std::string& AFileName,
                               const std::string& BaseDir) {
+  ClassReadScratch scratch;
+  return LoadData(data, AFileName, BaseDir, scratch);
+}
+
+bool TJavaClassFile::LoadData(std::string_view data, const std::string& AFileName, const std::string& BaseDir,
+                              ClassReadScratch& scratch) {
   ClearResults();
   FFileName = AFileName;
   FBaseDir = BaseDir;
@@ -67,7 +60,7 @@ bool TJavaClassFile::LoadData(std::string_view data, const std::string& AFileNam
   if (FClassFile.Magic != kClassFileMagic) return false;
 
   FIsLastNotAClass = false;
-  ClassFileParser(*this, reader).ParseAfterMagic();
+  ClassFileParser(*this, reader, scratch.ForParsing()).ParseAfterMagic();
   return true;
 }
 

@@ -42,10 +42,12 @@
 namespace brastok {
 
 class TJavaClassFile;
+class ClassReadScratch;
 class DexFile;
 // Types of the translation room that some of the operations below take.
 class ClassNameChanges;
 class PascalTypeCache;
+struct ParameterListScratch;
 
 // An ordered list of converters that does not own them; entries may be null.
 using TJavaClassFileList = std::vector<TJavaClassFile*>;
@@ -239,6 +241,12 @@ class TJavaClassFile {
   // declarations would have filled it (see DexClassReader.cpp); always true. The file is named
   // "<dex name>!<internal name>.class". Throws DexFormatError when the class's data is damaged.
   bool LoadDexClass(const DexFile& dex, uint32_t classIndex);
+  // The three above, working in the buffers of `scratch` (see ClassReadScratch.h); the forms without
+  // it use buffers of their own.
+  bool Load(const std::string& AFileName, const std::string& BaseDir, ClassReadScratch& scratch);
+  bool LoadData(std::string_view data, const std::string& AFileName, const std::string& BaseDir,
+                ClassReadScratch& scratch);
+  bool LoadDexClass(const DexFile& dex, uint32_t classIndex, ClassReadScratch& scratch);
 
   // ---- Options (read-write) -----------------------------------------------------------------------
   const std::string& IniFileName() const { return FIniFileName; }
@@ -318,8 +326,10 @@ class TJavaClassFile {
   bool IsInstanceItemVisible(uint16_t accessFlags) const;
   // The parameter list of a method, its class types renamed by `changes`.
   std::string BuildParameterList(const TMethod_Info& method, const ClassNameChanges& changes) const;
-  // The same, appended to `out`, with the types taken from the writer's cache.
-  void AppendParameterList(const TMethod_Info& method, PascalTypeCache& types, std::string& out) const;
+  // The same, appended to `out`, with the types taken from the writer's cache and the working
+  // buffers of `scratch` (translate/ParameterListScratch.h).
+  void AppendParameterList(const TMethod_Info& method, PascalTypeCache& types, ParameterListScratch& scratch,
+                           std::string& out) const;
   bool IsDeprecated(const TMethod_Info& method) const;
 
   // ---- Unit naming (src/translate/) -----------------------------------------------------------------

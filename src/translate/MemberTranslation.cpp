@@ -7,6 +7,7 @@
 
 #include "base/Text.h"
 #include "classfile/JavaClassFile.h"
+#include "translate/ParameterListScratch.h"
 #include "translate/TypeTranslation.h"
 
 namespace brastok {
@@ -59,8 +60,8 @@ void TJavaClassFile::PrepareMembers() {
     size_t hash;
     TMethod_Info* method;
   };
-  thread_local std::vector<Keyed> keyed;
-  keyed.clear();
+  std::vector<Keyed> keyed;
+  keyed.reserve(FClassFile.Methods.size());
   for (TMethod_Info& method : FClassFile.Methods) keyed.push_back({CaseBlindHash(method.Name_C), &method});
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     return CaseBlindBefore(a.hash, a.method->Name_C, b.hash, b.method->Name_C);
@@ -128,24 +129,6 @@ const TTable<TJavaClassFile::TAttribute_Info_MethodParameter>* MethodParameterRo
 
 using LocalRow = TJavaClassFile::TAttribute_Info_LocalVariableTable;
 
-// Buffers that the parameter lists of one thread share: a unit asks for tens of thousands of lists,
-// and each would otherwise allocate its descriptors, slots and row lists anew.
-struct ParameterScratch {
-  std::string methodDescriptor;          // decoded, when not ASCII
-  std::string localDescriptor;           // decoded, when not ASCII
-  std::vector<std::string> descriptors;  // of the parameters
-  std::vector<size_t> slots;             // local-variable slot of each parameter
-  std::vector<uint32_t> rowStart;        // per slot: where its rows begin in `rows`
-  std::vector<int> tableOfLastRow;       // per slot: the last table that gave it a row
-  std::vector<const LocalRow*> rows;     // the chosen rows, grouped by slot
-  std::vector<std::string> upperNames;   // the names written so far, upper-cased
-};
-
-ParameterScratch& Scratch() {
-  thread_local ParameterScratch scratch;
-  return scratch;
-}
-
 // Calls visit(row, table) for the first row of each LocalVariableTable that names a slot below
 // `slotLimit`, tables in order.
 template <class Visit>
@@ -170,7 +153,7 @@ void ForEachFirstLocalRow(const TJavaClassFile& converter, const TJavaClassFile:
 // keeping table order inside each slot. Two passes over the tables, so that no slot needs a list of
 // its own.
 void GroupLocalRowsBySlot(const TJavaClassFile& converter, const TJavaClassFile::TMethod_Info& method,
-                          size_t slotLimit, ParameterScratch& scratch) {
+                          size_t slotLimit, ParameterListScratch& scratch) {
   scratch.rowStart.assign(slotLimit + 1, 0);
   ForEachFirstLocalRow(converter, method, slotLimit, scratch.tableOfLastRow,
                        [&](const LocalRow& row) { ++scratch.rowStart[row.Index + 1]; });
@@ -199,14 +182,14 @@ bool IsAmongFirst(const std::vector<std::string>& upperNames, size_t count, cons
 std::string TJavaClassFile::BuildParameterList(const TMethod_Info& method,
                                                const ClassNameChanges& changes) const {
   PascalTypeCache types(changes);
+  ParameterListScratch scratch;
   std::string list;
-  AppendParameterList(method, types, list);
+  AppendParameterList(method, types, scratch, list);
   return list;
 }
 
 void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeCache& types,
-                                         std::string& out) const {
-  ParameterScratch& scratch = Scratch();
+                                         ParameterListScratch& scratch, std::string& out) const {
   const std::string_view descriptor =
       Utf8EntryView(PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
   const size_t count = ParameterDescriptorsInto(ParameterPartView(descriptor), scratch.descriptors);

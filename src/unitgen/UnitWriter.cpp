@@ -17,6 +17,7 @@
 #include "base/Platform.h"
 #include "base/Text.h"
 #include "base/Version.h"
+#include "translate/ParameterListScratch.h"
 #include "translate/TypeTranslation.h"
 #include "translate/UnitNaming.h"
 #include "unitgen/ChangeLists.h"
@@ -266,6 +267,7 @@ class UnitWriter {
   const ClassRenames& renames_;
   UnitText out_;
   PascalTypeCache types_;
+  ParameterListScratch parameterScratch_;
   std::string parameters_;  // the parameter list of the method line under way
   InterfaceNames names_;    // of the interface under way
 };
@@ -446,7 +448,7 @@ void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
 void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method,
                             const char* head, std::string_view name, std::string_view result) {
   parameters_.clear();
-  e.AppendParameterList(method, types_, parameters_);
+  e.AppendParameterList(method, types_, parameterScratch_, parameters_);
   const std::string_view identifier = DeclaredIdentifier(name);
   if (const InterfaceNames::Declaration* taken = names_.TakeForMethod(identifier, parameters_)) {
     out_.Line(LeftOutComment(identifier, InterfaceNames::Kind::kMethod, *taken));
