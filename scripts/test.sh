@@ -3,10 +3,10 @@
 # (build/), in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and in a
 # build with ThreadSanitizer (build-tsan/, without the window, whose tests run on one thread). The
 # sanitizer options and the LeakSanitizer suppressions (tests/lsan.supp) are part of the tests'
-# CTest settings, so a plain `ctest` in a sanitizer build runs the same way. Last, the core layers
-# and their tests are cross-built for Windows with mingw-w64 (build-win/) and the tests run under
-# Wine, over the Java fixtures and the reference units of build/; then the command line is
-# cross-built too, and its units under Wine are compared with the Linux build's.
+# CTest settings, so a plain `ctest` in a sanitizer build runs the same way. Last, the command line
+# and every test but the window's are cross-built for Windows with mingw-w64 (build-win/) and the
+# tests run under Wine; the Windows command line's units are compared with the Linux build's, and
+# its packages are made and checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -31,10 +31,13 @@ configure build-tsan -DBRASTOK_WINDOW=OFF -DBRASTOK_TSAN=ON
 cmake --build build-tsan --parallel "$jobs"
 setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j2
 
-# Windows: the core and its tests, built with mingw-w64 and run under Wine in a prefix of the build
-# folder (made once; Wine's own debug output is off).
+# Windows: everything but the window, with libzip built from Debian's source package
+# (scripts/windows-deps.sh, cached in build-win-deps/), cross-built with mingw-w64 (build-win/); the
+# tests run under Wine in a prefix of the build folder (made once; Wine's own debug output is off),
+# over the Java fixtures and the reference units of build/.
+bash scripts/windows-deps.sh
 configure build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DBRASTOK_CORE_ONLY=ON -DBRASTOK_HOST_FIXTURES="$PWD/build/tests/fixtures"
+  -DBRASTOK_CORE_ONLY=OFF -DBRASTOK_WINDOW=OFF -DBRASTOK_HOST_FIXTURES="$PWD/build/tests/fixtures"
 cmake --build build-win --parallel "$jobs"
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -48,15 +51,13 @@ wineserver -p
 wine cmd /c exit >/dev/null 2>&1 || true  # the server is up once this has run
 ctest --test-dir build-win --output-on-failure -j2
 
-# Windows: the command line itself, linked with libzip built from Debian's source package
-# (scripts/windows-deps.sh, cached in build-win-deps/), and the same units and log lines as the
-# Linux build's for the same inputs, under Wine.
-bash scripts/windows-cli.sh build-win-cli
-bash scripts/compare-windows.sh build/src/brastokpas-cli build-win-cli/src/brastokpas-cli.exe
-bash scripts/windows-interrupt-check.sh build-win-cli/src/brastokpas-cli.exe build/tests/fixtures/java.base.jar
+# The Windows command line gives the same units and log lines as the Linux build's for the same
+# inputs, and stops cleanly on Ctrl+C.
+bash scripts/compare-windows.sh build/src/brastokpas-cli build-win/src/brastokpas-cli.exe
+bash scripts/windows-interrupt-check.sh build-win/src/brastokpas-cli.exe build/tests/fixtures/java.base.jar
 # The packages of these builds, checked as a user would meet them (scripts/package.sh makes the
 # Release ones into dist/).
 packages=$(mktemp -d)
-bash scripts/make-packages.sh build build-win-cli "$packages"
+bash scripts/make-packages.sh build build-win "$packages"
 rm -rf "$packages"
 wineserver -k || true
