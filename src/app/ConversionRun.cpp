@@ -102,10 +102,10 @@ struct PreparedConversion {
   bool isClass = false;  // when loaded only: Load found a class file
 
   // What Convert would have returned for `converter`, or the error raised again.
-  std::string Result(TJavaClassFile& converter) const {
+  std::string Result(TJavaClassFile& converter, const UnitStamps& stamps) const {
     if (error) std::rethrow_exception(error);
     if (!loadedOnly) return text;
-    return isClass ? converter.ConvertLoaded() : std::string();
+    return isClass ? converter.ConvertLoaded(stamps) : std::string();
   }
 };
 
@@ -144,6 +144,7 @@ class Run {
   void WriteMergedUnit(const std::string& lastRelativeName);
   void ReportUnitLoops();
   bool StopRequested() const { return host_.StopRequested(); }
+  const UnitStamps& Stamps() const { return request_.stamps != nullptr ? *request_.stamps : SystemUnitStamps(); }
   void ThrowIfStopped() const {
     if (StopRequested()) throw RunStopped{};
   }
@@ -372,7 +373,7 @@ std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<ClassItem>& 
 
 // What Convert gives for the class: its unit, "MultiMode", or nothing.
 std::string Run::ConvertNow(const ClassItem& item, TJavaClassFile& converter, ClassReadScratch& scratch) const {
-  return item.LoadInto(converter, request_.tempDir, scratch) ? converter.ConvertLoaded() : std::string();
+  return item.LoadInto(converter, request_.tempDir, scratch) ? converter.ConvertLoaded(Stamps()) : std::string();
 }
 
 void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter,
@@ -382,7 +383,7 @@ void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& conver
   bool analysed = false;
   try {
     host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
-    const std::string text = prepared != nullptr ? prepared->Result(converter) : ConvertNow(item, converter, readScratch_.front());
+    const std::string text = prepared != nullptr ? prepared->Result(converter, Stamps()) : ConvertNow(item, converter, readScratch_.front());
     EnsureDirectory(outputDir_);
     if (IsBlank(text)) {
       host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));
@@ -411,7 +412,7 @@ void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& conver
 
 void Run::WriteMergedUnit(const std::string& lastRelativeName) {
   host_.AddInfo(kConvertingFile);
-  const std::string text = MergedUnitText(mergedList_, mergedUnitName_);
+  const std::string text = MergedUnitText(mergedList_, mergedUnitName_, Stamps());
   const std::string fileName = mergedUnitName_ + ".pas";
   if (IsBlank(text)) {
     host_.AddInfo(lastRelativeName + kNoInterface);

@@ -10,6 +10,8 @@
 
 namespace brastok {
 
+class UnitStamps;
+
 // The inputs a refusal sends the user back to.
 enum class RunField { kInputFile, kOutputDir };
 
@@ -55,6 +57,9 @@ struct RunRequest {
   // When not empty, only the class files whose Java names match one of these patterns (see
   // ClassSelection.h) are converted; the others are passed over without a line in the log.
   std::vector<std::string> classPatterns;
+  // Where the units take the banner's time and their random GUIDs from; none: the system's clock
+  // (or SOURCE_DATE_EPOCH) and random GUIDs. Must outlive the run.
+  const UnitStamps* stamps = nullptr;
 };
 
 enum class RunOutcome {

@@ -85,6 +85,14 @@ const std::array<OptionRow, kOptionCount> kOptionTable = {{
      {16, 145, 240, 17},  // below the convert button, which reaches down to 139
      9,
      "declare the classes the input only refers to in the unit itself"},
+    {"IsStableGUIDs",
+     &ConversionOptions::IsStableGUIDs,
+     false,
+     "GUID 由类名生成（每次转换相同）",
+     "CheckBoxStableGUIDs",
+     {280, 145, 240, 17},  // beside IsDeclareExternalTypes
+     10,
+     "derive each interface's GUID from its class's name, the same at every run"},
 }};
 
 ConversionOptions DefaultOptions() {

@@ -28,7 +28,7 @@ struct OptionRow {
   const char* summary;              // one line of --help
 };
 
-inline constexpr size_t kOptionCount = 10;
+inline constexpr size_t kOptionCount = 11;
 
 // In the order the keys are written to the settings file.
 extern const std::array<OptionRow, kOptionCount> kOptionTable;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -49,6 +50,11 @@ class InputFile {
 
 // The local time of `time`, as the C library's localtime would give it, without its shared buffer.
 std::tm LocalTime(std::time_t time);
+// The same in UTC, as gmtime would give it.
+std::tm UtcTime(std::time_t time);
+
+// The value of the environment variable `name` as UTF-8 text; nothing when it is not set.
+std::optional<std::string> EnvironmentValue(const char* name);
 
 // `local` as the user's locale writes a date: its short date format, and with `withTime` one blank
 // and its long time format. POSIX takes the locale of the environment (LC_ALL, LC_TIME, LANG), the

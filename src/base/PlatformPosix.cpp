@@ -66,6 +66,18 @@ std::tm LocalTime(std::time_t time) {
   return local;
 }
 
+std::tm UtcTime(std::time_t time) {
+  std::tm utc{};
+  gmtime_r(&time, &utc);
+  return utc;
+}
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
 namespace {
 
 // The user's locale, made once: building it from the environment is costly.

@@ -90,6 +90,19 @@ std::tm LocalTime(std::time_t time) {
   return local;
 }
 
+std::tm UtcTime(std::time_t time) {
+  std::tm utc{};
+  ::gmtime_s(&utc, &time);
+  return utc;
+}
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const std::wstring wideName = std::filesystem::path(name).wstring();  // the names asked for are ASCII
+  const wchar_t* value = ::_wgetenv(wideName.c_str());
+  if (value == nullptr) return std::nullopt;
+  return Utf8FromPath(std::filesystem::path(value));
+}
+
 namespace {
 
 SYSTEMTIME SystemTimeFrom(const std::tm& local) {

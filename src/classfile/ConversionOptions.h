@@ -26,6 +26,9 @@ struct ConversionOptions {
   // Declare the class types the unit only refers to (neither declared by the run, nor brought by
   // Androidapi.JNI.JavaTypes, nor mapped to a unit by the settings) as opaque classes in the unit.
   bool IsDeclareExternalTypes = false;
+  // Derive each interface's GUID from its class's Java name instead of drawing it at random, so
+  // that converting the same classes again gives the same GUIDs.
+  bool IsStableGUIDs = false;
 };
 
 }  // namespace brastok

@@ -48,6 +48,8 @@ class DexFile;
 class ClassNameChanges;
 class PascalTypeCache;
 struct ParameterListScratch;
+// The unit room's source of the banner's time and of random GUIDs.
+class UnitStamps;
 
 // An ordered list of converters that does not own them; entries may be null.
 using TJavaClassFileList = std::vector<TJavaClassFile*>;
@@ -348,14 +350,18 @@ class TJavaClassFile {
   // The same on bytes already in memory; AFileName and BaseDir only name the file.
   std::string ConvertData(std::string_view data, const std::string& AFileName, const std::string& BaseDir);
   // What Convert returns, for a converter whose Load (or LoadData) returned true: the class filter
-  // and the mode are applied with the options the converter has now.
+  // and the mode are applied with the options the converter has now. A unit takes the banner's time
+  // and its random GUIDs from `stamps`; the form without it from the system (unitgen/UnitStamps.h).
   std::string ConvertLoaded();
+  std::string ConvertLoaded(const UnitStamps& stamps);
   // The unit of this class alone.
-  std::string ConvertSingle();
+  std::string ConvertSingle(const UnitStamps& stamps);
   // The text of one unit declaring every non-null entry of JVFList; AJarName comes back as the path
   // of the merged unit's file. Empty when the list holds no non-null entry. The change lists are read
   // from the settings file of the list's first entry at every call.
   static std::string ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName);
+  static std::string ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName,
+                                          const UnitStamps& stamps);
 
  private:
   friend class ClassFileParser;

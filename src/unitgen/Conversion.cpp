@@ -1,6 +1,7 @@
 // The converter's one operation: load a class file, decide whether it is declared at all, and give
 // its unit (single mode) or keep its names for the merged unit (merged mode).
 #include "classfile/JavaClassFile.h"
+#include "unitgen/UnitStamps.h"
 
 namespace brastok {
 
@@ -16,19 +17,21 @@ std::string TJavaClassFile::ConvertData(std::string_view data, const std::string
   return ConvertLoaded();
 }
 
-std::string TJavaClassFile::ConvertLoaded() {
+std::string TJavaClassFile::ConvertLoaded() { return ConvertLoaded(SystemUnitStamps()); }
+
+std::string TJavaClassFile::ConvertLoaded(const UnitStamps& stamps) {
   if (!IsClassAccessible(FClassFile.AccessFlags, MakeClassName())) return {};
   if (FOptions.MultiMode) {
     UpdateLastNames();
     return "MultiMode";
   }
-  return ConvertSingle();
+  return ConvertSingle(stamps);
 }
 
-std::string TJavaClassFile::ConvertSingle() {
+std::string TJavaClassFile::ConvertSingle(const UnitStamps& stamps) {
   const TJavaClassFileList self{this};
   std::string jarName;  // the single-class unit is named after the class; the jar name is dropped
-  return ConvertToDelphiUnits(self, jarName);
+  return ConvertToDelphiUnits(self, jarName, stamps);
 }
 
 }  // namespace brastok

@@ -207,39 +207,23 @@ std::string MergedUnitName(const std::string& archivePath) {
   return JavaUnitName(ValidUnitNamePart(name));
 }
 
-std::string NewGuidText() {
-  static std::mutex mutex;
-  static std::mt19937_64 generator{std::random_device{}()};
-  uint64_t high, low;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    high = generator();
-    low = generator();
-  }
-  high = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
-  low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;    // RFC 4122 variant
-  char text[40];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%04X-%012llX}", static_cast<unsigned>(high >> 32),
-                static_cast<unsigned>((high >> 16) & 0xFFFF), static_cast<unsigned>(high & 0xFFFF),
-                static_cast<unsigned>(low >> 48), static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFull));
-  return text;
-}
-
 std::string GenerationTimeText(const std::tm& local) {
   const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0;
   return LocaleDateTimeText(local, !midnight);
 }
 
-std::string GenerationTimeText() { return GenerationTimeText(LocalTime(std::time(nullptr))); }
+std::string GenerationTimeText() { return GenerationTimeText(SystemUnitStamps().GenerationTime()); }
 
 class UnitWriter {
  public:
   // The unit's text, named `mergedUnitName` when the list holds more than one place.
-  static std::string Write(const TJavaClassFileList& list, const std::string& mergedUnitName);
+  static std::string Write(const TJavaClassFileList& list, const std::string& mergedUnitName,
+                           const UnitStamps& stamps);
 
  private:
-  UnitWriter(const ConversionOptions& options, const ClassNameChanges& changes, const ClassRenames& renames)
-      : options_(options), classNameChanges_(changes), renames_(renames), types_(changes, &renames) {}
+  UnitWriter(const ConversionOptions& options, const ClassNameChanges& changes, const ClassRenames& renames,
+             const UnitStamps& stamps)
+      : options_(options), classNameChanges_(changes), renames_(renames), stamps_(stamps), types_(changes, &renames) {}
 
   static void PrepareAllMembers(const TJavaClassFileList& list, unsigned threads);
   void ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned threads);
@@ -258,6 +242,8 @@ class UnitWriter {
   bool TakeFieldName(const std::string& identifier, InterfaceNames::Kind kind);
   // The Pascal type of a field; "Pointer" when the descriptor gives none.
   std::string_view FieldType(const TJavaClassFile::TField_Info& field);
+  // The GUID line of one of the class's interfaces: name-based with IsStableGUIDs, else random.
+  void GuidLine(std::string_view javaName, GuidRole role);
   void DescriptorComment(std::string_view prefix, std::string_view descriptor, std::string_view suffix);
   void Tail(const TJavaClassFileList& list, const std::vector<ExternalClass>& externals,
             const std::string& unitName);
@@ -265,6 +251,7 @@ class UnitWriter {
   const ConversionOptions& options_;
   const ClassNameChanges& classNameChanges_;
   const ClassRenames& renames_;
+  const UnitStamps& stamps_;
   UnitText out_;
   PascalTypeCache types_;
   ParameterListScratch parameterScratch_;
@@ -273,8 +260,13 @@ class UnitWriter {
 };
 
 std::string TJavaClassFile::ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName) {
+  return ConvertToDelphiUnits(JVFList, AJarName, SystemUnitStamps());
+}
+
+std::string TJavaClassFile::ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName,
+                                                 const UnitStamps& stamps) {
   const std::string mergedUnitName = MergedUnitName(AJarName);
-  std::string text = UnitWriter::Write(JVFList, mergedUnitName);
+  std::string text = UnitWriter::Write(JVFList, mergedUnitName, stamps);
   if (text.empty()) return text;
   std::string directory = DirectoryPart(AJarName);  // as given, blanks included
   if (directory.empty()) directory = "/";
@@ -282,11 +274,12 @@ std::string TJavaClassFile::ConvertToDelphiUnits(const TJavaClassFileList& JVFLi
   return text;
 }
 
-std::string MergedUnitText(const TJavaClassFileList& list, const std::string& unitName) {
-  return UnitWriter::Write(list, unitName);
+std::string MergedUnitText(const TJavaClassFileList& list, const std::string& unitName, const UnitStamps& stamps) {
+  return UnitWriter::Write(list, unitName, stamps);
 }
 
-std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string& mergedUnitName) {
+std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string& mergedUnitName,
+                              const UnitStamps& stamps) {
   TJavaClassFile* holder = nullptr;
   for (TJavaClassFile* e : list) {
     if (e != nullptr) {
@@ -345,7 +338,7 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string&
   std::vector<std::string> usedUnits = UsesClauseBuilder::UsesUnits(list, typeDescriptors,
                                                                    changeLists.UsesChangeList, declaredAsExternal);
 
-  UnitWriter writer(options, classNameChanges, renames);
+  UnitWriter writer(options, classNameChanges, renames, stamps);
   writer.out_.Expect(ExpectedUnitSize(list) + kPerExternalClass * externals.size());
   writer.Banner();
   writer.Heading(merged ? mergedUnitName : holder->FUnitName);
@@ -380,7 +373,7 @@ void UnitWriter::ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned
   constexpr size_t kRunsPerThread = 8;  // short runs keep the threads busy until the end
   const size_t runs = std::min(order.size(), size_t{threads} * kRunsPerThread);
   std::vector<std::string> texts(runs);
-  std::vector<UnitWriter> writers(threads, UnitWriter(options_, classNameChanges_, renames_));
+  std::vector<UnitWriter> writers(threads, UnitWriter(options_, classNameChanges_, renames_, stamps_));
   ParallelFor(runs, threads, [&](size_t run, unsigned worker) {
     UnitWriter& part = writers[worker];
     for (size_t k = run * order.size() / runs; k < (run + 1) * order.size() / runs; ++k)
@@ -399,7 +392,7 @@ void UnitWriter::Banner() {
   out_.Line("//  请不要移除以上的任何信息。");
   out_.Line("//  Generated by Brastok Pas; complete the uses clause where needed.");
   out_.Line("//");
-  out_.Line("//  生成时间：", GenerationTimeText());
+  out_.Line("//  生成时间：", GenerationTimeText(stamps_.GenerationTime()));
   out_.Line("//  工具版本：", kVersionText);
   out_.Line("//");
   out_.Line(kRule);
@@ -485,7 +478,7 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   const std::string constructorResult = "J" + e.FJavaClass_Str;
 
   InterfaceHeading(e, "Class", e.FObjectClassClassName);
-  out_.Line("  ['", NewGuidText(), "']");
+  GuidLine(e.FThisClass_Signature, GuidRole::kClassInterface);
   names_.Clear();
   out_.Line("    { static Property Methods }");
   for (const auto& f : cf.Fields) {
@@ -521,7 +514,7 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
 
   out_.Line("  [JavaSignature('", e.FThisClass_Signature, "')]");
   InterfaceHeading(e, "", e.FObjectClassName);
-  out_.Line("  ['", NewGuidText(), "']");
+  GuidLine(e.FThisClass_Signature, GuidRole::kInstanceInterface);
   names_.Clear();
   out_.Line("    { Property Methods }");
   for (const auto& f : cf.Fields) {
@@ -562,15 +555,19 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line();
 }
 
+void UnitWriter::GuidLine(std::string_view javaName, GuidRole role) {
+  out_.Line("  ['", options_.IsStableGUIDs ? NameBasedGuidText(javaName, role) : stamps_.RandomGuid(), "']");
+}
+
 void UnitWriter::ExternalClassBlock(const ExternalClass& external) {
   const std::string& name = external.baseName;
   out_.Line("  J", name, "Class = interface(JObjectClass)");
-  out_.Line("  ['", NewGuidText(), "']");
+  GuidLine(external.javaName, GuidRole::kClassInterface);
   out_.Line("  end;");
   out_.Line();
   out_.Line("  [JavaSignature('", external.javaName, "')]");
   out_.Line("  J", name, " = interface(JObject)");
-  out_.Line("  ['", NewGuidText(), "']");
+  GuidLine(external.javaName, GuidRole::kInstanceInterface);
   out_.Line("  end;");
   out_.Line();
   out_.Line("  TJ", name, " = class(TJavaGenericImport<J", name, "Class, J", name, ">) end;");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "classfile/JavaClassFile.h"
+#include "unitgen/UnitStamps.h"
 
 namespace brastok {
 
@@ -18,13 +19,12 @@ std::string MergedUnitName(const std::string& archivePath);
 // The text of one unit declaring every non-null entry of `list`, as ConvertToDelphiUnits writes it,
 // but with the merged unit's whole name given instead of made from an archive path (a list of one
 // place gives that class's own unit). Empty when the list holds no non-null entry.
-std::string MergedUnitText(const TJavaClassFileList& list, const std::string& unitName);
+// The banner's time and the random GUIDs come from `stamps`.
+std::string MergedUnitText(const TJavaClassFileList& list, const std::string& unitName,
+                           const UnitStamps& stamps = SystemUnitStamps());
 
-// A random (version 4) GUID in registry form: braces, upper-case hexadecimal digits.
-std::string NewGuidText();
-
-// The local date and time in the user's locale: short date, one blank, long time; the time is left
-// out at exactly midnight.
+// The date and time of SystemUnitStamps in the user's locale: short date, one blank, long time; the
+// time is left out at exactly midnight.
 std::string GenerationTimeText();
 std::string GenerationTimeText(const std::tm& local);
 

@@ -11,6 +11,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CliRunner.h"
 #include "base/Text.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace brastok::testing {
@@ -200,6 +201,41 @@ TEST_F(RealJarTest, DebianLibraryJarConvertsInMergedModeWithoutAFailure) {
   if (!fs::exists(kCommonsLang3Jar))
     GTEST_SKIP() << kCommonsLang3Jar << " missing (package libcommons-lang3-java)";
   ExpectWholeJarInMergedMode(kCommonsLang3Jar, "Androidapi.JNI.commons_lang3.pas");
+}
+
+// With SOURCE_DATE_EPOCH set and IsStableGUIDs on, converting guava twice gives the same bytes in
+// every unit, in both modes; without the option the GUIDs differ, so the comparison can tell.
+TEST_F(RealJarTest, StableGuidsAndSourceDateEpochGiveTheSameUnitsTwice) {
+  constexpr char kGuavaJar[] = "/usr/share/java/guava.jar";  // Debian: libguava-java
+  if (!fs::exists(kGuavaJar)) GTEST_SKIP() << kGuavaJar << " missing (package libguava-java)";
+  const ScopedEnvironment epoch("SOURCE_DATE_EPOCH", "1700000000");
+  const auto convert = [&](const std::string& out, bool merged, bool stable) {
+    fs::create_directories(out);
+    const CliResult r = RunCli({"--quiet", "--settings", settings_, "--set", merged ? "MultiMode=1" : "MultiMode=0",
+                                "--set", stable ? "IsStableGUIDs=1" : "IsStableGUIDs=0", kGuavaJar, out},
+                               tmp_, root_.Path());
+    EXPECT_EQ(r.status, 0) << r.err;
+  };
+  for (const bool merged : {true, false}) {
+    SCOPED_TRACE(merged ? "merged" : "single");
+    const std::string mode = merged ? "merged" : "single";
+    const std::string first = out_ + "/" + mode + "-1", second = out_ + "/" + mode + "-2";
+    const std::string random = out_ + "/" + mode + "-random";
+    convert(first, merged, true);
+    convert(second, merged, true);
+    convert(random, merged, false);
+    const std::vector<std::string> units = FolderEntries(first);
+    ASSERT_EQ(units.size(), merged ? 1u : FolderEntries(second).size());
+    ASSERT_EQ(FolderEntries(second), units);
+    size_t differing = 0;
+    for (const std::string& unit : units) {
+      const std::string bytes = ReadFileBytes(first + "/" + unit);
+      ASSERT_NE(bytes.find("['{"), std::string::npos) << unit;
+      EXPECT_EQ(ReadFileBytes(second + "/" + unit), bytes) << unit;
+      if (ReadFileBytes(random + "/" + unit) != bytes) ++differing;
+    }
+    EXPECT_EQ(differing, units.size()) << "random GUIDs make every unit differ";
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -105,6 +107,34 @@ TEST(Platform, LocalTimeAgreesWithTheClock) {
   EXPECT_EQ(std::mktime(&copy), now) << "mktime is the inverse of the local time";
   EXPECT_GE(local.tm_year, 120);
   EXPECT_GE(LongestFileNameLength(), 255u);
+}
+
+TEST(Platform, UtcTimeIsTheCalendarOfTheEpochSeconds) {
+  const std::tm utc = UtcTime(1700000000);  // 2023-11-14 22:13:20 UTC
+  EXPECT_EQ(utc.tm_year + 1900, 2023);
+  EXPECT_EQ(utc.tm_mon + 1, 11);
+  EXPECT_EQ(utc.tm_mday, 14);
+  EXPECT_EQ(utc.tm_hour, 22);
+  EXPECT_EQ(utc.tm_min, 13);
+  EXPECT_EQ(utc.tm_sec, 20);
+}
+
+// Sets an environment variable to UTF-8 text (on Windows through the wide environment, as a user's
+// non-ASCII value would be).
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  ASSERT_EQ(_wputenv_s(PathFromUtf8(name).wstring().c_str(), PathFromUtf8(value).wstring().c_str()), 0);
+#else
+  ASSERT_EQ(setenv(name, value, 1), 0);
+#endif
+}
+
+TEST(Platform, EnvironmentValuesAreReadAsSetAndAbsentOnesAreNothing) {
+  SetEnvironment("BRASTOK_TEST_VALUE", "1700000000");
+  EXPECT_EQ(EnvironmentValue("BRASTOK_TEST_VALUE"), std::optional<std::string>("1700000000"));
+  SetEnvironment("BRASTOK_TEST_VALUE", "\xc3\xa4\xe7\xb1\xbb");  // ä类 as UTF-8
+  EXPECT_EQ(EnvironmentValue("BRASTOK_TEST_VALUE"), std::optional<std::string>("\xc3\xa4\xe7\xb1\xbb"));
+  EXPECT_EQ(EnvironmentValue("BRASTOK_TEST_NEVER_SET"), std::nullopt);
 }
 
 TEST(Platform, ExecutablePathNamesThisProgram) {

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,7 @@ const OptionBox kOptionBoxes[] = {
     {"CheckBoxIsUsesSuperClass", "IsUsesSuperClass", true},
     {"CheckBoxRenameDuplicateClassNameTo_NNN", "RenameDuplicateClassNameTo_NNN", true},
     {"CheckBoxDeclareExternalTypes", "IsDeclareExternalTypes", true},
+    {"CheckBoxStableGUIDs", "IsStableGUIDs", false},
 };
 
 class WindowTest : public ::testing::Test {
@@ -293,7 +295,7 @@ TEST_F(WindowTest, OutputDirKeyReplacesTheDefaultEvenWhenEmpty) {
   EXPECT_EQ(Find<QLineEdit>(*MakeForm(), "LabeledEditOutputDir")->text(), QStringLiteral("/srv/units"));
 }
 
-TEST_F(WindowTest, ClosingWritesSectionCommonWithItsElevenKeysInOrder) {
+TEST_F(WindowTest, ClosingWritesSectionCommonWithItsTwelveKeysInOrder) {
   auto form = MakeShownForm();
   // The output box is saved as typed, blanks included.
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(QStringLiteral(" /srv/units "));
@@ -316,6 +318,7 @@ TEST_F(WindowTest, ClosingWritesSectionCommonWithItsElevenKeysInOrder) {
       "IsUsesSuperClass=1",
       "RenameDuplicateClassNameTo_NNN=1",
       "IsDeclareExternalTypes=1",
+      "IsStableGUIDs=0",
   };
   EXPECT_EQ(SectionLines(ReadLines(Ini()), "Common"), expected);
   EXPECT_TRUE(form->boxes.empty());
@@ -365,7 +368,7 @@ TEST_F(WindowTest, ClosingLeavesTheHandKeptSectionsAsTheyWere) {
     EXPECT_TRUE(common.emplace(line.substr(0, equals), line.substr(equals + 1)).second)
         << "repeated: " << line;
   }
-  EXPECT_EQ(common.size(), 11u);
+  EXPECT_EQ(common.size(), 12u);
   EXPECT_EQ(common["OutputDir"], "/new");
   EXPECT_EQ(common["MultiMode"], "1");
   EXPECT_EQ(common["IsGetNoAccess"], "0");
@@ -497,7 +500,7 @@ TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
   EXPECT_FALSE(fs::exists(base_ + "Temp")) << "the run's temporary folder is removed at its end";
   // Every run saves the settings.
   const std::vector<std::string> common = SectionLines(ReadLines(Ini()), "Common");
-  ASSERT_EQ(common.size(), 11u);
+  ASSERT_EQ(common.size(), 12u);
   EXPECT_EQ(common[0], "OutputDir=" + output);
 
   // The last line is in view and the caret at the very end.
@@ -926,6 +929,7 @@ TEST_F(WindowTest, ShowsItsCaptions) {
       {"CheckBoxIsAutoAddTypeSignatures", "自动添加 Type Signatures"},
       {"CheckBoxRenameDuplicateClassNameTo_NNN", "RenameDuplicateClassNameTo_NNN"},
       {"CheckBoxDeclareExternalTypes", "声明只被引用的外部类型"},
+      {"CheckBoxStableGUIDs", "GUID 由类名生成（每次转换相同）"},
   };
   for (const auto& [name, caption] : captions) {
     SCOPED_TRACE(name);
@@ -967,6 +971,7 @@ const Place kPlaces[] = {
     {"CheckBoxIsAutoAddTypeSignatures", {384, 114, 161, 17}, false, false},
     {"CheckBoxRenameDuplicateClassNameTo_NNN", {551, 114, 192, 17}, false, false},
     {"CheckBoxDeclareExternalTypes", {16, 145, 240, 17}, false, false},
+    {"CheckBoxStableGUIDs", {280, 145, 240, 17}, false, false},
 };
 
 void ExpectLayout(const QWidget& form, int width, int height) {
@@ -1007,24 +1012,29 @@ TEST_F(WindowTest, ControlsSitAtTheirDesignPlaces) {
   ExpectLayout(*form, 754, 534);
 }
 
-TEST_F(WindowTest, TenthCheckBoxSitsBelowTheNineInsideThePanelAndOverlapsNothing) {
+// The boxes of the options that came after the first nine sit on a row of their own below them.
+TEST_F(WindowTest, LaterCheckBoxesSitBelowTheNineInsideThePanelAndOverlapNothing) {
   auto form = MakeShownForm();
   auto* panel = Find<QWidget>(*form, "pnl1");
-  auto* tenth = Find<QCheckBox>(*form, "CheckBoxDeclareExternalTypes");
-  const QRect place = tenth->geometry();
-  for (const OptionBox& option : kOptionBoxes) {
-    if (std::string(option.box) == "CheckBoxDeclareExternalTypes") continue;
-    SCOPED_TRACE(option.box);
-    EXPECT_GT(place.top(), Find<QWidget>(*form, option.box)->geometry().bottom());
+  const std::set<std::string> lowerRow = {"CheckBoxDeclareExternalTypes", "CheckBoxStableGUIDs"};
+  for (const std::string& name : lowerRow) {
+    SCOPED_TRACE(name);
+    auto* box = Find<QCheckBox>(*form, name.c_str());
+    const QRect place = box->geometry();
+    for (const OptionBox& option : kOptionBoxes) {
+      if (lowerRow.count(option.box) != 0) continue;
+      SCOPED_TRACE(option.box);
+      EXPECT_GT(place.top(), Find<QWidget>(*form, option.box)->geometry().bottom());
+    }
+    for (const QWidget* other : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (other == box || other->isHidden()) continue;
+      SCOPED_TRACE(other->objectName().toStdString());
+      EXPECT_FALSE(place.intersects(other->geometry()));
+    }
+    EXPECT_TRUE(panel->rect().contains(place));
+    // Its whole caption shows, in the font this platform gives the window.
+    EXPECT_GE(place.width(), box->sizeHint().width());
   }
-  for (const QWidget* other : panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (other == tenth || other->isHidden()) continue;
-    SCOPED_TRACE(other->objectName().toStdString());
-    EXPECT_FALSE(place.intersects(other->geometry()));
-  }
-  EXPECT_TRUE(panel->rect().contains(place));
-  // Its whole caption shows, in the font this platform gives the window.
-  EXPECT_GE(place.width(), tenth->sizeHint().width());
 }
 
 TEST_F(WindowTest, EveryCheckBoxIsWideEnoughForItsCaption) {
@@ -1081,6 +1091,7 @@ TEST_F(WindowTest, TabGoesThroughThePanelFirstAndTheMemoLast) {
                        "CheckBoxIsAutoAddTypeSignatures",
                        "CheckBoxRenameDuplicateClassNameTo_NNN",
                        "CheckBoxDeclareExternalTypes",
+                       "CheckBoxStableGUIDs",
                        "MemoInfo",
                    }));
 }
