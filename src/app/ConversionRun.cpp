@@ -94,19 +94,25 @@ struct RunStopped {};
 
 // What was done with one class ahead of its turn: converted (merged mode: the text), or only loaded
 // (single mode: the unit is written at the class's turn, with the options of that moment), or the
-// error raised.
+// message of the error met, which the log gives at the class's turn.
 struct PreparedConversion {
   std::string text;
-  std::exception_ptr error;
+  std::optional<std::string> error;
   bool loadedOnly = false;
   bool isClass = false;  // when loaded only: Load found a class file
 
-  // What Convert would have returned for `converter`, or the error raised again.
+  // What Convert would have returned for `converter`; not for a class that met an error.
   std::string Result(TJavaClassFile& converter, const UnitStamps& stamps) const {
-    if (error) std::rethrow_exception(error);
     if (!loadedOnly) return text;
     return isClass ? converter.ConvertLoaded(stamps) : std::string();
   }
+};
+
+// How a run goes through its class files.
+enum class Strategy {
+  kInTurn,        // each file loaded, converted and logged in its turn, with the options of the moment
+  kConvertAhead,  // merged, options fixed, many files: all converted first on several threads
+  kLoadAhead,     // single mode whose units must know the run's classes: all loaded first
 };
 
 // Whether a single-mode unit needs to know the other classes of the run before it is written.
@@ -134,6 +140,11 @@ class Run {
   std::string ConvertNow(const ClassItem& item, TJavaClassFile& converter, ClassReadScratch& scratch) const;
   void ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter,
                    const PreparedConversion* prepared);
+  bool LogResult(const ClassItem& item, bool merged, TJavaClassFile& converter, const std::string& text);
+  Strategy ChooseStrategy(bool merged, size_t classCount) const;
+  void ConvertInTurn(const std::vector<ClassItem>& classes, bool merged);
+  void ConvertAheadThenLogInOrder(const std::vector<ClassItem>& classes);
+  void LoadAheadThenWriteInOrder(const std::vector<ClassItem>& classes);
   std::vector<PreparedConversion> ConvertAhead(const std::vector<ClassItem>& classes);
   std::vector<PreparedConversion> LoadAhead(const std::vector<ClassItem>& classes);
   void ApplyCurrentOptions(TJavaClassFile& converter, bool merged);
@@ -268,37 +279,19 @@ RunOutcome Run::Perform() {
     return RunOutcome::kNothingToConvert;
   }
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
-  std::string lastRelativeName;
-  if (merged && host_.OptionsFixedDuringRun() && classFiles.size() >= kFilesWorthAThread) {
-    // Every file is converted first, on several threads; the lines follow in the same order and
-    // words as when each file is converted in its turn.
-    for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(merged);
-    const std::vector<PreparedConversion> prepared = ConvertAhead(classFiles);
-    for (size_t i = 0; i < classFiles.size(); ++i) {
-      ThrowIfStopped();
-      lastRelativeName = classFiles[i].shown;
-      ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
-    }
-  } else if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classFiles.size() >= 2) {
-    // A unit that declares the classes it only refers to, or names the run's interfaces "JI", must
-    // know before the first unit is written which classes get a unit of their own: every class file
-    // is loaded first, on several threads, and each unit is written at its file's turn.
-    for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(merged);
-    const std::vector<PreparedConversion> prepared = LoadAhead(classFiles);
-    for (size_t i = 0; i < classFiles.size(); ++i) {
-      ThrowIfStopped();
-      ApplyCurrentOptions(*converters_[i], merged);
-      ConvertFile(classFiles[i], merged, *converters_[i], &prepared[i]);
-    }
-  } else {
-    for (const ClassItem& item : classFiles) {
-      ThrowIfStopped();
-      lastRelativeName = item.shown;
-      ConvertFile(item, merged, NewConverter(merged), nullptr);
-    }
+  switch (ChooseStrategy(merged, classFiles.size())) {
+    case Strategy::kInTurn:
+      ConvertInTurn(classFiles, merged);
+      break;
+    case Strategy::kConvertAhead:
+      ConvertAheadThenLogInOrder(classFiles);
+      break;
+    case Strategy::kLoadAhead:
+      LoadAheadThenWriteInOrder(classFiles);
+      break;
   }
   ThrowIfStopped();
-  if (merged) WriteMergedUnit(lastRelativeName);
+  if (merged) WriteMergedUnit(classFiles.back().shown);
   if (!merged) ReportUnitLoops();
 
   converters_.clear();
@@ -306,6 +299,44 @@ RunOutcome Run::Perform() {
   RemoveDirectoryTree(request_.tempDir);
   host_.AddInfo(kFinished);
   return RunOutcome::kCompleted;
+}
+
+Strategy Run::ChooseStrategy(bool merged, size_t classCount) const {
+  if (merged && host_.OptionsFixedDuringRun() && classCount >= kFilesWorthAThread) return Strategy::kConvertAhead;
+  if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classCount >= 2) return Strategy::kLoadAhead;
+  return Strategy::kInTurn;
+}
+
+void Run::ConvertInTurn(const std::vector<ClassItem>& classFiles, bool merged) {
+  for (const ClassItem& item : classFiles) {
+    ThrowIfStopped();
+    ConvertFile(item, merged, NewConverter(merged), nullptr);
+  }
+}
+
+// Every file is converted first, on several threads; the lines follow in the same order and words
+// as when each file is converted in its turn.
+void Run::ConvertAheadThenLogInOrder(const std::vector<ClassItem>& classFiles) {
+  for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(true);
+  const std::vector<PreparedConversion> prepared = ConvertAhead(classFiles);
+  for (size_t i = 0; i < classFiles.size(); ++i) {
+    ThrowIfStopped();
+    ConvertFile(classFiles[i], true, *converters_[i], &prepared[i]);
+  }
+}
+
+// A unit that declares the classes it only refers to, or names the run's interfaces "JI", must know
+// before the first unit is written which classes get a unit of their own: every class file is
+// loaded first, on several threads, and each unit is written at its file's turn, with the options of
+// that moment.
+void Run::LoadAheadThenWriteInOrder(const std::vector<ClassItem>& classFiles) {
+  for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(false);
+  const std::vector<PreparedConversion> prepared = LoadAhead(classFiles);
+  for (size_t i = 0; i < classFiles.size(); ++i) {
+    ThrowIfStopped();
+    ApplyCurrentOptions(*converters_[i], false);
+    ConvertFile(classFiles[i], false, *converters_[i], &prepared[i]);
+  }
 }
 
 TJavaClassFile& Run::NewConverter(bool merged) {
@@ -342,8 +373,8 @@ std::vector<PreparedConversion> Run::LoadAhead(const std::vector<ClassItem>& cla
                   const uint16_t flags = converter.ClassFile().AccessFlags;
                   if (converter.IsClassAccessible(flags, name)) names[i] = std::move(name);
                   interfaces[i] = (flags & TJavaClassFile::ACC_INTERFACE) != 0;
-                } catch (...) {
-                  p.error = std::current_exception();  // logged at the file's turn
+                } catch (const std::exception& error) {
+                  p.error = error.what();  // logged at the file's turn
                 }
               });
   auto classes = std::make_shared<RunClassSet>();
@@ -364,8 +395,8 @@ std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<ClassItem>& 
     if (StopRequested()) return;  // the run ends at the next file's turn
     try {
       prepared[i].text = ConvertNow(classFiles[i], *converters_[i], readScratch_[worker]);
-    } catch (...) {
-      prepared[i].error = std::current_exception();  // logged at the file's turn
+    } catch (const std::exception& error) {
+      prepared[i].error = error.what();  // logged at the file's turn
     }
   });
   return prepared;
@@ -381,33 +412,52 @@ void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& conver
   const std::string& relative = item.shown;
 
   bool analysed = false;
+  std::optional<std::string> failure;
   try {
     host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
-    const std::string text = prepared != nullptr ? prepared->Result(converter, Stamps()) : ConvertNow(item, converter, readScratch_.front());
-    EnsureDirectory(outputDir_);
-    if (IsBlank(text)) {
-      host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));
-    } else if (IsBlank(converter.LastClassName())) {
-      host_.AddInfo(relative + kNoInterfaceOrNotAClass);
-      analysed = true;
-    } else if (merged) {
-      host_.AddInfo(relative + kAnalysed);
-      analysed = true;
+    if (prepared != nullptr && prepared->error) {
+      failure = prepared->error;
     } else {
-      const std::string fileName = converter.LastUintName() + ".pas";
-      SaveUnitText(outputDir_ + "/" + fileName, text);
-      host_.AddInfo(kSaving + fileName);
-      writtenUnits_.push_back({converter.LastUintName(), converter.LastUsedUnits()});
+      analysed = LogResult(item, merged, converter,
+                           prepared != nullptr ? prepared->Result(converter, Stamps())
+                                               : ConvertNow(item, converter, readScratch_.front()));
     }
   } catch (const std::exception& error) {
+    failure = error.what();
+  }
+  if (failure) {
     analysed = false;
-    host_.AddInfo(relative + kFileError + error.what());
+    host_.AddInfo(relative + kFileError + *failure);
   }
   // A file that yielded nothing or failed keeps its place in the merged list but adds nothing.
   if (merged) mergedList_.push_back(analysed ? &converter : nullptr);
   // Only the merged unit reads a model after its own file is done.
   if (!merged || !analysed) converter.ReleaseClassFile();
   host_.ProcessEvents();
+}
+
+// Logs what converting the class gave (`text`, as Convert returns it) and saves a single unit; true
+// when the class goes into the merged unit.
+bool Run::LogResult(const ClassItem& item, bool merged, TJavaClassFile& converter, const std::string& text) {
+  const std::string& relative = item.shown;
+  EnsureDirectory(outputDir_);
+  if (IsBlank(text)) {
+    host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));
+    return false;
+  }
+  if (IsBlank(converter.LastClassName())) {
+    host_.AddInfo(relative + kNoInterfaceOrNotAClass);
+    return true;
+  }
+  if (merged) {
+    host_.AddInfo(relative + kAnalysed);
+    return true;
+  }
+  const std::string fileName = converter.LastUintName() + ".pas";
+  SaveUnitText(outputDir_ + "/" + fileName, text);
+  host_.AddInfo(kSaving + fileName);
+  writtenUnits_.push_back({converter.LastUintName(), converter.LastUsedUnits()});
+  return false;
 }
 
 void Run::WriteMergedUnit(const std::string& lastRelativeName) {
