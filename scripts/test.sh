@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test three times: in a plain build
-# (build/), in a build with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and in a
-# build with ThreadSanitizer (build-tsan/, without the window, whose tests run on one thread). The
-# sanitizer options and the LeakSanitizer suppressions (tests/lsan.supp) are part of the tests'
+# Installs what is missing, builds everything and runs the tests in three builds: every test in a
+# plain build (build/); in a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build-asan/) all but those labelled `tool` (Free Pascal compiles, dexdump's checks of the DEX
+# fixtures) and `build` (the layer and install checks), which check no more memory than the plain
+# build's; and in a build with ThreadSanitizer (build-tsan/, without the window, whose tests run on
+# one thread) the programs labelled `threads`, the ones that start threads (labels: tests/CMakeLists.txt).
+# The sanitizer options and the LeakSanitizer suppressions (tests/lsan.supp) are part of the tests'
 # CTest settings, so a plain `ctest` in a sanitizer build runs the same way. Last, the command line
 # and every test but the window's are cross-built for Windows with mingw-w64 (build-win/) and the
 # tests run under Wine; the Windows command line's units are compared with the Linux build's, and
@@ -12,29 +15,35 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 jobs=$(nproc)
 
+step() { echo "== $* (after $((SECONDS / 60)) min $((SECONDS % 60)) s)"; }
+
 configure() {  # configure BUILD_DIR [CMAKE OPTIONS...] (a later -DCMAKE_BUILD_TYPE wins)
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRASTOK_BUILD_TESTS=ON "$@" >/dev/null
 }
 
+step "plain build"
 configure build -DBRASTOK_WINDOW=ON
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure -j2
 
+step "AddressSanitizer build"
 configure build-asan -DBRASTOK_WINDOW=ON -DBRASTOK_SANITIZE=ON
 cmake --build build-asan --parallel "$jobs"
-ctest --test-dir build-asan --output-on-failure -j2
+ctest --test-dir build-asan --output-on-failure -j2 -LE "tool|build"
 
+step "ThreadSanitizer build"
 # ThreadSanitizer's runtime cannot map its shadow memory beside a fully randomised address space on
 # some kernels; setarch -R runs the tests with the layout fixed.
 configure build-tsan -DBRASTOK_WINDOW=OFF -DBRASTOK_TSAN=ON
-cmake --build build-tsan --parallel "$jobs"
-setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j2
+cmake --build build-tsan --parallel "$jobs" --target tests_with_threads
+setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j2 -L threads
 
 # Windows: everything but the window, with libzip built from Debian's source package
 # (scripts/windows-deps.sh, cached in build-win-deps/), cross-built with mingw-w64 (build-win/); the
 # tests run under Wine in a prefix of the build folder (made once; Wine's own debug output is off),
 # over the Java fixtures and the reference units of build/.
+step "Windows build"
 bash scripts/windows-deps.sh
 configure build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DBRASTOK_CORE_ONLY=OFF -DBRASTOK_WINDOW=OFF -DBRASTOK_HOST_FIXTURES="$PWD/build/tests/fixtures"
@@ -51,6 +60,7 @@ wineserver -p
 wine cmd /c exit >/dev/null 2>&1 || true  # the server is up once this has run
 ctest --test-dir build-win --output-on-failure -j2
 
+step "Windows comparisons and packages"
 # The Windows command line gives the same units and log lines as the Linux build's for the same
 # inputs, and stops cleanly on Ctrl+C.
 bash scripts/compare-windows.sh build/src/brastokpas-cli build-win/src/brastokpas-cli.exe
@@ -61,3 +71,4 @@ packages=$(mktemp -d)
 bash scripts/make-packages.sh build build-win "$packages"
 rm -rf "$packages"
 wineserver -k || true
+step "done"
