@@ -453,10 +453,10 @@ bool Run::LogResult(const ClassItem& item, bool merged, TJavaClassFile& converte
     host_.AddInfo(relative + kAnalysed);
     return true;
   }
-  const std::string fileName = converter.LastUintName() + ".pas";
+  const std::string fileName = converter.LastUnitName() + ".pas";
   SaveUnitText(outputDir_ + "/" + fileName, text);
   host_.AddInfo(kSaving + fileName);
-  writtenUnits_.push_back({converter.LastUintName(), converter.LastUsedUnits()});
+  writtenUnits_.push_back({converter.LastUnitName(), converter.LastUsedUnits()});
   return false;
 }
 

@@ -62,7 +62,7 @@ void ClassFileParser::ReadConstantPool() {
   if (cf.ConstantPoolCount == 0) return;
 
   cf.ConstantPool.assign(cf.ConstantPoolCount, TCp_Info{});
-  FConverter.FZeroConstantPoolCount = 0;
+  FConverter.FUnknownPoolTagCount = 0;
   FLongUtf8.clear();
   bool IsTwoSlot = false;
   for (uint32_t Index = 1; Index < cf.ConstantPoolCount; ++Index) {
@@ -71,13 +71,13 @@ void ClassFileParser::ReadConstantPool() {
       continue;
     }
     if (!ReadConstantPoolItem(Index, IsTwoSlot)) {
-      ++FConverter.FZeroConstantPoolCount;
+      ++FConverter.FUnknownPoolTagCount;
       break;
     }
   }
   FillLongUtf8Bodies();
   // The byte read as the unrecognised tag is read again as the first byte of the access flags.
-  if (FConverter.FZeroConstantPoolCount > 0) FReader.Seek(-1);
+  if (FConverter.FUnknownPoolTagCount > 0) FReader.Seek(-1);
 }
 
 // The long Utf8 texts were passed over while the pool was read; now that their total is known,

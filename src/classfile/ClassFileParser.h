@@ -1,4 +1,4 @@
-// ClassFileParser: fills the class-file model of one converter from a TReadConvert positioned right
+// ClassFileParser: fills the class-file model of one converter from a BigEndianReader positioned right
 // behind the magic number. Internal to the class-file room.
 //
 // The outline of the file must lie inside the data: the version, every constant-pool entry, the class
@@ -7,7 +7,7 @@
 // parser checks that its bytes are there, and throws TruncatedClassFileError naming the item and its
 // offset when they are not. Inside an attribute that fits, reading stays bounded instead: counts that
 // claim more than the attribute holds store only the rows that can begin inside it, and reads past
-// the end of the data yield zeros (TReadConvert).
+// the end of the data yield zeros (BigEndianReader).
 #pragma once
 
 #include <algorithm>
@@ -18,7 +18,7 @@
 
 #include "classfile/ClassReadScratch.h"
 #include "classfile/JavaClassFile.h"
-#include "classfile/ReadConvert.h"
+#include "classfile/BigEndianReader.h"
 
 namespace brastok {
 
@@ -56,7 +56,7 @@ struct ClassReadScratch::Parsing {
 
 class ClassFileParser {
  public:
-  ClassFileParser(TJavaClassFile& converter, TReadConvert& reader, ClassReadScratch::Parsing& scratch)
+  ClassFileParser(TJavaClassFile& converter, BigEndianReader& reader, ClassReadScratch::Parsing& scratch)
       : FConverter(converter),
         FReader(reader),
         FAttributeKinds(scratch.attributeKinds),
@@ -126,7 +126,7 @@ class ClassFileParser {
   int64_t ClippedEnd(int64_t end) const;
 
   TJavaClassFile& FConverter;
-  TReadConvert& FReader;
+  BigEndianReader& FReader;
   std::vector<AttributeKind>& FAttributeKinds;
   std::vector<LongUtf8>& FLongUtf8;
 };

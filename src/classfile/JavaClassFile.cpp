@@ -5,7 +5,7 @@
 #include "base/Platform.h"
 #include "base/Text.h"
 #include "classfile/ClassFileParser.h"
-#include "classfile/ReadConvert.h"
+#include "classfile/BigEndianReader.h"
 
 namespace brastok {
 
@@ -20,12 +20,12 @@ TJavaClassFile::TJavaClassFile() = default;
 
 void TJavaClassFile::ClearResults() {
   FIsLastNotAClass = true;
-  FLastUintName.clear();
+  FLastUnitName.clear();
   FLastJavaClassName.clear();
   FLastClassName.clear();
   FLastUsedUnits.clear();
   FLastClassVersion.clear();
-  FZeroConstantPoolCount = 0;
+  FUnknownPoolTagCount = 0;
   FClassFile = TClassFile{};
 }
 
@@ -55,7 +55,7 @@ bool TJavaClassFile::LoadData(std::string_view data, const std::string& AFileNam
   FFileName = AFileName;
   FBaseDir = BaseDir;
 
-  TReadConvert reader(data);
+  BigEndianReader reader(data);
   FClassFile.Magic = reader.ReadCardinal();
   if (FClassFile.Magic != kClassFileMagic) return false;
 

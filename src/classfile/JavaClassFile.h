@@ -283,11 +283,11 @@ class TJavaClassFile {
   // ---- Results (read-only) ------------------------------------------------------------------------
   const std::string& LastJavaClassName() const { return FLastJavaClassName; }
   const std::string& LastClassName() const { return FLastClassName; }
-  const std::string& LastUintName() const { return FLastUintName; }
+  const std::string& LastUnitName() const { return FLastUnitName; }
   // The units named in the uses clause of the unit written last for this class alone.
   const std::vector<std::string>& LastUsedUnits() const { return FLastUsedUnits; }
   const std::string& LastClassVersion() const { return FLastClassVersion; }
-  int32_t ZeroConstantPoolCount() const { return FZeroConstantPoolCount; }
+  int32_t UnknownPoolTagCount() const { return FUnknownPoolTagCount; }
   bool IsLastNotAClass() const { return FIsLastNotAClass; }
   const TClassFile& ClassFile() const { return FClassFile; }
   // Drops the parsed model and keeps the results above. The run calls it as soon as nothing will
@@ -385,11 +385,11 @@ class TJavaClassFile {
   std::string FJavaClass;
 
   std::string FIniFileName;
-  int32_t FZeroConstantPoolCount = 0;
+  int32_t FUnknownPoolTagCount = 0;
   TClassFile FClassFile;
   std::string FBaseDir;
   std::string FFileName;
-  std::string FLastUintName;
+  std::string FLastUnitName;
   std::string FLastClassVersion;
   std::string FLastJavaClassName;
   std::string FLastClassName;

@@ -1,9 +1,7 @@
 // Constant-pool lookups by index and the Object Pascal identifier rules for names read from the pool.
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
 
 #include "base/Text.h"
 #include "classfile/JavaClassFile.h"
@@ -22,103 +20,6 @@ uint16_t InfoWord(const TJavaClassFile::TCp_Info& entry, size_t offset) {
   return value;
 }
 
-// The Object Pascal words that a generated name must not be; kept in lower case.
-const std::unordered_set<std::string_view>& ReservedWords() {
-  static const std::unordered_set<std::string_view> words = {"absolute",
-                                                             "abstract",
-                                                             "and",
-                                                             "array",
-                                                             "as",
-                                                             "asm",
-                                                             "assembler",
-                                                             "automated",
-                                                             "begin",
-                                                             "case",
-                                                             "cdecl",
-                                                             "class",
-                                                             "const",
-                                                             "constructor",
-                                                             "destructor",
-                                                             "dispid",
-                                                             "dispinterface",
-                                                             "div",
-                                                             "do",
-                                                             "downto",
-                                                             "dynamic",
-                                                             "else",
-                                                             "end",
-                                                             "except",
-                                                             "export",
-                                                             "exports",
-                                                             "external",
-                                                             "far",
-                                                             "file",
-                                                             "finalization",
-                                                             "finally",
-                                                             "for",
-                                                             "forward",
-                                                             "function",
-                                                             "goto",
-                                                             "if",
-                                                             "implementation",
-                                                             "in",
-                                                             "inherited",
-                                                             "initialization",
-                                                             "inline",
-                                                             "interface",
-                                                             "is",
-                                                             "label",
-                                                             "library",
-                                                             "message",
-                                                             "mod",
-                                                             "near",
-                                                             "nil",
-                                                             "not",
-                                                             "object",
-                                                             "of",
-                                                             "on",
-                                                             "or",
-                                                             "out",
-                                                             "overload",
-                                                             "override",
-                                                             "packed",
-                                                             "pascal",
-                                                             "private",
-                                                             "procedure",
-                                                             "program",
-                                                             "property",
-                                                             "protected",
-                                                             "public",
-                                                             "published",
-                                                             "raise",
-                                                             "record",
-                                                             "register",
-                                                             "reintroduce",
-                                                             "repeat",
-                                                             "resourcestring",
-                                                             "safecall",
-                                                             "set",
-                                                             "shl",
-                                                             "shr",
-                                                             "stdcall",
-                                                             "string",
-                                                             "then",
-                                                             "threadvar",
-                                                             "to",
-                                                             "try",
-                                                             "type",
-                                                             "unit",
-                                                             "until",
-                                                             "uses",
-                                                             "var",
-                                                             "varargs",
-                                                             "virtual",
-                                                             "while",
-                                                             "with",
-                                                             "xor"};
-  return words;
-}
-
 // The bytes of a Utf8 entry's text: as many as its length word says and its body holds.
 size_t Utf8ByteCount(const TJavaClassFile::TCp_Info& entry) {
   const size_t length = InfoWord(entry, 0);
@@ -127,17 +28,6 @@ size_t Utf8ByteCount(const TJavaClassFile::TCp_Info& entry) {
 }
 
 }  // namespace
-
-bool IsReservedWord(std::string_view name) {
-  constexpr size_t kLongestReservedWord = 14;  // "initialization", "resourcestring"
-  if (name.empty() || name.size() > kLongestReservedWord) return false;
-  std::array<char, kLongestReservedWord> lower{};
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return ReservedWords().count(std::string_view(lower.data(), name.size())) > 0;
-}
 
 std::string TJavaClassFile::DecodeUtf8Entry(const TCp_Info& entry) {
   if (entry.Tag != kTagUtf8) return {};
@@ -164,7 +54,7 @@ std::string TJavaClassFile::GetConstantName(uint32_t index) const {
   if (entry.Tag == kTagClass) {
     // One step only: a Class entry that leads to another Class entry gives nothing.
     return DecodeUtf8Entry(
-        PoolEntry(uint32_t{InfoWord(entry, 0)} + static_cast<uint32_t>(FZeroConstantPoolCount)));
+        PoolEntry(uint32_t{InfoWord(entry, 0)} + static_cast<uint32_t>(FUnknownPoolTagCount)));
   }
   return DecodeUtf8Entry(entry);
 }

@@ -64,7 +64,7 @@ std::string TJavaClassFile::MakeClassName() const {
 void TJavaClassFile::MakeUnitName(std::string& className, std::string& unitName) {
   className = MakeClassName();
   unitName = JavaUnitName(ReplaceAll(ReplaceAll(className, '/', '.'), '$', '_'));
-  FLastUintName = unitName;
+  FLastUnitName = unitName;
   FLastClassName = className;
 }
 

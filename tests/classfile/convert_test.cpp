@@ -24,7 +24,7 @@ using testing::TempDir;
 const char kCounterUnit[] = "Androidapi.JNI.org.sample.Counter";
 
 void ExpectNoResults(const TJavaClassFile& converter) {
-  EXPECT_TRUE(converter.LastUintName().empty());
+  EXPECT_TRUE(converter.LastUnitName().empty());
   EXPECT_TRUE(converter.LastClassName().empty());
   EXPECT_TRUE(converter.LastJavaClassName().empty());
 }
@@ -42,7 +42,7 @@ TEST(Convert, FreshConverterDefaults) {
   EXPECT_FALSE(converter.RenameDuplicateClassNameTo_NNN());
   EXPECT_TRUE(converter.IniFileName().empty());
   EXPECT_FALSE(converter.IsLastNotAClass());
-  EXPECT_EQ(converter.ZeroConstantPoolCount(), 0);
+  EXPECT_EQ(converter.UnknownPoolTagCount(), 0);
   ExpectNoResults(converter);
   EXPECT_TRUE(converter.LastClassVersion().empty());
   EXPECT_EQ(converter.ClassFile().Magic, 0u);
@@ -101,7 +101,7 @@ TEST(Convert, FileThatCannotBeReadThrowsNamingItAndTheConverterStaysUsable) {
     const std::string unit = converter.Convert(CompiledClass("classes-17", "org/sample/Counter"), "", "");
     EXPECT_NE(unit.find(kCounterUnit), std::string::npos);
     EXPECT_FALSE(converter.IsLastNotAClass());
-    EXPECT_EQ(converter.LastUintName(), kCounterUnit);
+    EXPECT_EQ(converter.LastUnitName(), kCounterUnit);
   }
 }
 
@@ -148,7 +148,7 @@ TEST(Convert, ClassAccessFilter) {
           EXPECT_EQ(result, "MultiMode");
         else
           EXPECT_NE(result.find("Androidapi.JNI.com.example.Foo"), std::string::npos);
-        EXPECT_EQ(converter.LastUintName(), "Androidapi.JNI.com.example.Foo");
+        EXPECT_EQ(converter.LastUnitName(), "Androidapi.JNI.com.example.Foo");
         EXPECT_EQ(converter.LastClassName(), "com/example/Foo");
       } else {
         EXPECT_EQ(result, "");
@@ -201,7 +201,7 @@ TEST(Convert, ClassWhoseSimpleNameIsNoIdentifierIsNotDeclared) {
       EXPECT_EQ(converter.IsClassAccessible(c.flags, converter.MakeClassName()), c.converted);
       if (c.converted) {
         EXPECT_EQ(result.empty(), false);
-        EXPECT_FALSE(converter.LastUintName().empty());
+        EXPECT_FALSE(converter.LastUnitName().empty());
       } else {
         EXPECT_EQ(result, "");
         ExpectNoResults(converter);
@@ -215,14 +215,14 @@ TEST(Convert, MergedModeOnlyRecordsTheNames) {
   TJavaClassFile merged;
   merged.SetMultiMode(true);
   EXPECT_EQ(merged.Convert(counter, "", ""), "MultiMode");
-  EXPECT_EQ(merged.LastUintName(), kCounterUnit);
+  EXPECT_EQ(merged.LastUnitName(), kCounterUnit);
   EXPECT_EQ(merged.LastClassName(), "org/sample/Counter");
   EXPECT_EQ(merged.LastJavaClassName(), "");
 
   TJavaClassFile single;
   const std::string unit = single.Convert(counter, "", "");
   EXPECT_NE(unit.find(kCounterUnit), std::string::npos);
-  EXPECT_EQ(single.LastUintName(), kCounterUnit);
+  EXPECT_EQ(single.LastUnitName(), kCounterUnit);
   EXPECT_EQ(single.LastClassName(), "org/sample/Counter");
   EXPECT_EQ(single.LastJavaClassName(), "Counter");
 }
@@ -235,13 +235,13 @@ TEST(Convert, EachConvertStartsFromAnEmptyModel) {
   TJavaClassFile converter;
   converter.SetMultiMode(true);
   EXPECT_EQ(converter.ConvertData(odd.str(), "A.class", ""), "MultiMode");
-  EXPECT_EQ(converter.ZeroConstantPoolCount(), 1);
+  EXPECT_EQ(converter.UnknownPoolTagCount(), 1);
   EXPECT_EQ(converter.LastClassVersion(), "1.6.0");
   EXPECT_EQ(converter.LastClassName(), "A");
 
   EXPECT_EQ(converter.ConvertData("plain text", "B.class", ""), "");
   EXPECT_TRUE(converter.IsLastNotAClass());
-  EXPECT_EQ(converter.ZeroConstantPoolCount(), 0);
+  EXPECT_EQ(converter.UnknownPoolTagCount(), 0);
   EXPECT_TRUE(converter.LastClassVersion().empty());
   ExpectNoResults(converter);
   const auto& cf = converter.ClassFile();
@@ -261,7 +261,7 @@ TEST(Convert, ModuleDescriptorIsNoClassToDeclare) {
     converter.SetMultiMode(multiMode);
     EXPECT_EQ(converter.Convert(file, dir.Path(), ""), "");
     EXPECT_FALSE(converter.IsLastNotAClass());
-    EXPECT_EQ(converter.ZeroConstantPoolCount(), 0) << "module and package entries are read as such";
+    EXPECT_EQ(converter.UnknownPoolTagCount(), 0) << "module and package entries are read as such";
     ExpectNoResults(converter);
     const auto& cf = converter.ClassFile();
     EXPECT_EQ(cf.AccessFlags & TJavaClassFile::ACC_MODULE, TJavaClassFile::ACC_MODULE);

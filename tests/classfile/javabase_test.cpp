@@ -49,7 +49,7 @@ std::vector<ClassBytes> ReadJavaBaseClasses() {
 std::string ParseProblem(const J& c, const std::string& expectedName) {
   const J::TClassFile& cf = c.ClassFile();
   if (c.IsLastNotAClass()) return "not a class";
-  if (c.ZeroConstantPoolCount() != 0) return "unrecognised pool tag";
+  if (c.UnknownPoolTagCount() != 0) return "unrecognised pool tag";
   if (c.GetThisClassName() != expectedName) return "this class is " + c.GetThisClassName();
   if (cf.ConstantPool.size() != cf.ConstantPoolCount || cf.Interfaces.size() != cf.InterfacesCount ||
       cf.Fields.size() != cf.FieldsCount || cf.Methods.size() != cf.MethodsCount ||
@@ -107,7 +107,7 @@ TEST(JavaBase, EveryClassParsesWholeAndFast) {
   std::vector<std::string> problems;
   for (size_t i = 0; i < classes.size(); ++i) {
     bytes += classes[i].bytes.size();
-    declared += !converters[i].LastUintName().empty();
+    declared += !converters[i].LastUnitName().empty();
     for (const auto& m : converters[i].ClassFile().Methods) withCode += !m.Attributes.empty();
     const std::string problem = ParseProblem(converters[i], classes[i].name);
     if (!problem.empty() && problems.size() < 10) problems.push_back(classes[i].name + ": " + problem);

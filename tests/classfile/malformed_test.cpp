@@ -609,7 +609,7 @@ TEST(CorruptedClassFile, UnrecognisedTagInARealPool) {
   EXPECT_TRUE(truncation.empty() || truncation.rfind("class file truncated: ", 0) == 0) << truncation;
   const auto& pool = converter.ClassFile().ConstantPool;
   const auto& original = full->ClassFile().ConstantPool;
-  EXPECT_EQ(converter.ZeroConstantPoolCount(), 1);
+  EXPECT_EQ(converter.UnknownPoolTagCount(), 1);
   ASSERT_EQ(pool.size(), original.size());
   // Pool indexes of the entries: two-slot entries skip one.
   size_t index = 1;

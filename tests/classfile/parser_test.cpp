@@ -130,7 +130,7 @@ TEST(ConstantPool, EveryTagIsStoredInNativeOrderAndConsumesItsBytes) {
     const uint16_t after = static_cast<uint16_t>(1 + c.slots);
     auto converter = Parse(ClassBytes(after + 1, c.entry + Utf8Entry("after"), PlainHeader()));
     const auto& cf = converter->ClassFile();
-    EXPECT_EQ(converter->ZeroConstantPoolCount(), 0);
+    EXPECT_EQ(converter->UnknownPoolTagCount(), 0);
     ASSERT_EQ(cf.ConstantPool.size(), after + 1u);
     EXPECT_EQ(cf.ConstantPool[0].Tag, 0);
     EXPECT_TRUE(cf.ConstantPool[0].Info.empty());
@@ -176,7 +176,7 @@ TEST(ConstantPool, TwoSlotEntryAtTheEndOfThePool) {
     SCOPED_TRACE(c.what);
     auto converter = Parse(ClassBytes(c.count, c.pool, PlainHeader()));
     const auto& cf = converter->ClassFile();
-    EXPECT_EQ(converter->ZeroConstantPoolCount(), 0);
+    EXPECT_EQ(converter->UnknownPoolTagCount(), 0);
     EXPECT_EQ(cf.ConstantPool.size(), c.count);
     EXPECT_EQ(cf.AccessFlags, 0x0021) << "no slot is read beyond the count";
     EXPECT_EQ(cf.ThisClass, 1);
@@ -198,7 +198,7 @@ TEST(ConstantPool, UnrecognisedTagEndsThePool) {
     auto converter = Parse(ClassBytes(6, pool.str(), rest.str()));
     const auto& cf = converter->ClassFile();
 
-    EXPECT_EQ(converter->ZeroConstantPoolCount(), 1);
+    EXPECT_EQ(converter->UnknownPoolTagCount(), 1);
     EXPECT_FALSE(converter->IsLastNotAClass());
     ASSERT_EQ(cf.ConstantPool.size(), 6u);
     EXPECT_EQ(converter->GetUtf8Text(1), "A");
@@ -217,7 +217,7 @@ TEST(ConstantPool, UnrecognisedTagAfterATwoSlotEntry) {
   pool.U1(6).U4(0).U4(0).U1(2).U1(0x01);
   auto converter = Parse(ClassBytes(9, pool.str(), Bytes().U2(0).U2(0).U2(0).U2(0).U2(0).U2(0).str()));
   const auto& cf = converter->ClassFile();
-  EXPECT_EQ(converter->ZeroConstantPoolCount(), 1);
+  EXPECT_EQ(converter->UnknownPoolTagCount(), 1);
   EXPECT_EQ(cf.ConstantPool[3].Tag, 2);
   EXPECT_EQ(cf.AccessFlags, 0x0201);
 }
@@ -232,7 +232,7 @@ TEST(ConstantPool, CountsZeroAndOneReadNoEntries) {
     if (count == 1) {
       EXPECT_EQ(ModelDump::Entry(cf.ConstantPool[0]), ModelDump::Entry({}));
     }
-    EXPECT_EQ(converter->ZeroConstantPoolCount(), 0);
+    EXPECT_EQ(converter->UnknownPoolTagCount(), 0);
     EXPECT_EQ(cf.AccessFlags, 0x0021);
     EXPECT_EQ(cf.ThisClass, 1);
   }
@@ -341,7 +341,7 @@ TEST(ClassFileParser, JavacOutputOfEveryRelease) {
     const auto& cf = converter.ClassFile();
     EXPECT_EQ(cf.Major, c.major);
     EXPECT_EQ(converter.LastClassVersion(), "1.x.0");
-    EXPECT_EQ(converter.ZeroConstantPoolCount(), 0);
+    EXPECT_EQ(converter.UnknownPoolTagCount(), 0);
     EXPECT_EQ(converter.GetThisClassName(), "org/sample/Counter");
     EXPECT_EQ(converter.GetSuperClassName(), "java/lang/Object");
 

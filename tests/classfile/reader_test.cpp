@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "classfile/ReadConvert.h"
+#include "classfile/BigEndianReader.h"
 
 namespace brastok {
 namespace {
@@ -18,53 +18,53 @@ std::string Raw(std::initializer_list<int> bytes) {
   return data;
 }
 
-TEST(ReadConvert, ScalarReadsAreBigEndianWithTheirSign) {
+TEST(BigEndianReader, ScalarReadsAreBigEndianWithTheirSign) {
   // Every value is compared as the 64-bit pattern of the result, so a read that picks the wrong
   // width or sign extends where it should not shows up.
   struct Case {
     const char* what;
     std::string data;
-    std::function<int64_t(TReadConvert&)> read;
+    std::function<int64_t(BigEndianReader&)> read;
     int64_t expected;
     int64_t consumed;
   } cases[] = {
-      {"ReadByte FF", Raw({0xFF}), [](TReadConvert& r) { return int64_t{r.ReadByte()}; }, 255, 1},
-      {"ReadShortInt FF", Raw({0xFF}), [](TReadConvert& r) { return int64_t{r.ReadShortInt()}; }, -1, 1},
-      {"ReadShortInt 7F", Raw({0x7F}), [](TReadConvert& r) { return int64_t{r.ReadShortInt()}; }, 127, 1},
-      {"ReadShortInt 80", Raw({0x80}), [](TReadConvert& r) { return int64_t{r.ReadShortInt()}; }, -128, 1},
-      {"ReadWord 12 34", Raw({0x12, 0x34}), [](TReadConvert& r) { return int64_t{r.ReadWord()}; }, 0x1234, 2},
-      {"ReadWord FF FE", Raw({0xFF, 0xFE}), [](TReadConvert& r) { return int64_t{r.ReadWord()}; }, 65534, 2},
-      {"ReadSmallInt FF FE", Raw({0xFF, 0xFE}), [](TReadConvert& r) { return int64_t{r.ReadSmallInt()}; }, -2,
+      {"ReadByte FF", Raw({0xFF}), [](BigEndianReader& r) { return int64_t{r.ReadByte()}; }, 255, 1},
+      {"ReadShortInt FF", Raw({0xFF}), [](BigEndianReader& r) { return int64_t{r.ReadShortInt()}; }, -1, 1},
+      {"ReadShortInt 7F", Raw({0x7F}), [](BigEndianReader& r) { return int64_t{r.ReadShortInt()}; }, 127, 1},
+      {"ReadShortInt 80", Raw({0x80}), [](BigEndianReader& r) { return int64_t{r.ReadShortInt()}; }, -128, 1},
+      {"ReadWord 12 34", Raw({0x12, 0x34}), [](BigEndianReader& r) { return int64_t{r.ReadWord()}; }, 0x1234, 2},
+      {"ReadWord FF FE", Raw({0xFF, 0xFE}), [](BigEndianReader& r) { return int64_t{r.ReadWord()}; }, 65534, 2},
+      {"ReadSmallInt FF FE", Raw({0xFF, 0xFE}), [](BigEndianReader& r) { return int64_t{r.ReadSmallInt()}; }, -2,
        2},
-      {"ReadSmallInt 80 00", Raw({0x80, 0x00}), [](TReadConvert& r) { return int64_t{r.ReadSmallInt()}; },
+      {"ReadSmallInt 80 00", Raw({0x80, 0x00}), [](BigEndianReader& r) { return int64_t{r.ReadSmallInt()}; },
        -32768, 2},
       {"ReadCardinal CAFEBABE", Raw({0xCA, 0xFE, 0xBA, 0xBE}),
-       [](TReadConvert& r) { return int64_t{r.ReadCardinal()}; }, 0xCAFEBABE, 4},
+       [](BigEndianReader& r) { return int64_t{r.ReadCardinal()}; }, 0xCAFEBABE, 4},
       {"ReadInteger CAFEBABE", Raw({0xCA, 0xFE, 0xBA, 0xBE}),
-       [](TReadConvert& r) { return int64_t{r.ReadInteger()}; }, int64_t{0xCAFEBABE} - (int64_t{1} << 32), 4},
-      {"ReadInteger 00000001", Raw({0, 0, 0, 1}), [](TReadConvert& r) { return int64_t{r.ReadInteger()}; }, 1,
+       [](BigEndianReader& r) { return int64_t{r.ReadInteger()}; }, int64_t{0xCAFEBABE} - (int64_t{1} << 32), 4},
+      {"ReadInteger 00000001", Raw({0, 0, 0, 1}), [](BigEndianReader& r) { return int64_t{r.ReadInteger()}; }, 1,
        4},
       {"ReadUInt64 1", Raw({0, 0, 0, 0, 0, 0, 0, 1}),
-       [](TReadConvert& r) { return static_cast<int64_t>(r.ReadUInt64()); }, 1, 8},
+       [](BigEndianReader& r) { return static_cast<int64_t>(r.ReadUInt64()); }, 1, 8},
       {"ReadUInt64 byte order", Raw({0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08}),
-       [](TReadConvert& r) { return static_cast<int64_t>(r.ReadUInt64()); }, 0x0102030405060708, 8},
-      {"ReadInt64 smallest", Raw({0x80, 0, 0, 0, 0, 0, 0, 0}), [](TReadConvert& r) { return r.ReadInt64(); },
+       [](BigEndianReader& r) { return static_cast<int64_t>(r.ReadUInt64()); }, 0x0102030405060708, 8},
+      {"ReadInt64 smallest", Raw({0x80, 0, 0, 0, 0, 0, 0, 0}), [](BigEndianReader& r) { return r.ReadInt64(); },
        std::numeric_limits<int64_t>::min(), 8},
       {"ReadInt64 -1", Raw({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}),
-       [](TReadConvert& r) { return r.ReadInt64(); }, -1, 8},
+       [](BigEndianReader& r) { return r.ReadInt64(); }, -1, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A trailing byte shows that the read takes exactly its width.
     const std::string data = c.data + "\x5A";
-    TReadConvert reader(data);
+    BigEndianReader reader(data);
     EXPECT_EQ(c.read(reader), c.expected);
     EXPECT_EQ(reader.Position(), c.consumed);
     EXPECT_EQ(reader.ReadByte(), 0x5A);
   }
 }
 
-TEST(ReadConvert, FloatingPointReadsReinterpretTheBits) {
+TEST(BigEndianReader, FloatingPointReadsReinterpretTheBits) {
   struct Case {
     const char* what;
     std::string data;
@@ -77,7 +77,7 @@ TEST(ReadConvert, FloatingPointReadsReinterpretTheBits) {
   };
   for (const Case& c : singles) {
     SCOPED_TRACE(std::string("single ") + c.what);
-    TReadConvert reader(c.data);
+    BigEndianReader reader(c.data);
     EXPECT_EQ(reader.ReadSingle(), static_cast<float>(c.expected));
     EXPECT_EQ(reader.Position(), 4);
   }
@@ -89,20 +89,20 @@ TEST(ReadConvert, FloatingPointReadsReinterpretTheBits) {
   };
   for (const Case& c : doubles) {
     SCOPED_TRACE(std::string("double ") + c.what);
-    TReadConvert reader(c.data);
+    BigEndianReader reader(c.data);
     EXPECT_EQ(reader.ReadDouble(), c.expected);
     EXPECT_EQ(reader.Position(), 8);
   }
 
   // A NaN pattern stays a NaN (a numeric conversion of the integer would give a large number).
   const std::string nan = Raw({0x7F, 0xC0, 0, 0});
-  TReadConvert reader(nan);
+  BigEndianReader reader(nan);
   EXPECT_TRUE(std::isnan(reader.ReadSingle()));
 }
 
-TEST(ReadConvert, ReadBytesKeepsFileOrder) {
+TEST(BigEndianReader, ReadBytesKeepsFileOrder) {
   const std::string data = Raw({1, 2, 3, 4, 5});
-  TReadConvert reader(data);
+  BigEndianReader reader(data);
   reader.ReadByte();
   EXPECT_EQ(reader.ReadBytes(3), (std::vector<uint8_t>{2, 3, 4}));
   EXPECT_EQ(reader.Position(), 4);
@@ -111,9 +111,9 @@ TEST(ReadConvert, ReadBytesKeepsFileOrder) {
   EXPECT_EQ(reader.Position(), 4);
 }
 
-TEST(ReadConvert, ReadBytesPastTheEndIsZeroFilled) {
+TEST(BigEndianReader, ReadBytesPastTheEndIsZeroFilled) {
   const std::string data = Raw({1, 2, 0xAB});
-  TReadConvert reader(data);
+  BigEndianReader reader(data);
   reader.ReadWord();
   EXPECT_EQ(reader.ReadBytes(3), (std::vector<uint8_t>{0xAB, 0, 0}));
   EXPECT_EQ(reader.Position(), 3);
@@ -121,32 +121,32 @@ TEST(ReadConvert, ReadBytesPastTheEndIsZeroFilled) {
   EXPECT_EQ(reader.Position(), 3);
 }
 
-TEST(ReadConvert, ShortScalarReadsGiveThePresentBytesThenZeros) {
+TEST(BigEndianReader, ShortScalarReadsGiveThePresentBytesThenZeros) {
   // The bytes that are there come first (the high end of the value); the missing ones are zero.
   struct Case {
     const char* what;
     std::string data;
-    std::function<uint64_t(TReadConvert&)> read;
+    std::function<uint64_t(BigEndianReader&)> read;
     uint64_t expected;
   } cases[] = {
-      {"word, one byte left", Raw({0x12}), [](TReadConvert& r) { return uint64_t{r.ReadWord()}; }, 0x1200},
+      {"word, one byte left", Raw({0x12}), [](BigEndianReader& r) { return uint64_t{r.ReadWord()}; }, 0x1200},
       {"smallint, one byte left", Raw({0xFF}),
-       [](TReadConvert& r) { return static_cast<uint64_t>(static_cast<uint16_t>(r.ReadSmallInt())); },
+       [](BigEndianReader& r) { return static_cast<uint64_t>(static_cast<uint16_t>(r.ReadSmallInt())); },
        0xFF00},
       {"cardinal, three bytes left", Raw({0xCA, 0xFE, 0xBA}),
-       [](TReadConvert& r) { return uint64_t{r.ReadCardinal()}; }, 0xCAFEBA00},
-      {"cardinal, one byte left", Raw({0xCA}), [](TReadConvert& r) { return uint64_t{r.ReadCardinal()}; },
+       [](BigEndianReader& r) { return uint64_t{r.ReadCardinal()}; }, 0xCAFEBA00},
+      {"cardinal, one byte left", Raw({0xCA}), [](BigEndianReader& r) { return uint64_t{r.ReadCardinal()}; },
        0xCA000000},
-      {"uint64, five bytes left", Raw({1, 2, 3, 4, 5}), [](TReadConvert& r) { return r.ReadUInt64(); },
+      {"uint64, five bytes left", Raw({1, 2, 3, 4, 5}), [](BigEndianReader& r) { return r.ReadUInt64(); },
        0x0102030405000000},
-      {"byte, nothing left", "", [](TReadConvert& r) { return uint64_t{r.ReadByte()}; }, 0},
-      {"cardinal, nothing left", "", [](TReadConvert& r) { return uint64_t{r.ReadCardinal()}; }, 0},
+      {"byte, nothing left", "", [](BigEndianReader& r) { return uint64_t{r.ReadByte()}; }, 0},
+      {"cardinal, nothing left", "", [](BigEndianReader& r) { return uint64_t{r.ReadCardinal()}; }, 0},
       {"single, two bytes left", Raw({0x3F, 0x80}),
-       [](TReadConvert& r) { return static_cast<uint64_t>(r.ReadSingle() == 1.0f); }, 1},
+       [](BigEndianReader& r) { return static_cast<uint64_t>(r.ReadSingle() == 1.0f); }, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TReadConvert reader(c.data);
+    BigEndianReader reader(c.data);
     EXPECT_EQ(c.read(reader), c.expected);
     EXPECT_EQ(reader.Position(), reader.Size()) << "the position stops at the end";
     EXPECT_EQ(reader.ReadWord(), 0) << "and reads after it yield zeros";
@@ -154,9 +154,9 @@ TEST(ReadConvert, ShortScalarReadsGiveThePresentBytesThenZeros) {
   }
 }
 
-TEST(ReadConvert, SeekMovesRelativeToThePosition) {
+TEST(BigEndianReader, SeekMovesRelativeToThePosition) {
   const std::string data = Raw({0x10, 0x20, 0x30, 0x40});
-  TReadConvert reader(data);
+  BigEndianReader reader(data);
   EXPECT_EQ(reader.ReadByte(), 0x10);
   reader.Seek(-1);
   EXPECT_EQ(reader.ReadByte(), 0x10);
@@ -166,20 +166,20 @@ TEST(ReadConvert, SeekMovesRelativeToThePosition) {
   EXPECT_EQ(reader.ReadWord(), 0x2030);
 }
 
-TEST(ReadConvert, SeekBackOneAfterAReadAtTheEndReReadsTheLastByte) {
+TEST(BigEndianReader, SeekBackOneAfterAReadAtTheEndReReadsTheLastByte) {
   // A read at the end delivers nothing and leaves the position at the end, so stepping back one
   // byte lands on the last byte of the data (the parser relies on this after an unknown pool tag).
   const std::string data = Raw({0x77, 0x21});
-  TReadConvert reader(data);
+  BigEndianReader reader(data);
   reader.ReadWord();
   EXPECT_EQ(reader.ReadByte(), 0);
   reader.Seek(-1);
   EXPECT_EQ(reader.ReadWord(), 0x2100);
 }
 
-TEST(ReadConvert, SeekBeyondEitherEndYieldsZerosWithoutFailing) {
+TEST(BigEndianReader, SeekBeyondEitherEndYieldsZerosWithoutFailing) {
   const std::string data = Raw({1, 2, 3});
-  TReadConvert reader(data);
+  BigEndianReader reader(data);
   reader.Seek(100);
   EXPECT_EQ(reader.Position(), 100);
   EXPECT_EQ(reader.BytesLeft(), 0);
@@ -194,8 +194,8 @@ TEST(ReadConvert, SeekBeyondEitherEndYieldsZerosWithoutFailing) {
   EXPECT_EQ(reader.ReadWord(), 0x0203);
 }
 
-TEST(ReadConvert, ReaderOverAnEmptyRange) {
-  TReadConvert reader(std::string_view{});
+TEST(BigEndianReader, ReaderOverAnEmptyRange) {
+  BigEndianReader reader(std::string_view{});
   EXPECT_EQ(reader.Size(), 0);
   EXPECT_EQ(reader.ReadByte(), 0);
   EXPECT_EQ(reader.ReadUInt64(), 0u);
@@ -204,10 +204,10 @@ TEST(ReadConvert, ReaderOverAnEmptyRange) {
   EXPECT_EQ(reader.Position(), 0);
 }
 
-TEST(ReadConvert, StartsAtTheFirstByteOfItsRange) {
+TEST(BigEndianReader, StartsAtTheFirstByteOfItsRange) {
   // A reader over a slice of a larger buffer sees the slice only.
   const std::string whole = Raw({0xEE, 0x01, 0x02, 0xEE});
-  TReadConvert reader(std::string_view(whole).substr(1, 2));
+  BigEndianReader reader(std::string_view(whole).substr(1, 2));
   EXPECT_EQ(reader.Position(), 0);
   EXPECT_EQ(reader.ReadWord(), 0x0102);
   EXPECT_EQ(reader.ReadByte(), 0);

@@ -39,7 +39,7 @@ inline std::vector<std::string> WriteReferenceUnits(const std::string& classesDi
     TJavaClassFile single;
     const std::string text = single.Convert(file, classesDir, "");
     if (text.empty()) throw std::runtime_error("no unit for " + file);
-    const std::string unitFile = "single/" + single.LastUintName() + ".pas";
+    const std::string unitFile = "single/" + single.LastUnitName() + ".pas";
     SaveUnitText(outputDir + "/" + unitFile, text);
     written.push_back(unitFile);
 

@@ -42,7 +42,7 @@ struct LookupPool {
 TEST(ConstantPoolLookup, Utf8TextOnlyForUtf8EntriesInsideTheTable) {
   LookupPool pool(false);
   auto converter = ParseClass(pool.b.Build());
-  ASSERT_EQ(converter->ZeroConstantPoolCount(), 0);
+  ASSERT_EQ(converter->UnknownPoolTagCount(), 0);
   const uint32_t size = static_cast<uint32_t>(converter->ClassFile().ConstantPool.size());
 
   struct Case {
@@ -83,7 +83,7 @@ TEST(ConstantPoolLookup, ClassNamesAreTrimmedAndMissingSuperClassIsEmpty) {
 TEST(ConstantPoolLookup, PoolEndedByUnknownTagShiftsClassNamesByOne) {
   LookupPool pool(true);
   auto converter = ParseClass(pool.b.Build());
-  ASSERT_EQ(converter->ZeroConstantPoolCount(), 1);
+  ASSERT_EQ(converter->UnknownPoolTagCount(), 1);
   // The rest of the file was still read from the right place.
   EXPECT_EQ(converter->ClassFile().AccessFlags, 0x0021);
 

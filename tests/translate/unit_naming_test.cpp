@@ -49,7 +49,7 @@ TEST(MakeUnitName, DerivesUnitNameFromTheInternalName) {
     EXPECT_EQ(className, c.className);
     EXPECT_EQ(unitName, c.unitName);
     EXPECT_EQ(converter->LastClassName(), c.className);
-    EXPECT_EQ(converter->LastUintName(), c.unitName);
+    EXPECT_EQ(converter->LastUnitName(), c.unitName);
   }
 }
 
@@ -150,14 +150,14 @@ TEST(LastNames, MergedConvertRecordsNamesWithoutWritingAUnit) {
   converter.SetMultiMode(true);
   EXPECT_EQ(converter.Convert(path, CompiledClass("classes-17", ""), ""), "MultiMode");
   EXPECT_EQ(converter.LastClassName(), "fixtures/translate/Outer$Inner");
-  EXPECT_EQ(converter.LastUintName(), "Androidapi.JNI.fixtures.translate.Outer_Inner");
+  EXPECT_EQ(converter.LastUnitName(), "Androidapi.JNI.fixtures.translate.Outer_Inner");
   EXPECT_FALSE(converter.IsLastNotAClass());
 
   // The next conversion starts by clearing them: no class file leaves them empty.
   EXPECT_EQ(converter.ConvertData("not a class file", "junk.class", ""), "");
   EXPECT_TRUE(converter.IsLastNotAClass());
   EXPECT_EQ(converter.LastClassName(), "");
-  EXPECT_EQ(converter.LastUintName(), "");
+  EXPECT_EQ(converter.LastUnitName(), "");
 
   // So does a class that fails the class filter.
   ClassFileBuilder b;
@@ -167,7 +167,7 @@ TEST(LastNames, MergedConvertRecordsNamesWithoutWritingAUnit) {
   EXPECT_EQ(converter.ConvertData(b.Build(), "p/Hidden.class", ""), "");
   EXPECT_FALSE(converter.IsLastNotAClass());
   EXPECT_EQ(converter.LastClassName(), "");
-  EXPECT_EQ(converter.LastUintName(), "");
+  EXPECT_EQ(converter.LastUnitName(), "");
 }
 
 TEST(LastNames, SingleConvertNamesTheUnitItWrites) {
@@ -175,7 +175,7 @@ TEST(LastNames, SingleConvertNamesTheUnitItWrites) {
   const std::string text =
       converter.Convert(CompiledClass("classes-17", "fixtures/translate/Outer$Nested"), "", "");
   EXPECT_EQ(converter.LastClassName(), "fixtures/translate/Outer$Nested");
-  EXPECT_EQ(converter.LastUintName(), "Androidapi.JNI.fixtures.translate.Outer_Nested");
+  EXPECT_EQ(converter.LastUnitName(), "Androidapi.JNI.fixtures.translate.Outer_Nested");
   EXPECT_NE(text.find("unit Androidapi.JNI.fixtures.translate.Outer_Nested;\r\n"), std::string::npos);
 }
 

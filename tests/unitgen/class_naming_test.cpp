@@ -223,7 +223,7 @@ TEST(ClassNaming, LastJavaClassNameIsTheBaseNameBeforeTheInterfacePrefix) {
   EXPECT_EQ(list[1].LastJavaClassName(), "Foo_001");
   EXPECT_EQ(list[2].LastJavaClassName(), "Outer_Inner");
   EXPECT_EQ(list[2].LastClassName(), "c/Outer$Inner");
-  EXPECT_EQ(list[2].LastUintName(), "Androidapi.JNI.c.Outer_Inner");
+  EXPECT_EQ(list[2].LastUnitName(), "Androidapi.JNI.c.Outer_Inner");
 }
 
 TEST(ClassNaming, NestedClassKeepsItsDollarInSignatures) {

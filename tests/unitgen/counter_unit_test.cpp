@@ -218,7 +218,7 @@ TEST(CounterUnit, ConvertInSingleModeReturnsTheSameUnit) {
   ConverterList list;
   list.AddCompiled(kCounter, kNoDebug);
   EXPECT_SAME_LINES(MaskedLines(list.Write()), MaskedLines(text));
-  EXPECT_EQ(converter.LastUintName(), "Androidapi.JNI.org.sample.Counter");
+  EXPECT_EQ(converter.LastUnitName(), "Androidapi.JNI.org.sample.Counter");
   EXPECT_EQ(converter.LastClassName(), kCounter);
 }
 

@@ -1,4 +1,4 @@
-// TReadConvert: reads the big-endian numbers of a Java class file and hands them out in native order.
+// BigEndianReader: reads the big-endian numbers of a Java class file and hands them out in native order.
 //
 // The reader works on an in-memory copy of the whole file that its creator owns and keeps alive.
 // Every read is bounded by the end of that copy: a read that needs more bytes than are left yields
@@ -16,10 +16,10 @@
 
 namespace brastok {
 
-class TReadConvert {
+class BigEndianReader {
  public:
   // Starts at the first byte of `data`, which must outlive the reader.
-  explicit TReadConvert(std::string_view data) : FData(data) {}
+  explicit BigEndianReader(std::string_view data) : FData(data) {}
 
   uint8_t ReadByte() { return static_cast<uint8_t>(ReadBigEndian(1)); }
   int8_t ReadShortInt();
