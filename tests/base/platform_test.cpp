@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace brastok {
@@ -119,21 +120,16 @@ TEST(Platform, UtcTimeIsTheCalendarOfTheEpochSeconds) {
   EXPECT_EQ(utc.tm_sec, 20);
 }
 
-// Sets an environment variable to UTF-8 text (on Windows through the wide environment, as a user's
-// non-ASCII value would be).
-void SetEnvironment(const char* name, const char* value) {
-#ifdef _WIN32
-  ASSERT_EQ(_wputenv_s(PathFromUtf8(name).wstring().c_str(), PathFromUtf8(value).wstring().c_str()), 0);
-#else
-  ASSERT_EQ(setenv(name, value, 1), 0);
-#endif
-}
-
 TEST(Platform, EnvironmentValuesAreReadAsSetAndAbsentOnesAreNothing) {
-  SetEnvironment("BRASTOK_TEST_VALUE", "1700000000");
-  EXPECT_EQ(EnvironmentValue("BRASTOK_TEST_VALUE"), std::optional<std::string>("1700000000"));
-  SetEnvironment("BRASTOK_TEST_VALUE", "\xc3\xa4\xe7\xb1\xbb");  // ä类 as UTF-8
-  EXPECT_EQ(EnvironmentValue("BRASTOK_TEST_VALUE"), std::optional<std::string>("\xc3\xa4\xe7\xb1\xbb"));
+  {
+    const testing::ScopedEnvironment number("BRASTOK_TEST_VALUE", "1700000000");
+    EXPECT_EQ(EnvironmentValue("BRASTOK_TEST_VALUE"), std::optional<std::string>("1700000000"));
+  }
+  {
+    const testing::ScopedEnvironment text("BRASTOK_TEST_VALUE", "\xc3\xa4\xe7\xb1\xbb");  // ä类 as UTF-8
+    EXPECT_EQ(EnvironmentValue("BRASTOK_TEST_VALUE"), std::optional<std::string>("\xc3\xa4\xe7\xb1\xbb"));
+  }
+  EXPECT_EQ(EnvironmentValue("BRASTOK_TEST_VALUE"), std::nullopt) << "put back as it was";
   EXPECT_EQ(EnvironmentValue("BRASTOK_TEST_NEVER_SET"), std::nullopt);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <regex>
 #include <string>
@@ -219,6 +220,22 @@ inline std::string HandMadeClass(const std::string& name, const std::string& sup
   ClassFileBuilder b;
   b.SetClass(name, superName, access);
   return b.Build();
+}
+
+// A local time with its weekday filled in, as the clock gives it.
+inline std::tm MakeTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm time{};
+  time.tm_year = year - 1900;
+  time.tm_mon = month - 1;
+  time.tm_mday = day;
+  time.tm_hour = hour;
+  time.tm_min = minute;
+  time.tm_sec = second;
+  time.tm_isdst = -1;
+  std::tm normalized = time;
+  std::mktime(&normalized);
+  time.tm_wday = normalized.tm_wday;
+  return time;
 }
 
 }  // namespace brastok::testing

@@ -23,6 +23,7 @@ namespace brastok {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MakeTime;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -83,22 +84,6 @@ TEST(UnitFile, NameOutsideAsciiIsSavedUnderThatName) {
   EXPECT_EQ(ReadUtf8Named(path), kBom + "unit A;\r\nend.\r\n");
   // The partial file went with the rename.
   EXPECT_EQ(std::distance(fs::directory_iterator(PathFromUtf8(dir.Path())), fs::directory_iterator()), 1);
-}
-
-// A local time with its weekday filled in, as the clock gives it.
-std::tm MakeTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm time{};
-  time.tm_year = year - 1900;
-  time.tm_mon = month - 1;
-  time.tm_mday = day;
-  time.tm_hour = hour;
-  time.tm_min = minute;
-  time.tm_sec = second;
-  time.tm_isdst = -1;
-  std::tm normalized = time;
-  std::mktime(&normalized);
-  time.tm_wday = normalized.tm_wday;
-  return time;
 }
 
 TEST(GenerationTime, IsTheLocalesShortDateAndLongTimeWithTheTimeLeftOutAtMidnight) {

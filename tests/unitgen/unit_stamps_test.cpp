@@ -23,6 +23,7 @@ namespace {
 
 using testing::Build;
 using testing::ConverterList;
+using testing::MakeTime;
 using testing::Method;
 using testing::ScopedEnvironment;
 using testing::SplitUnitLines;
@@ -45,17 +46,6 @@ class CountingStamps final : public UnitStamps {
   std::tm time_;
   mutable int count_ = 0;
 };
-
-std::tm MakeTime(int year, int month, int day, int hour, int minute, int second) {
-  std::tm time{};
-  time.tm_year = year - 1900;
-  time.tm_mon = month - 1;
-  time.tm_mday = day;
-  time.tm_hour = hour;
-  time.tm_min = minute;
-  time.tm_sec = second;
-  return time;
-}
 
 // The GUID of every "['{...}']" line, in order.
 std::vector<std::string> GuidsOf(const std::string& unit) {
