@@ -40,7 +40,10 @@ void RunOneArchiveInput(const uint8_t* data, size_t size) {
   std::filesystem::create_directory(outputDir);
 
   SilentHost host(merged);
-  RunConversion(RunRequest{{input}, outputDir, "", work.path() + "/temp"}, host);
+  RunRequest request;
+  request.inputPaths = {input};
+  request.outputDir = outputDir;
+  RunConversion(request, host);
 }
 
 }  // namespace brastok::fuzz

@@ -15,7 +15,7 @@ namespace brastok {
 // Why `pattern` is no class pattern, or "" when it is one.
 std::string ClassPatternProblem(std::string_view pattern);
 
-// The dotted Java name that a class file's path below the run's temporary directory stands for:
+// The dotted Java name that a class file's name in the run (ClassSource::name) stands for:
 // com/example/Foo$Bar.class gives com.example.Foo$Bar.
 std::string DottedClassName(std::string_view relativePath);
 

@@ -8,20 +8,18 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <unordered_set>
 #include <vector>
 
 #include "app/ArchiveType.h"
 #include "app/ClassSelection.h"
+#include "app/ClassSources.h"
 #include "app/FileSystem.h"
 #include "app/UnitLoops.h"
-#include "app/ZipExtraction.h"
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
 #include "base/Platform.h"
 #include "base/Text.h"
 #include "classfile/ClassReadScratch.h"
-#include "classfile/DexFile.h"
 #include "classfile/JavaClassFile.h"
 #include "translate/UnitNaming.h"
 #include "unitgen/UnitWriter.h"
@@ -43,50 +41,15 @@ void EnsureDirectory(const std::string& dir) {
 
 bool IsClassFileInput(const std::string& inputPath) { return HasClassExtension(FileNamePart(inputPath)); }
 
-// Lays an input out: the class entries of an archive, or a copy of a loose class file under its own
-// name (or a free one when an earlier input took that name), in the temporary directory; the DEX files
-// of an archive, or a loose DEX file, in memory.
-ArchiveFindings LoadInput(const std::string& inputPath, const std::string& tempDir,
-                          const std::function<bool()>& stopRequested) {
-  if (!IsClassFileInput(inputPath)) {
-    if (GetFileArchiveType(inputPath) == kArchiveDex) {
-      ArchiveFindings loose;
-      loose.dexFiles.push_back(
-          {FileNamePart(inputPath), std::make_shared<const std::string>(ReadWholeFile(inputPath))});
-      return loose;
-    }
-    ArchiveFindings findings = ExtractClassEntries(inputPath, tempDir, stopRequested);
-    for (EntryInMemory& dex : findings.dexFiles) dex.name = FileNamePart(inputPath) + "!" + dex.name;
-    return findings;
-  }
-  std::error_code error;
-  fs::copy_file(PathFromUtf8(inputPath), FreeTargetPath(PathFromUtf8(tempDir) / PathFromUtf8(FileNamePart(inputPath))),
-                error);
-  if (error) throw std::runtime_error("cannot copy " + inputPath + " to " + tempDir + ": " + error.message());
-  return {};
-}
-
-// One class the run converts: a class file in the temporary directory, or a class of a DEX file.
-struct ClassItem {
-  std::string path;  // the class file; empty for a class of a DEX file
-  const DexFile* dex = nullptr;
-  uint32_t dexClass = 0;
-  std::string shown;  // how the log names it
-  std::string key;    // "pkg/Name.class": its place in the run's order, and the name patterns read
-
-  // Loads the class into `converter`; false when a class file turns out to be no class file.
-  bool LoadInto(TJavaClassFile& converter, const std::string& tempDir, ClassReadScratch& scratch) const {
-    return dex != nullptr ? converter.LoadDexClass(*dex, dexClass, scratch) : converter.Load(path, tempDir, scratch);
-  }
-};
-
-// The order in which the class files of a folder are met: folder by folder, the names of each folder
-// in byte order, a folder's contents in the place of its name. Comparing whole paths does the same
-// when "/" sorts before every other byte.
-bool ComesBeforeInFolderOrder(const std::string& a, const std::string& b) {
-  const auto rank = [](char c) { return c == '/' ? -1 : static_cast<int>(static_cast<unsigned char>(c)); };
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [&](char x, char y) { return rank(x) < rank(y); });
+// Loads a class into `converter`; false when a class file turns out to be no class file. A class
+// file's bytes are given back once its model holds what it needs of them.
+bool LoadClass(ClassSource& source, TJavaClassFile& converter, ClassReadScratch& scratch) {
+  if (source.dex != nullptr) return converter.LoadDexClass(*source.dex, source.dexClass, scratch);
+  struct ReleaseAfterLoading {
+    ClassSource& source;
+    ~ReleaseAfterLoading() { source.ReleaseBytes(); }
+  } release{source};
+  return converter.LoadData(source.bytes, source.name, "", scratch);
 }
 
 // Ends a run that its host asked to stop; caught by RunConversion.
@@ -132,21 +95,18 @@ class Run {
  private:
   void CheckRequest();
   bool RefuseBadPaths();
-  void LoadInputs();
-  void OpenDexFile(const EntryInMemory& file);
-  std::vector<ClassItem> ListClasses() const;
-  std::vector<ClassItem> SelectClasses(std::vector<ClassItem> classes);
+  void ReadInputs();
   TJavaClassFile& NewConverter(bool merged);
-  std::string ConvertNow(const ClassItem& item, TJavaClassFile& converter, ClassReadScratch& scratch) const;
-  void ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter,
+  std::string ConvertNow(ClassSource& item, TJavaClassFile& converter, ClassReadScratch& scratch) const;
+  void ConvertFile(ClassSource& item, bool merged, TJavaClassFile& converter,
                    const PreparedConversion* prepared);
-  bool LogResult(const ClassItem& item, bool merged, TJavaClassFile& converter, const std::string& text);
+  bool LogResult(const ClassSource& item, bool merged, TJavaClassFile& converter, const std::string& text);
   Strategy ChooseStrategy(bool merged, size_t classCount) const;
-  void ConvertInTurn(const std::vector<ClassItem>& classes, bool merged);
-  void ConvertAheadThenLogInOrder(const std::vector<ClassItem>& classes);
-  void LoadAheadThenWriteInOrder(const std::vector<ClassItem>& classes);
-  std::vector<PreparedConversion> ConvertAhead(const std::vector<ClassItem>& classes);
-  std::vector<PreparedConversion> LoadAhead(const std::vector<ClassItem>& classes);
+  void ConvertInTurn(std::vector<ClassSource>& classes, bool merged);
+  void ConvertAheadThenLogInOrder(std::vector<ClassSource>& classes);
+  void LoadAheadThenWriteInOrder(std::vector<ClassSource>& classes);
+  std::vector<PreparedConversion> ConvertAhead(std::vector<ClassSource>& classes);
+  std::vector<PreparedConversion> LoadAhead(std::vector<ClassSource>& classes);
   void ApplyCurrentOptions(TJavaClassFile& converter, bool merged);
   // Makes sure that each of `workers` threads has buffers of its own to load classes with.
   void ReadScratchForWorkers(unsigned workers) {
@@ -167,10 +127,8 @@ class Run {
   std::string mergedUnitName_;
   std::optional<ClassSelection> selection_;                  // none: every class file is converted
   std::vector<std::unique_ptr<TJavaClassFile>> converters_;  // every converter of the run, owned
-  std::vector<std::unique_ptr<DexFile>> dexFiles_;           // the DEX files of the inputs, in order
+  RunInputs inputs_;                                         // the classes to convert, in order
   std::vector<ClassReadScratch> readScratch_ = std::vector<ClassReadScratch>(1);  // by worker; 0: this thread
-  std::vector<std::string> dexErrors_;                       // log lines of DEX files that cannot be read
-  std::vector<std::string> loadNotes_;                       // log lines of entries left out
   TJavaClassFileList mergedList_;                            // one place per class file; null when blank
   std::vector<WrittenUnit> writtenUnits_;                    // single mode: the units saved, in order
 };
@@ -208,56 +166,18 @@ bool Run::RefuseBadPaths() {
   return false;
 }
 
-void Run::LoadInputs() {
-  PrepareEmptyDirectory(request_.tempDir);
-  for (const std::string& path : inputPaths_) {
-    const ArchiveFindings findings = LoadInput(path, request_.tempDir, [this] { return StopRequested(); });
-    for (const EntryInMemory& dex : findings.dexFiles) OpenDexFile(dex);
-    for (const std::string& name : findings.versionedWithoutBase) loadNotes_.push_back(name + kVersionedWithoutBase);
-    ThrowIfStopped();
+// Reads the classes of the inputs into memory; those that the class patterns leave out are passed
+// over without being read (their names are all the patterns need).
+void Run::ReadInputs() {
+  InputReading how;
+  how.byteLimit = request_.inputByteLimit;
+  if (selection_) how.wanted = [this](const std::string& name) { return selection_->Selects(DottedClassName(name)); };
+  how.stopRequested = [this] { return StopRequested(); };
+  inputs_ = ReadRunInputs(inputPaths_, how);
+  ThrowIfStopped();
+  if (selection_) {
+    for (const std::string& pattern : selection_->Unmatched()) host_.ReportUnmatchedClassPattern(pattern);
   }
-}
-
-// A DEX file whose header or tables are damaged is one error line of the log, and the run goes on.
-void Run::OpenDexFile(const EntryInMemory& file) {
-  try {
-    dexFiles_.push_back(std::make_unique<DexFile>(file.bytes, file.name));
-  } catch (const DexFormatError& error) {
-    dexErrors_.push_back(file.name + kFileError + error.what());
-  }
-}
-
-// The class files in the temporary directory and the classes of the DEX files, each class of a DEX
-// file in the place that its class file would take.
-std::vector<ClassItem> Run::ListClasses() const {
-  std::vector<ClassItem> classes;
-  const std::string folder = request_.tempDir.back() == '/' ? request_.tempDir : request_.tempDir + "/";
-  for (std::string& relative : FindClassFiles(request_.tempDir))
-    classes.push_back({folder + relative, nullptr, 0, relative, relative});
-  if (dexFiles_.empty()) return classes;
-  for (const auto& dex : dexFiles_) {
-    for (uint32_t c = 0; c < dex->ClassCount(); ++c) {
-      std::string key = dex->ClassName(c) + ".class";
-      classes.push_back({{}, dex.get(), c, dex->Name() + "!" + key, std::move(key)});
-    }
-  }
-  std::stable_sort(classes.begin(), classes.end(), [](const ClassItem& a, const ClassItem& b) {
-    return ComesBeforeInFolderOrder(a.key, b.key);
-  });
-  return classes;
-}
-
-// Keeps the classes whose Java names the patterns select. The name is read from the class file's
-// path below the temporary directory, so that a file which is left out is never opened, let alone
-// parsed.
-std::vector<ClassItem> Run::SelectClasses(std::vector<ClassItem> classes) {
-  if (!selection_) return classes;
-  std::vector<ClassItem> chosen;
-  for (ClassItem& item : classes) {
-    if (selection_->Selects(DottedClassName(item.key))) chosen.push_back(std::move(item));
-  }
-  for (const std::string& pattern : selection_->Unmatched()) host_.ReportUnmatchedClassPattern(pattern);
-  return chosen;
 }
 
 RunOutcome Run::Perform() {
@@ -267,15 +187,15 @@ RunOutcome Run::Perform() {
 
   host_.AddInfo("");
   host_.AddInfo(kLoading);
-  LoadInputs();
-  const std::vector<ClassItem> classFiles = SelectClasses(ListClasses());
+  host_.ProcessEvents();  // the user sees that the inputs are being read, which may take a while
+  ReadInputs();
+  std::vector<ClassSource>& classFiles = inputs_.classes;
 
   host_.AddInfo(kConverting);
-  for (const std::string& line : dexErrors_) host_.AddInfo(line);
-  for (const std::string& line : loadNotes_) host_.AddInfo(line);
+  for (const InputError& error : inputs_.dexErrors) host_.AddInfo(error.file + kFileError + error.message);
+  for (const std::string& name : inputs_.versionedWithoutBase) host_.AddInfo(name + kVersionedWithoutBase);
   if (classFiles.empty()) {
     host_.AddInfo(kNothingToConvert);
-    RemoveDirectoryTree(request_.tempDir);
     return RunOutcome::kNothingToConvert;
   }
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
@@ -295,8 +215,7 @@ RunOutcome Run::Perform() {
   if (!merged) ReportUnitLoops();
 
   converters_.clear();
-  dexFiles_.clear();
-  RemoveDirectoryTree(request_.tempDir);
+  inputs_ = RunInputs{};
   host_.AddInfo(kFinished);
   return RunOutcome::kCompleted;
 }
@@ -307,8 +226,8 @@ Strategy Run::ChooseStrategy(bool merged, size_t classCount) const {
   return Strategy::kInTurn;
 }
 
-void Run::ConvertInTurn(const std::vector<ClassItem>& classFiles, bool merged) {
-  for (const ClassItem& item : classFiles) {
+void Run::ConvertInTurn(std::vector<ClassSource>& classFiles, bool merged) {
+  for (ClassSource& item : classFiles) {
     ThrowIfStopped();
     ConvertFile(item, merged, NewConverter(merged), nullptr);
   }
@@ -316,7 +235,7 @@ void Run::ConvertInTurn(const std::vector<ClassItem>& classFiles, bool merged) {
 
 // Every file is converted first, on several threads; the lines follow in the same order and words
 // as when each file is converted in its turn.
-void Run::ConvertAheadThenLogInOrder(const std::vector<ClassItem>& classFiles) {
+void Run::ConvertAheadThenLogInOrder(std::vector<ClassSource>& classFiles) {
   for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(true);
   const std::vector<PreparedConversion> prepared = ConvertAhead(classFiles);
   for (size_t i = 0; i < classFiles.size(); ++i) {
@@ -329,7 +248,7 @@ void Run::ConvertAheadThenLogInOrder(const std::vector<ClassItem>& classFiles) {
 // before the first unit is written which classes get a unit of their own: every class file is
 // loaded first, on several threads, and each unit is written at its file's turn, with the options of
 // that moment.
-void Run::LoadAheadThenWriteInOrder(const std::vector<ClassItem>& classFiles) {
+void Run::LoadAheadThenWriteInOrder(std::vector<ClassSource>& classFiles) {
   for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(false);
   const std::vector<PreparedConversion> prepared = LoadAhead(classFiles);
   for (size_t i = 0; i < classFiles.size(); ++i) {
@@ -354,7 +273,7 @@ void Run::ApplyCurrentOptions(TJavaClassFile& converter, bool merged) {
 
 // Loads every class file into its converter, then gives every converter the set of the classes
 // that get a unit: those that loaded and pass the class filter.
-std::vector<PreparedConversion> Run::LoadAhead(const std::vector<ClassItem>& classFiles) {
+std::vector<PreparedConversion> Run::LoadAhead(std::vector<ClassSource>& classFiles) {
   std::vector<PreparedConversion> prepared(classFiles.size());
   std::vector<std::string> names(classFiles.size());
   std::vector<char> interfaces(classFiles.size(), 0);
@@ -367,7 +286,7 @@ std::vector<PreparedConversion> Run::LoadAhead(const std::vector<ClassItem>& cla
                 p.loadedOnly = true;
                 try {
                   TJavaClassFile& converter = *converters_[i];
-                  p.isClass = classFiles[i].LoadInto(converter, request_.tempDir, readScratch_[worker]);
+                  p.isClass = LoadClass(classFiles[i], converter, readScratch_[worker]);
                   if (!p.isClass) return;
                   std::string name = converter.MakeClassName();
                   const uint16_t flags = converter.ClassFile().AccessFlags;
@@ -387,7 +306,7 @@ std::vector<PreparedConversion> Run::LoadAhead(const std::vector<ClassItem>& cla
   return prepared;
 }
 
-std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<ClassItem>& classFiles) {
+std::vector<PreparedConversion> Run::ConvertAhead(std::vector<ClassSource>& classFiles) {
   std::vector<PreparedConversion> prepared(classFiles.size());
   const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
   ReadScratchForWorkers(threads);
@@ -403,11 +322,11 @@ std::vector<PreparedConversion> Run::ConvertAhead(const std::vector<ClassItem>& 
 }
 
 // What Convert gives for the class: its unit, "MultiMode", or nothing.
-std::string Run::ConvertNow(const ClassItem& item, TJavaClassFile& converter, ClassReadScratch& scratch) const {
-  return item.LoadInto(converter, request_.tempDir, scratch) ? converter.ConvertLoaded(Stamps()) : std::string();
+std::string Run::ConvertNow(ClassSource& item, TJavaClassFile& converter, ClassReadScratch& scratch) const {
+  return LoadClass(item, converter, scratch) ? converter.ConvertLoaded(Stamps()) : std::string();
 }
 
-void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& converter,
+void Run::ConvertFile(ClassSource& item, bool merged, TJavaClassFile& converter,
                       const PreparedConversion* prepared) {
   const std::string& relative = item.shown;
 
@@ -438,7 +357,7 @@ void Run::ConvertFile(const ClassItem& item, bool merged, TJavaClassFile& conver
 
 // Logs what converting the class gave (`text`, as Convert returns it) and saves a single unit; true
 // when the class goes into the merged unit.
-bool Run::LogResult(const ClassItem& item, bool merged, TJavaClassFile& converter, const std::string& text) {
+bool Run::LogResult(const ClassSource& item, bool merged, TJavaClassFile& converter, const std::string& text) {
   const std::string& relative = item.shown;
   EnsureDirectory(outputDir_);
   if (IsBlank(text)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ClassSources.h"
 #include "classfile/ConversionOptions.h"
 
 namespace brastok {
@@ -42,14 +43,13 @@ class RunHost {
 };
 
 struct RunRequest {
-  // Class files, DEX files or archives, as typed; trimmed by the run. Each is loaded in turn: class
-  // files into the temporary directory, where a later one's files never replace an earlier one's
-  // (they get free names, as repeated entries of one archive do), DEX files into memory. The classes
-  // are then taken together, each class of a DEX file in the place its class file would take.
+  // Class files, DEX files or archives, as typed; trimmed by the run. Each is read into memory in
+  // turn, where a later one's class files never replace an earlier one's (they get free names, as
+  // repeated entries of one archive do). The classes are then taken together, each class of a DEX
+  // file in the place its class file would take (app/ClassSources.h).
   std::vector<std::string> inputPaths;
   std::string outputDir;    // as typed; trimmed by the run
   std::string iniFileName;  // the settings file handed to every converter
-  std::string tempDir;      // emptied at the start, deleted at the normal end
   // The merged unit's whole name (Androidapi.JNI.MyLib writes Androidapi.JNI.MyLib.pas); when empty,
   // the name is made from the first input's file name. It must be a valid unit name (IsValidUnitName).
   // A unit per class is named after its class whatever this says.
@@ -60,6 +60,8 @@ struct RunRequest {
   // Where the units take the banner's time and their random GUIDs from; none: the system's clock
   // (or SOURCE_DATE_EPOCH) and random GUIDs. Must outlive the run.
   const UnitStamps* stamps = nullptr;
+  // The most bytes of its inputs the run reads into memory (see InputByteBudget); more end the run.
+  uint64_t inputByteLimit = kDefaultInputByteLimit;
 };
 
 enum class RunOutcome {
@@ -67,13 +69,13 @@ enum class RunOutcome {
   kRefused,           // bad input; nothing logged
   kFailed,            // an error ended the run; ReportError was called
   kNothingToConvert,  // the input held no class file; said in the log
-  kInterrupted,       // the host asked the run to stop; nothing more was logged, the temporary
-                      // directory is left to its owner
+  kInterrupted,       // the host asked the run to stop; nothing more was logged
 };
 
-// Performs one run. Runs share nothing but the files they are given: two runs may go side by side
-// on two threads when their temporary and output directories differ. Whether a second run may start while one
-// is under way is for the owner to decide (the window, which processes events during a run, refuses).
+// Performs one run. Runs share nothing but the files they are given, and write nothing but their
+// units: two runs may go side by side on two threads when their output directories differ. Whether a
+// second run may start while one is under way is for the owner to decide (the window, which
+// processes events during a run, refuses).
 RunOutcome RunConversion(const RunRequest& request, RunHost& host);
 
 // The log texts of a run.

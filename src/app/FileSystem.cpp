@@ -24,33 +24,11 @@ bool IsExistingDirectory(const std::string& path) {
   return !path.empty() && fs::is_directory(PathFromUtf8(path), error);
 }
 
-namespace {
-
-// `prefix` is the relative path of `dir` with a trailing "/", built here rather than taken from the
-// system's path text, so that Windows' "\" never reaches a name.
-void CollectClassFiles(const fs::path& dir, const std::string& prefix, std::vector<std::string>& found) {
-  std::vector<fs::directory_entry> entries;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) entries.push_back(entry);
-  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-    return a.path().filename().native() < b.path().filename().native();  // byte order
-  });
-  for (const fs::directory_entry& entry : entries) {
-    if (entry.is_symlink()) continue;
-    const std::string name = Utf8FromPath(entry.path().filename());
-    if (entry.is_directory()) {
-      CollectClassFiles(entry.path(), prefix + name + "/", found);
-    } else if (HasClassExtension(name)) {
-      found.push_back(prefix + name);
-    }
-  }
-}
-
-}  // namespace
-
-std::vector<std::string> FindClassFiles(const std::string& root) {
-  std::vector<std::string> found;
-  CollectClassFiles(PathFromUtf8(root), "", found);
-  return found;
+uint64_t FileSize(const std::string& path) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(PathFromUtf8(path), error);
+  if (error) throw std::runtime_error("cannot open " + path + ": " + error.message());
+  return size;
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -60,23 +38,6 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::string ExecutableDirectory() { return Utf8FromPath(ExecutablePath().parent_path()) + "/"; }
-
-void PrepareEmptyDirectory(const std::string& dir) {
-  std::error_code error;
-  const fs::path folder = PathFromUtf8(dir);
-  if (IsExistingDirectory(dir) && !fs::is_empty(folder, error)) {
-    fs::remove_all(folder, error);
-    if (error) throw std::runtime_error("cannot empty " + dir + ": " + error.message());
-  }
-  fs::create_directories(folder, error);
-  if (error) throw std::runtime_error("cannot create " + dir + ": " + error.message());
-}
-
-void RemoveDirectoryTree(const std::string& dir) {
-  std::error_code error;
-  fs::remove_all(PathFromUtf8(dir), error);
-  if (error) throw std::runtime_error("cannot delete " + dir + ": " + error.message());
-}
 
 ScopedTempDirectory::ScopedTempDirectory() {
   std::error_code error;

@@ -116,8 +116,8 @@ void RemoveFileQuietly(const std::filesystem::path& file) noexcept;
 // A stop request may come at any instant, between any two instructions of the run (on Windows, on
 // a thread of its own), so the handler only records which one came, in a lock-free atomic, and
 // gives the request back its default action. The run asks for the record before every archive
-// entry and class file and unwinds once it is set; the temporary folder goes with the object that
-// owns it; and the program then ends by the same signal, so that its parent sees it interrupted (a
+// entry and class file and unwinds once it is set, so that no unit is left half written; and the
+// program then ends by the same signal, so that its parent sees it interrupted (a
 // shell reports 130 for SIGINT, 143 for SIGTERM). A second request during that ends the program at
 // once, as if no handler were there.
 //

@@ -29,14 +29,6 @@ namespace {
 
 using namespace logtext;
 
-// Windows' file system takes names that differ only in case for one: such a class file gets a free
-// name, as a repeated name does.
-#ifdef _WIN32
-constexpr bool kNamesIgnoreCase = true;
-#else
-constexpr bool kNamesIgnoreCase = false;
-#endif
-
 class CommandLineTest : public ::testing::Test, protected CliTestFolders {
  protected:
   void SetUp() override {
@@ -45,8 +37,8 @@ class CommandLineTest : public ::testing::Test, protected CliTestFolders {
     fs::create_directories(capture_);
   }
   void TearDown() override {
-    // Each run of the command line removes its own temporary folder, also after an error.
-    EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}) << "temporary folders left behind";
+    // The command line writes nothing into the system's temporary folder, also after an error.
+    EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}) << "temporary files left behind";
   }
 
   CliResult Cli(const std::vector<std::string>& args) { return RunCli(args, tmp_, capture_); }
@@ -545,42 +537,34 @@ class RunningCli {
   int status_ = 0;
 };
 
-// True when a class file lies anywhere under `dir` (which the program may be changing meanwhile).
-bool HoldsAClassFile(const fs::path& dir) {
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-    if (it->path().extension() == ".class") return true;
-  }
-  return false;
-}
-
-TEST_F(CommandLineTest, InterruptedRunRemovesItsTemporaryFolderAndEndsByTheSignal) {
+TEST_F(CommandLineTest, InterruptedRunLeavesNoFileBehindAndEndsByTheSignal) {
   struct Case {
     const char* why;
     int signal;
     const char* mode;
-    bool atFirstLine;  // else as soon as the temporary folder holds a class file
+    bool atFirstUnit;  // else as soon as the run says it reads its inputs
   };
   const Case cases[] = {
-      {"SIGINT after the first log line, a unit per class", SIGINT, "MultiMode=0", true},
-      {"SIGTERM after the first log line, a unit per class", SIGTERM, "MultiMode=0", true},
-      // The archive is being extracted, or its class files converted ahead on several threads.
-      {"SIGINT while the archive is laid out, merged", SIGINT, "MultiMode=1", false},
-      {"SIGTERM while the archive is laid out, merged", SIGTERM, "MultiMode=1", false},
+      {"SIGINT after the first unit, a unit per class", SIGINT, "MultiMode=0", true},
+      {"SIGTERM after the first unit, a unit per class", SIGTERM, "MultiMode=0", true},
+      // The archive is being read, or its class files converted ahead on several threads.
+      {"SIGINT while the archive is read, merged", SIGINT, "MultiMode=1", false},
+      {"SIGTERM while the archive is read, merged", SIGTERM, "MultiMode=1", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     fs::remove_all(out_);
     fs::create_directories(out_);
     RunningCli cli({"--settings", settings_, "--set", c.mode, JavaBaseJar(), out_}, tmp_, capture_);
-    const bool ready = cli.WaitUntil(
-        [&] { return c.atFirstLine ? cli.Out().find('\n') != std::string::npos : HoldsAClassFile(tmp_); });
+    const bool ready = cli.WaitUntil([&] {
+      return c.atFirstUnit ? cli.Out().find(kSaving) != std::string::npos : cli.Out().find(kLoading) != std::string::npos;
+    });
     ASSERT_TRUE(ready) << "the run ended before it could be interrupted";
     cli.Signal(c.signal);
     const CliResult r = cli.Wait();
     EXPECT_EQ(r.status, 128 + c.signal);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}) << "the temporary folder is left behind";
+    EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}) << "temporary files left behind";
     const LogLines lines = r.lines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(LogLines(lines.begin(), lines.begin() + 2), (LogLines{"", kLoading}));
@@ -591,15 +575,65 @@ TEST_F(CommandLineTest, InterruptedRunRemovesItsTemporaryFolderAndEndsByTheSigna
   }
 }
 
+// `brastokpas-cli java.base.jar out | head -3`: the reader goes away after three lines, and the next
+// line the program writes ends it by SIGPIPE, as any filter in a pipe ends. Nothing may stay behind.
+TEST_F(CommandLineTest, RunWhoseOutputPipeClosesLeavesNoFileBehind) {
+  for (const char* mode : {"MultiMode=1", "MultiMode=0"}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
+    CliCommand command({"--settings", settings_, "--set", mode, JavaBaseJar(), out_}, tmp_);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned =
+        posix_spawn(&pid, command.program().c_str(), &actions, &attributes, command.argv(), command.envp());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    ASSERT_EQ(spawned, 0) << std::strerror(spawned);
+
+    std::string read;
+    char buffer[256];
+    while (std::count(read.begin(), read.end(), '\n') < 3) {
+      const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+      if (got <= 0) break;
+      read.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_EQ(std::count(read.begin(), read.end(), '\n') >= 3, true) << read;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "status " << status;
+    EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}) << "temporary files left behind";
+    for (const std::string& name : FolderEntries(out_)) {
+      EXPECT_EQ(fs::path(name).extension(), ".pas") << "a partial unit is left behind";
+    }
+  }
+}
+
 #endif  // _WIN32
 
-TEST_F(CommandLineTest, RepeatedEntryNamesAreWrittenUnderFreeNamesAndConverted) {
+TEST_F(CommandLineTest, RepeatedEntryNamesGetFreeNamesAndAreConverted) {
   const std::string input = Jar(
       "dups.jar", {
                       {"p/Foo.class", ClassBytes("p/First")},
                       {"p/Foo.class", ClassBytes("p/Second")},
                       {"p/Foo_2.class", ClassBytes("p/Third")},  // its own name is taken by now
-                      {"p/foo.class", ClassBytes("p/Lower")},  // differs in case only: a name of its own on Linux
+                      {"p/foo.class", ClassBytes("p/Lower")},  // differs in case only: a name of its own
                       {"q/a.b.class", ClassBytes("q/DotsOne")},
                       {"q/a.b.class", ClassBytes("q/DotsTwo")},  // the number goes before the last "."
                       {"r/d.class/e.class", ClassBytes("r/InFolder")},
@@ -614,7 +648,7 @@ TEST_F(CommandLineTest, RepeatedEntryNamesAreWrittenUnderFreeNamesAndConverted) 
                            Saved("p/Foo.class", "Androidapi.JNI.p.First"),
                            Saved("p/Foo_2.class", "Androidapi.JNI.p.Second"),
                            Saved("p/Foo_2_2.class", "Androidapi.JNI.p.Third"),
-                           Saved(kNamesIgnoreCase ? "p/foo_3.class" : "p/foo.class", "Androidapi.JNI.p.Lower"),
+                           Saved("p/foo.class", "Androidapi.JNI.p.Lower"),
                            Saved("q/a.b.class", "Androidapi.JNI.q.DotsOne"),
                            Saved("q/a.b_2.class", "Androidapi.JNI.q.DotsTwo"),
                            Saved("r/d.class/e.class", "Androidapi.JNI.r.InFolder"),
@@ -625,17 +659,18 @@ TEST_F(CommandLineTest, RepeatedEntryNamesAreWrittenUnderFreeNamesAndConverted) 
   EXPECT_EQ(FolderEntries(out_).size(), 10u);
 }
 
-TEST_F(CommandLineTest, FileThatBlocksAFolderOfALaterEntryEndsTheRun) {
+TEST_F(CommandLineTest, ClassFileNamedLikeTheFolderOfALaterEntryLeavesItsName) {
+  // Nothing is laid out on disk, so a class file cannot stand in the way of a folder.
   const std::string input =
       Jar("blocked.jar", {{"a/x.class", ClassBytes("a/X")}, {"a/x.class/y.class", ClassBytes("a/Y")}});
-  const CliResult r = Convert(input);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.lines(), (LogLines{"", kLoading}));
-  EXPECT_NE(r.err, "");
-  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  const CliResult r = Convert(input, {"--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.lines(),
+            RunLog({Saved("a/x.class", "Androidapi.JNI.a.X"), Saved("a/x.class/y.class", "Androidapi.JNI.a.Y")}));
 }
 
-TEST_F(CommandLineTest, EntriesThatLeaveTheTemporaryFolderAreSkipped) {
+TEST_F(CommandLineTest, EntriesThatClimbOutOfTheArchivesRootAreSkipped) {
   const std::string absolute =
       "/brastok-app-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".class";
   const std::string input =
@@ -872,7 +907,7 @@ TEST_F(CommandLineTest, ClassFilesComeInByteOrderWithFoldersAtTheirNamesPlace) {
   const CliResult r = Convert(input);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.lines(),
-            RunLog({Analysed(kNamesIgnoreCase ? "A_2.class" : "A.class"), Analysed("a/y.class"),
+            RunLog({Analysed("A.class"), Analysed("a/y.class"),
                     Analysed("a.class"), Analysed("a_/c.class"),
                     Analysed("b.class"), Analysed("z/Zed.class"), MergedSaved("Androidapi.JNI.order.pas")}));
   EXPECT_EQ(UnitLinesContaining(Unit("Androidapi.JNI.order.pas"), " = interface; //"),

@@ -58,12 +58,17 @@ std::string FixtureJar() {
 
 class ConcurrentRuns : public ::testing::Test {
  protected:
-  // One run of the jar with `settings` into folders named `name`; `name` must be new for each run.
+  // One run of the jar with `settings` into an output folder named `name`; `name` must be new for
+  // each run.
   RunResult Run(const std::string& settings, bool merged, const std::string& name) {
     const std::string out = dir_ / (name + "-out");
     fs::create_directories(out);
     RecordingHost host(merged);
-    const RunOutcome outcome = RunConversion({{jar_}, out, settings, dir_ / (name + "-temp")}, host);
+    RunRequest request;
+    request.inputPaths = {jar_};
+    request.outputDir = out;
+    request.iniFileName = settings;
+    const RunOutcome outcome = RunConversion(request, host);
     EXPECT_EQ(outcome, RunOutcome::kCompleted) << name;
     RunResult result{host.log, {}};
     for (const std::string& file : FolderEntries(out))

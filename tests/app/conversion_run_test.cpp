@@ -1,5 +1,5 @@
 // The conversion run driven directly through a scripted RunHost: refusals, settings saving, errors
-// that end the run, re-entry, the temporary folder's life, and what the host may change mid-run.
+// that end the run, re-entry, runs side by side, and what the host may change mid-run.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include "app/ConversionRun.h"
 #include "app/FileSystem.h"
 #include "app/OptionTable.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
 namespace brastok::testing {
@@ -65,7 +66,14 @@ class ConversionRunTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::create_directories(out_); }
 
-  RunRequest Request(const std::string& input) const { return {{input}, out_, settings_, temp_}; }
+  RunRequest Request(const std::vector<std::string>& inputs, const std::string& output) const {
+    RunRequest request;
+    request.inputPaths = inputs;
+    request.outputDir = output;
+    request.iniFileName = settings_;
+    return request;
+  }
+  RunRequest Request(const std::string& input) const { return Request({input}, out_); }
   RunOutcome Run(const std::string& input) { return RunConversion(Request(input), host_); }
 
   std::string Input(const std::string& name, const std::string& bytes) {
@@ -82,8 +90,13 @@ class ConversionRunTest : public ::testing::Test {
   const std::string out_ = root_ / "out";
   const std::string inputs_ = root_ / "in";
   const std::string settings_ = root_ / "settings.ini";
-  const std::string temp_ = root_ / "work/Temp";  // its parent folder does not exist at first
   ScriptedHost host_;
+
+  // A run reads its inputs into memory: it writes nothing but its units, so the test's folder
+  // holds its inputs and the output folder, and nothing else.
+  void ExpectNothingBesideInputsAndOutput() const {
+    EXPECT_EQ(FolderEntries(root_.Path()), (std::vector<std::string>{"in", "out"}));
+  }
 };
 
 std::vector<ZipEntry> ThreeClasses() {
@@ -124,9 +137,9 @@ TEST_F(ConversionRunTest, RefusalsComeBeforeAnythingIsLoggedAndOnlyTheFormatRefu
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ScriptedHost host;
-    EXPECT_EQ(RunConversion({{c.input}, c.output, settings_, temp_}, host), RunOutcome::kRefused);
+    EXPECT_EQ(RunConversion(Request({c.input}, c.output), host), RunOutcome::kRefused);
     EXPECT_EQ(host.calls, c.calls);
-    EXPECT_FALSE(fs::exists(temp_));
+    ExpectNothingBesideInputsAndOutput();
     EXPECT_FALSE(fs::exists(missing));
   }
 }
@@ -160,9 +173,9 @@ TEST_F(ConversionRunTest, EveryInputIsCheckedAsTheOnlyOneIsAndBeforeAnythingIsLo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     ScriptedHost host;
-    EXPECT_EQ(RunConversion({c.inputs, c.output, settings_, temp_}, host), RunOutcome::kRefused);
+    EXPECT_EQ(RunConversion(Request(c.inputs, c.output), host), RunOutcome::kRefused);
     EXPECT_EQ(host.calls, c.calls);
-    EXPECT_FALSE(fs::exists(temp_));
+    ExpectNothingBesideInputsAndOutput();
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
   }
 }
@@ -188,10 +201,12 @@ TEST_F(ConversionRunTest, UnitNameOrClassPatternThatIsNoneEndsTheRunBeforeAnythi
     SCOPED_TRACE(c.why);
     ScriptedHost host;
     // The input is missing too: the request's own faults come first.
-    RunRequest request{{zip, root_ / "missing.jar"}, out_, settings_, temp_, c.unitName, c.patterns};
+    RunRequest request = Request({zip, root_ / "missing.jar"}, out_);
+    request.unitName = c.unitName;
+    request.classPatterns = c.patterns;
     EXPECT_EQ(RunConversion(request, host), RunOutcome::kFailed);
     EXPECT_EQ(host.calls, std::vector<std::string>{c.error});
-    EXPECT_FALSE(fs::exists(temp_));
+    ExpectNothingBesideInputsAndOutput();
   }
 }
 
@@ -231,79 +246,124 @@ TEST_F(ConversionRunTest, ErrorBeforeLoadingEndsTheRunWithNothingLogged) {
     if (c.saveError) {
       EXPECT_EQ(host.calls.back(), "error settings file is read-only");
     }
-    EXPECT_FALSE(fs::exists(temp_));
+    ExpectNothingBesideInputsAndOutput();
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
   }
   // A failed run does not keep later runs out.
   EXPECT_EQ(Run(Jar("good.jar", ThreeClasses())), RunOutcome::kCompleted);
 }
 
-TEST_F(ConversionRunTest, RunStartedDuringARunWithFoldersOfItsOwnLeavesTheFirstAlone) {
-  // Runs share nothing but the folders they are given: a run started while another one logs (as a
-  // host that lets events run could do) converts into its own folders, and the first goes on as if
-  // nothing had happened. Refusing such a run is the owner's business (the window does).
-  const std::string other = Input("Other.class", ClassBytes("x/Other"));
-  const std::string otherOut = root_ / "other-out";
-  fs::create_directories(otherOut);
-  const RunRequest nested{{other}, otherOut, settings_, root_ / "other-temp"};
+TEST_F(ConversionRunTest, RunStartedDuringARunOfTheSameInstallationLeavesTheFirstAlone) {
+  // Two windows of one installation, or a window and the command line: the same settings file and
+  // the same output folder. A run started while another one logs (as a host that lets events run
+  // could do) converts its own input, and the first goes on as if nothing had happened: runs share
+  // no working folder that one could empty under the other. Refusing such a run is the owner's
+  // business (the window does).
+  const std::string other = Jar("other.jar", {{"x/Other.class", ClassBytes("x/Other", "otherMarker")},
+                                              {"x/More.class", ClassBytes("x/More", "moreMarker")}});
   ScriptedHost nestedHost;
-  nestedHost.options.MultiMode = false;
   std::vector<RunOutcome> nestedOutcomes;
   host_.onAddInfo = [&](const std::string& line) {
-    if (line == kAnalysing + "b/Two.class") nestedOutcomes.push_back(RunConversion(nested, nestedHost));
+    if (line == kAnalysing + "b/Two.class") nestedOutcomes.push_back(RunConversion(Request(other), nestedHost));
   };
 
   EXPECT_EQ(Run(Jar("lib.jar", ThreeClasses())), RunOutcome::kCompleted);
   EXPECT_EQ(host_.log, RunLog({Analysed("a/One.class"), Analysed("b/Two.class"), Analysed("c/Three.class"),
                                MergedSaved("Androidapi.JNI.lib.pas")}));
   EXPECT_EQ(nestedOutcomes, std::vector<RunOutcome>{RunOutcome::kCompleted});
-  EXPECT_EQ(nestedHost.log, RunLog({Saved("Other.class", "Androidapi.JNI.x.Other")}));
-  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.lib.pas"});
-  EXPECT_EQ(FolderEntries(otherOut), std::vector<std::string>{"Androidapi.JNI.x.Other.pas"});
+  EXPECT_EQ(nestedHost.log,
+            RunLog({Analysed("x/More.class"), Analysed("x/Other.class"), MergedSaved("Androidapi.JNI.other.pas")}));
+  EXPECT_EQ(FolderEntries(out_), (std::vector<std::string>{"Androidapi.JNI.lib.pas", "Androidapi.JNI.other.pas"}));
   const std::string merged = Unit("Androidapi.JNI.lib.pas");
   for (const char* marker : {"oneMarker", "twoMarker", "threeMarker"}) {
     EXPECT_NE(merged.find(marker), std::string::npos) << marker;
   }
+  const std::string nested = Unit("Androidapi.JNI.other.pas");
+  for (const char* marker : {"otherMarker", "moreMarker"}) {
+    EXPECT_NE(nested.find(marker), std::string::npos) << marker;
+  }
+  ExpectNothingBesideInputsAndOutput();
 }
 
-TEST_F(ConversionRunTest, LeftoversOfAnAbortedRunAreRemovedAndNeverConverted) {
-  // The second entry cannot be extracted: the run ends with the first already laid out.
+TEST_F(ConversionRunTest, FailedRunLeavesNothingBehindAndTheNextRunConvertsOnlyItsOwnInput) {
+  // The second entry cannot be read: the run ends with the first one read already.
   const std::string aborting = Jar(
       "abort.jar", {{"a/Left.class", ClassBytes("a/Left")}, {"b/Bad.class", ClassBytes("b/Bad"), kBzip2}});
   EXPECT_EQ(Run(aborting), RunOutcome::kFailed);
   EXPECT_EQ(host_.log, (std::vector<std::string>{"", kLoading}));
-  EXPECT_TRUE(fs::exists(fs::path(temp_) / "a/Left.class")) << "an aborted run leaves its folder as it is";
-  WriteFileBytes(fs::path(temp_) / "deep/er/Old.class", ClassBytes("old/Old"));
-  WriteFileBytes(fs::path(temp_) / "Stale.class", ClassBytes("old/Stale"));
+  ExpectNothingBesideInputsAndOutput();
 
   host_.log.clear();
   EXPECT_EQ(Run(Input("Fresh.class", ClassBytes("n/Fresh"))), RunOutcome::kCompleted);
   EXPECT_EQ(host_.log, RunLog({Saved("Fresh.class", "Androidapi.JNI.n.Fresh")}));
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.n.Fresh.pas"});
-  EXPECT_FALSE(fs::exists(temp_)) << "a finished run removes its temporary folder";
-  EXPECT_TRUE(fs::is_directory(fs::path(temp_).parent_path()));
 }
 
-TEST_F(ConversionRunTest, TemporaryFolderHoldsTheClassFilesDuringTheRunOnly) {
-  std::vector<std::string> seen;
+TEST_F(ConversionRunTest, RunWritesNothingButItsUnitsNotEvenInTheSystemsTemporaryFolder) {
+  const std::string tmp = root_ / "tmp";
+  fs::create_directories(tmp);
+  // Where the system's temporary folder is, on each system.
+  const ScopedEnvironment tmpDir("TMPDIR", tmp.c_str()), tmpWindows("TMP", tmp.c_str()), tempWindows("TEMP", tmp.c_str());
+  std::vector<std::string> seenDuringTheRun;
   host_.onAddInfo = [&](const std::string& line) {
-    if (line == kConverting) {
-      for (const fs::directory_entry& e : fs::recursive_directory_iterator(temp_)) {
-        if (e.is_regular_file()) seen.push_back(fs::relative(e.path(), temp_).generic_string());
-      }
-      std::sort(seen.begin(), seen.end());
-    }
+    if (line == kConverting) seenDuringTheRun = FolderEntries(root_.Path());
   };
   std::vector<ZipEntry> entries = ThreeClasses();
   entries.push_back({"res/big.bin", std::string(100000, 'r'), kDeflated});
   entries.push_back({"res/Readme.txt", "text"});
   EXPECT_EQ(Run(Jar("lib.jar", entries)), RunOutcome::kCompleted);
-  // Only the class entries are laid out; nothing else of the archive is written.
-  EXPECT_EQ(seen, (std::vector<std::string>{"a/One.class", "b/Two.class", "c/Three.class"}));
-  EXPECT_FALSE(fs::exists(temp_));
+  EXPECT_EQ(seenDuringTheRun, (std::vector<std::string>{"in", "out", "tmp"}));
+  EXPECT_EQ(FolderEntries(tmp), std::vector<std::string>{});
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.lib.pas"});
 }
 
-TEST_F(ConversionRunTest, EntriesClimbingOutOfTheTemporaryFolderWriteNothingOutside) {
+TEST_F(ConversionRunTest, InputsPastTheByteLimitEndTheRunBeforeAnyClassIsConverted) {
+  std::vector<ZipEntry> entries = ThreeClasses();
+  const std::string jar = Jar("lib.jar", entries);
+  const uint64_t all = entries[0].data.size() + entries[1].data.size() + entries[2].data.size();
+  const std::string loose = Input("Loose.class", entries[0].data);
+  const std::string tooMuch = " would take the inputs held in memory past ";
+  struct Case {
+    const char* why;
+    std::vector<std::string> inputs;
+    uint64_t limit;
+    std::vector<std::string> patterns;
+    std::string error;  // how the message starts; empty: the run completes
+  };
+  const Case cases[] = {
+      {"one byte short of the class files", {jar}, all - 1, {}, "reading entry c/Three.class of archive " + jar + tooMuch},
+      {"exactly the class files", {jar}, all, {}, ""},
+      {"classes left out by the patterns are not read, so they do not count",
+       {jar},
+       entries[0].data.size() + entries[2].data.size(),
+       {"a.One", "c.*"},
+       ""},
+      {"a loose class file after the archive", {jar, loose}, all, {}, "reading " + loose + tooMuch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    ScriptedHost host;
+    RunRequest request = Request(c.inputs, out_);
+    request.inputByteLimit = c.limit;
+    request.classPatterns = c.patterns;
+    const RunOutcome outcome = RunConversion(request, host);
+    if (c.error.empty()) {
+      EXPECT_EQ(outcome, RunOutcome::kCompleted);
+      EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.lib.pas"});
+      continue;
+    }
+    EXPECT_EQ(outcome, RunOutcome::kFailed);
+    EXPECT_EQ(host.log, (std::vector<std::string>{"", kLoading}));
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.back().rfind("error " + c.error, 0), 0u) << host.calls.back();
+    EXPECT_NE(host.calls.back().find("--classes"), std::string::npos) << host.calls.back();
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ConversionRunTest, EntriesClimbingOutOfTheArchivesRootAreSkipped) {
   const std::string input = Jar("escape.jar", {{"../x.class", ClassBytes("e/One")},
                                                {"../../x.class", ClassBytes("e/Two")},
                                                {"a/../../Temp2/x.class", ClassBytes("e/Three")},
@@ -311,8 +371,7 @@ TEST_F(ConversionRunTest, EntriesClimbingOutOfTheTemporaryFolderWriteNothingOuts
   host_.options.MultiMode = false;
   EXPECT_EQ(Run(input), RunOutcome::kCompleted);
   EXPECT_EQ(host_.log, RunLog({Saved("in/side.class", "Androidapi.JNI.e.Inside")}));
-  EXPECT_EQ(FolderEntries(root_.Path()), (std::vector<std::string>{"in", "out", "work"}));
-  EXPECT_EQ(FolderEntries(root_ / "work"), std::vector<std::string>{});
+  ExpectNothingBesideInputsAndOutput();
 }
 
 TEST_F(ConversionRunTest, OutputFolderRemovedDuringTheRunIsCreatedAgain) {
@@ -381,9 +440,10 @@ TEST_F(ConversionRunTest, OptionsAreReadForEachClassFileButMergedModeOnce) {
                                MergedSaved("Androidapi.JNI.lib.pas")}));
 }
 
-TEST_F(ConversionRunTest, ClassFileThatCannotBeReadGetsAnErrorLineAndKeepsItsPlaceWhenMerged) {
+TEST_F(ConversionRunTest, ClassFileCutShortGetsAnErrorLineAndKeepsItsPlaceWhenMerged) {
+  const std::string gone = ClassBytes("b/Gone");
   const std::string input = Jar("dup.jar", {{"a/Dup.class", ClassBytes("a/Dup")},
-                                            {"b/Gone.class", ClassBytes("b/Gone")},
+                                            {"b/Gone.class", gone.substr(0, gone.size() / 2)},  // cut short
                                             {"c/Dup.class", ClassBytes("c/Dup")}});
   for (const bool merged : {false, true}) {
     SCOPED_TRACE(merged ? "merged" : "single");
@@ -391,13 +451,8 @@ TEST_F(ConversionRunTest, ClassFileThatCannotBeReadGetsAnErrorLineAndKeepsItsPla
     fs::create_directories(out_);
     ScriptedHost host;
     host.options.MultiMode = merged;
-    // Each file is read at its turn (a run that declares external types reads them all first).
+    // Each file is loaded at its turn (a run that declares external types loads them all first).
     host.options.IsDeclareExternalTypes = false;
-    // The file vanishes after its first line, right before the converter reads it.
-    host.onAddInfo = [&](const std::string& line) {
-      if (line.size() > 12 && line.compare(line.size() - 12, 12, "b/Gone.class") == 0)
-        fs::remove(fs::path(temp_) / "b/Gone.class");
-    };
     EXPECT_EQ(RunConversion(Request(input), host), RunOutcome::kCompleted);
     ASSERT_EQ(host.log.size(), merged ? 13u : 10u);
     const std::string& errorLine = host.log[6];
@@ -513,14 +568,13 @@ TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
               0);
     EXPECT_EQ(FolderEntries(out_), c.units);
     if (c.stopAfter == kLoading) {
-      // Asked before every entry, the extraction wrote none.
-      EXPECT_GE(host.stopQuestions.load(), 1u);
-      EXPECT_EQ(FolderEntries(temp_), std::vector<std::string>{});
+      EXPECT_GE(host.stopQuestions.load(), 1u) << "asked before every input and entry";
     }
+    ExpectNothingBesideInputsAndOutput();
   }
 }
 
-TEST_F(ConversionRunTest, RunThatFindsNoClassFileSaysSoAndRemovesItsTemporaryFolder) {
+TEST_F(ConversionRunTest, RunThatFindsNoClassFileSaysSo) {
   struct Case {
     const char* why;
     std::vector<ZipEntry> entries;
@@ -540,7 +594,7 @@ TEST_F(ConversionRunTest, RunThatFindsNoClassFileSaysSoAndRemovesItsTemporaryFol
     EXPECT_EQ(RunConversion(Request(Jar("nothing.zip", c.entries)), host), RunOutcome::kNothingToConvert);
     EXPECT_EQ(host.log, NothingToConvertLog(c.dexErrors));
     EXPECT_EQ(host.calls.front(), "save");
-    EXPECT_FALSE(fs::exists(temp_));
+    ExpectNothingBesideInputsAndOutput();
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
   }
 }

@@ -51,7 +51,7 @@ class DexRunTest : public ::testing::Test, protected CliTestFolders {
   void SetUp() override {
     for (const std::string& dir : {tmp_, capture_, inputs_}) fs::create_directories(dir);
   }
-  // Each run removes its own temporary folder.
+  // A run writes nothing into the system's temporary folder.
   void TearDown() override { EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}); }
 
   RunResult Convert(const std::vector<std::string>& inputs, bool merged,

@@ -22,6 +22,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/CliRunner.h"
+#include "support/SanitizerBuild.h"
 
 namespace brastok::testing {
 namespace {
@@ -94,6 +95,7 @@ void SetDeclaredSize(std::string& zip, size_t index, uint32_t size) {
 
 struct ChildLimits {
   rlim_t fileSizeLimit = RLIM_INFINITY;    // largest file the child may write (SIGXFSZ ignored)
+  rlim_t dataLimit = RLIM_INFINITY;        // most data memory the child may take (RLIMIT_DATA)
   bool withoutFileAccessOverride = false;  // root loses its power to write into read-only folders
 };
 
@@ -105,6 +107,10 @@ bool ApplyLimits(const ChildLimits& limits) {
     ::signal(SIGXFSZ, SIG_IGN);  // stays ignored across exec: a write past the limit fails with EFBIG
     const rlimit limit{limits.fileSizeLimit, limits.fileSizeLimit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  }
+  if (limits.dataLimit != RLIM_INFINITY) {
+    const rlimit limit{limits.dataLimit, limits.dataLimit};
+    if (::setrlimit(RLIMIT_DATA, &limit) != 0) return false;
   }
   if (limits.withoutFileAccessOverride && ::geteuid() == 0) {
     // Taken out of the bounding set, the capabilities are gone from the program that exec starts.
@@ -183,7 +189,7 @@ class HazardsTest : public ::testing::Test, protected CliTestFolders {
     fs::create_directories(capture_);
   }
   void TearDown() override {
-    // The command line removes its temporary folder after every run, an aborted one too.
+    // The command line writes nothing into the system's temporary folder, also when a run is aborted.
     EXPECT_EQ(TreeEntries(tmp_), std::vector<std::string>{}) << "temporary files left behind";
   }
 
@@ -219,7 +225,7 @@ class HazardsTest : public ::testing::Test, protected CliTestFolders {
 
 // ---- The archive side ---------------------------------------------------------------------------
 
-TEST_F(HazardsTest, EntryThatInflatesBeyondItsDeclaredSizeEndsTheRunWithoutFillingTheDisk) {
+TEST_F(HazardsTest, EntryThatInflatesBeyondItsDeclaredSizeEndsTheRun) {
   struct Case {
     const char* why;
     uint32_t declared;
@@ -240,11 +246,7 @@ TEST_F(HazardsTest, EntryThatInflatesBeyondItsDeclaredSizeEndsTheRunWithoutFilli
     std::string bomb = zip;
     SetDeclaredSize(bomb, 1, c.declared);
     const std::string input = Input("bomb.jar", bomb);
-    // No file of the run may grow past 1 MB: an extraction that wrote on would fail with "File too
-    // large" instead of the message below (the last case, which must write it all, gets room).
-    ChildLimits limits;
-    limits.fileSizeLimit = std::max<rlim_t>(1u << 20, c.declared + 1);
-    const CliResult r = Convert(input, {}, limits);
+    const CliResult r = Convert(input);
     ExpectArchiveError(r);
     EXPECT_EQ(r.err, "entry big/Bomb.class of archive " + input + " inflates beyond its declared size of " +
                          std::to_string(c.declared) + " bytes\n");
@@ -338,26 +340,35 @@ TEST_F(HazardsTest, TruncatedOrDamagedArchiveEndsTheRunBeforeAnyUnitIsWritten) {
   }
 }
 
-TEST_F(HazardsTest, ClassEntryBlockedByAFileOfItsFolderNameEndsTheRunNamingIt) {
-  // A file entry whose name a later entry needs as a folder: the run cannot place the later entry.
-  const std::string input = Input("blocked.jar", BuildZip({{"a/First.class", ClassBytes("a/First")},
-                                                           {"x.class", ClassBytes("Blocker")},
-                                                           {"x.class/y.class", ClassBytes("x/Y")}}));
-  const CliResult r = Convert(input);
+// A run holds the class files of its inputs in memory, counted by the sizes their headers declare
+// before any is read, up to a limit (1024 MB); an archive past it ends the run before memory is taken.
+TEST_F(HazardsTest, ArchiveWhoseClassesWouldPassTheRunsMemoryLimitEndsTheRunBeforeReadingThem) {
+#if defined(BRASTOK_ADDRESS_SANITIZER) || defined(BRASTOK_THREAD_SANITIZER)
+  GTEST_SKIP() << "a sanitizer's shadow memory does not fit under a process memory limit";
+#endif
+  std::string zip = BuildZip({{"a/Small.class", ClassBytes("a/Small"), kDeflated},
+                              {"b/Claims.class", ClassBytes("b/Claims"), kDeflated},
+                              {"c/More.class", ClassBytes("c/More"), kDeflated}});
+  SetDeclaredSize(zip, 1, 600u << 20);
+  SetDeclaredSize(zip, 2, 600u << 20);
+  const std::string input = Input("claims.jar", zip);
+  ChildLimits limits;
+  limits.dataLimit = 256u << 20;  // far below what the claims would take
+  const CliResult r = Convert(input, {}, limits);
   ExpectArchiveError(r);
-  EXPECT_EQ(r.err.rfind("cannot create the folder for entry x.class/y.class: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err, "reading entry c/More.class of archive " + input +
+                       " would take the inputs held in memory past 1024 MB, more than one run holds; convert them "
+                       "in parts (the command line's --classes chooses the classes to convert)\n");
 
-  // Only class entries are written, so a resource of a folder's name blocks nothing.
+  // Left out by --classes, the claims are never read, so they do not count.
   ResetOutput();
-  const CliResult free = Convert(
-      Input("resource.jar", BuildZip({{"x.class.d", "data"}, {"x.class.d/y.class", ClassBytes("x/Y")}})));
-  EXPECT_EQ(free.status, 0);
-  EXPECT_EQ(free.err, "");
-  EXPECT_EQ(free.lines(), RunLog({Saved("x.class.d/y.class", "Androidapi.JNI.x.Y")}));
+  const CliResult chosen = Convert(input, {"--classes", "a.*", "--set", "MultiMode=0"}, limits);
+  EXPECT_EQ(chosen.status, 0) << chosen.err;
+  EXPECT_EQ(chosen.lines(), RunLog({Saved("a/Small.class", "Androidapi.JNI.a.Small")}));
 }
 
-// Archives this large are extracted by several threads where the machine has several cores; what
-// a run reports and writes must not depend on which thread got to which entry first.
+// Archives this large are read by several threads where the machine has several cores; what a run
+// reports and writes must not depend on which thread got to which entry first.
 std::vector<ZipEntry> ManyClassEntries(int count) {
   std::vector<ZipEntry> entries;
   for (int i = 0; i < count; ++i) {
@@ -389,7 +400,7 @@ TEST_F(HazardsTest, LargeArchiveReportsItsEarliestBadEntryEveryTime) {
 }
 
 TEST_F(HazardsTest, LargeArchiveWithRepeatedNamesKeepsTheArchiveOrderOfTheirCopies) {
-  // Repeated names are written as Dup.class, Dup_2.class, Dup_3.class in archive order.
+  // Repeated names are named Dup.class, Dup_2.class, Dup_3.class in archive order.
   std::vector<ZipEntry> entries = ManyClassEntries(600);
   entries.insert(entries.begin() + 100, {"d/Dup.class", ClassBytes("d/DupA"), kDeflated});
   entries.insert(entries.begin() + 300, {"d/Dup.class", ClassBytes("d/DupB"), kDeflated});
@@ -469,11 +480,6 @@ TEST_F(HazardsTest, HazardInsideClassesJarIsHandledAsAtTheTop) {
        "cannot read entry c/Three.class of archive @: "},
       {"cut inside the central directory", [&] { return three.substr(0, Layout(three).centralStart + 50); },
        "cannot open archive @: "},
-      {"a class entry blocking the folder of a later one",
-       [] {
-         return BuildZip({{"x.class", ClassBytes("Blocker")}, {"x.class/y.class", ClassBytes("x/Y")}});
-       },
-       "cannot create the folder for entry x.class/y.class: "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

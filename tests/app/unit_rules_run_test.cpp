@@ -51,7 +51,11 @@ class UnitRulesRunTest : public ::testing::Test {
     fs::create_directories(out_);
     const std::string jar = root_ / jarName;
     WriteZip(jar, entries);
-    EXPECT_EQ(RunConversion({{jar}, out_, root_ / "none.ini", root_ / "Temp"}, host), RunOutcome::kCompleted)
+    RunRequest request;
+    request.inputPaths = {jar};
+    request.outputDir = out_;
+    request.iniFileName = root_ / "none.ini";
+    EXPECT_EQ(RunConversion(request, host), RunOutcome::kCompleted)
         << ::testing::PrintToString(host.log);
     return host.log;
   }

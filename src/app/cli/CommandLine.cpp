@@ -8,8 +8,8 @@
 // inputs are converted together; --unit names the merged unit, --classes chooses the classes. The
 // log lines go to standard output. Exit status: 0 when the run finished, 1 when an error ended it or
 // the inputs held no class file to convert, 2 for a refused input or a usage error (a settings file
-// named by --settings that is not there, too). SIGINT and SIGTERM end the run early; the program
-// removes its temporary folder and then ends by that signal.
+// named by --settings that is not there, too). SIGINT and SIGTERM end the run at the next class, so
+// that no unit is left half written, and the program then ends by that signal.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -202,19 +202,17 @@ class ConsoleHost : public RunHost {
   bool quiet_;
 };
 
-// Runs the conversion in a temporary folder of its own and gives the exit status.
+// Runs the conversion and gives the exit status.
 int Convert(const CommandLine& line) {
   try {
     const std::string iniFileName = line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
     ConversionOptions options = LoadCommonSettings(iniFileName, CommonSettings{}).Options;
     for (const auto& [key, value] : line.overrides) options.*FindOption(key)->member = value;
     ConsoleHost host(options, line.quiet);
-    ScopedTempDirectory tempDir;  // a fresh one per run, so that runs can go side by side
     RunRequest request;
     request.inputPaths = line.inputs;
     request.outputDir = line.outputDir;
     request.iniFileName = iniFileName;
-    request.tempDir = tempDir.path() + "/work";
     request.unitName = line.unitName;
     request.classPatterns = line.classPatterns;
     switch (RunConversion(request, host)) {
@@ -267,7 +265,7 @@ int Main(const std::vector<std::string>& args) {
     std::cerr << error.what() << '\n';
     return 1;
   }
-  const int status = Convert(line);  // its temporary folder is gone when it returns
+  const int status = Convert(line);
   if (const int signal = InterruptingSignal()) {
     std::cout.flush();
     EndBySignal(signal);

@@ -339,10 +339,10 @@ void TFormMain::ButtonConvertClick() {
     ~RunEnd() { flag = false; }
   } runEnd{runUnderWay_};
   Guarded([this] {
-    const RunRequest request{{LabeledEditFileName->text().toStdString()},
-                             LabeledEditOutputDir->text().toStdString(),
-                             iniFileName_,
-                             baseDirectory_ + "Temp"};
+    RunRequest request;
+    request.inputPaths = {LabeledEditFileName->text().toStdString()};
+    request.outputDir = LabeledEditOutputDir->text().toStdString();
+    request.iniFileName = iniFileName_;
     RunConversion(request, *this);
   });
 }

@@ -43,8 +43,8 @@ class TFormMain : public QWidget, public RunHost {
   Q_OBJECT
 
  public:
-  // `baseDirectory` (with a trailing "/") holds the settings file "brastokpas.ini" and the run's
-  // "Temp" folder, and its "Output" is the default output directory. The program passes the
+  // `baseDirectory` (with a trailing "/") holds the settings file "brastokpas.ini", and its "Output"
+  // is the default output directory. The program passes the
   // executable's directory; tests pass a folder of their own.
   explicit TFormMain(const std::string& baseDirectory, QWidget* parent = nullptr);
   ~TFormMain() override;

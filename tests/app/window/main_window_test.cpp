@@ -1,5 +1,5 @@
-// The main window driven as a user would: created over a folder of its own (settings file, Temp,
-// default output), clicked, resized and closed on Qt's offscreen platform. The dialogs and message
+// The main window driven as a user would: created over a folder of its own (settings file, default
+// output), clicked, resized and closed on Qt's offscreen platform. The dialogs and message
 // boxes are replaced by recorders, so nothing blocks.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
@@ -476,9 +477,6 @@ TEST_F(WindowTest, RefusesBadInputWithAStopBoxAndFocusesTheBoxToMend) {
 
 TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
   const std::string output = NewBase("out");
-  // Leftovers of an earlier run in the window's temporary folder go with it.
-  fs::create_directories(base_ + "Temp/old");
-  WriteFile(base_ + "Temp/old/Leftover.class", "not a class");
   auto form = MakeShownForm();
   Find<QLineEdit>(*form, "LabeledEditFileName")
       ->setText(Q(" " + testing::CompiledClass("classes-17", "org/sample/Counter") + " "));
@@ -497,7 +495,8 @@ TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
   EXPECT_EQ(RunLines(*form), expected);
   EXPECT_TRUE(form->boxes.empty());
   EXPECT_TRUE(fs::is_regular_file(output + "Androidapi.JNI.org.sample.Counter.pas"));
-  EXPECT_FALSE(fs::exists(base_ + "Temp")) << "the run's temporary folder is removed at its end";
+  // The run reads its input into memory: beside the program it writes the settings file alone.
+  EXPECT_EQ(testing::FolderEntries(base_), (std::vector<std::string>{"brastokpas.ini", "out"}));
   // Every run saves the settings.
   const std::vector<std::string> common = SectionLines(ReadLines(Ini()), "Common");
   ASSERT_EQ(common.size(), 12u);
@@ -534,6 +533,55 @@ TEST_F(WindowTest, ConvertButtonRunsTheSampleJarInMergedMode) {
   for (const auto& entry : fs::directory_iterator(output))
     written.push_back(entry.path().filename().string());
   EXPECT_EQ(written, std::vector<std::string>{"Androidapi.JNI.shapes.pas"});
+}
+
+// Two windows started from one folder share their settings file, and nothing else: the second
+// window's run, started while the first one converts, takes nothing of the first one's classes.
+TEST_F(WindowTest, TwoWindowsOfOneFolderConvertSideBySide) {
+  const std::string firstOutput = NewBase("first-out");
+  const std::string secondOutput = NewBase("second-out");
+  auto first = MakeShownForm();
+  auto second = MakeShownForm();
+  Find<QLineEdit>(*first, "LabeledEditFileName")->setText(Q(std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar"));
+  Find<QLineEdit>(*first, "LabeledEditOutputDir")->setText(Q(firstOutput));
+  Find<QLineEdit>(*second, "LabeledEditFileName")->setText(Q(std::string(BRASTOK_SAMPLES_DIR) + "/shapes.aar"));
+  Find<QLineEdit>(*second, "LabeledEditOutputDir")->setText(Q(secondOutput));
+  // The second window's button is pressed once the first window's run has converted its first
+  // class (the run lets events through after every class).
+  std::vector<std::string> firstLinesAtSecondClick;
+  std::function<void()> pressWhenConverting = [&] {
+    const std::vector<std::string> lines = RunLines(*first);
+    if (lines.empty() || lines.back().find(" 分析完毕") == std::string::npos) {
+      QTimer::singleShot(0, second.get(), pressWhenConverting);
+      return;
+    }
+    firstLinesAtSecondClick = lines;
+    Click(Find<QPushButton>(*second, "ButtonConvert"));
+  };
+  QTimer::singleShot(0, second.get(), pressWhenConverting);
+
+  Click(Find<QPushButton>(*first, "ButtonConvert"));
+
+  ASSERT_EQ(firstLinesAtSecondClick.size(), 5u) << "the second run started after the first one's first class";
+  EXPECT_EQ(firstLinesAtSecondClick.back(), "com/example/shapes/Canvas.class 分析完毕");
+  EXPECT_EQ(second->convertClicks, 1);
+  for (const auto* form : {first.get(), second.get()}) {
+    const std::vector<std::string> lines = RunLines(*form);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "转换完毕，个别文件需要自己加 USES。");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find(" 分析完毕") != std::string::npos; }),
+              7);
+  }
+  for (const std::string& output : {firstOutput, secondOutput}) {
+    SCOPED_TRACE(output);
+    const std::string unit = testing::ReadFileBytes(output + "Androidapi.JNI.shapes.pas");
+    size_t classes = 0;
+    for (size_t at = unit.find("TJavaGenericImport<"); at != std::string::npos;
+         at = unit.find("TJavaGenericImport<", at + 1))
+      ++classes;
+    EXPECT_EQ(classes, 7u);
+  }
 }
 
 // A stored jar of `entries`, to be put inside another archive.
@@ -642,7 +690,7 @@ TEST_F(WindowTest, ConvertButtonReportsWhatAnArchiveHolds) {
     EXPECT_EQ(written, c.units);
     if (c.error.empty()) {
       EXPECT_TRUE(form->boxes.empty());
-      EXPECT_FALSE(fs::exists(base + "Temp")) << "the run's temporary folder is removed at its end";
+      EXPECT_EQ(testing::FolderEntries(base), std::vector<std::string>{"brastokpas.ini"});
     } else {
       ASSERT_EQ(form->boxes.size(), 1u);
       const MessageBoxRequest& box = form->boxes[0].request;

@@ -1,28 +1,20 @@
-#include "app/ZipExtraction.h"
+#include "app/ArchiveReading.h"
 
 #include <zip.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
-#include "app/FileSystem.h"
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
-#include "base/Platform.h"
 #include "base/Text.h"
-
-namespace fs = std::filesystem;
 
 namespace brastok {
 
@@ -78,14 +70,6 @@ class ArchiveSource {
   std::shared_ptr<const std::string> bytes_;  // null for a file
 };
 
-void CreateParentFolders(const fs::path& target, const std::string& entryName) {
-  std::error_code error;
-  fs::create_directories(target.parent_path(), error);
-  if (error) {
-    throw std::runtime_error("cannot create the folder for entry " + entryName + ": " + error.message());
-  }
-}
-
 // An entry to read: its place in the archive, its header, its name as given and as normalised.
 struct PlannedEntry {
   zip_uint64_t index;
@@ -113,72 +97,53 @@ ZipEntryFile OpenEntry(zip_t* archive, const PlannedEntry& entry, const std::str
   return in;
 }
 
-// Reads an opened entry to its end, handing every piece to `consume(data, size)`.
-template <typename Consume>
-void ReadEntryData(zip_file_t* in, const PlannedEntry& entry, const std::string& archiveName,
-                   Consume&& consume) {
-  std::vector<char> buffer(1 << 16);
-  zip_uint64_t total = 0;
+// Reads an entry whole into `bytes`. A damaged or hostile entry may not grow past its declared size,
+// which the run's budget was charged with, so that it cannot fill the memory.
+void ReadEntryInto(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName, std::string& bytes) {
+  const ZipEntryFile in = OpenEntry(archive, entry, archiveName);
+  const auto fail = [&] {
+    return std::runtime_error("cannot read entry " + entry.name + " of archive " + archiveName + ": " +
+                              zip_file_strerror(in.get()));
+  };
+  // The buffer grows as the data comes, so that a header that claims a huge size costs nothing by
+  // itself; most class files take one read.
+  constexpr size_t kFirstRead = size_t{1} << 20;
+  const size_t declared = static_cast<size_t>(entry.stat.size);
+  bytes.resize(std::min(declared, kFirstRead));
+  size_t total = 0;
   for (;;) {
-    const zip_int64_t got = zip_fread(in, buffer.data(), buffer.size());
-    if (got < 0) {
-      throw std::runtime_error("cannot read entry " + entry.name + " of archive " + archiveName + ": " +
-                               zip_file_strerror(in));
+    if (total == bytes.size()) {
+      if (total == declared) break;
+      bytes.resize(std::min(declared, 2 * total));
     }
+    const zip_int64_t got = zip_fread(in.get(), bytes.data() + total, bytes.size() - total);
+    if (got < 0) throw fail();
     if (got == 0) break;
-    total += static_cast<zip_uint64_t>(got);
-    // A damaged or hostile entry must not fill the disk or the memory: it may not grow past its
-    // declared size.
-    if (total > entry.stat.size) {
-      throw std::runtime_error("entry " + entry.name + " of archive " + archiveName +
-                               " inflates beyond its declared size of " + std::to_string(entry.stat.size) +
-                               " bytes");
-    }
-    consume(buffer.data(), static_cast<size_t>(got));
+    total += static_cast<size_t>(got);
+  }
+  bytes.resize(total);
+  // Reading on to the end also has libzip check the entry's checksum.
+  char more;
+  const zip_int64_t beyond = total == declared ? zip_fread(in.get(), &more, 1) : 0;
+  if (beyond < 0) throw fail();
+  if (beyond > 0) {
+    throw std::runtime_error("entry " + entry.name + " of archive " + archiveName +
+                             " inflates beyond its declared size of " + std::to_string(entry.stat.size) +
+                             " bytes");
   }
 }
 
-void ExtractEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName,
-                  const fs::path& target) {
-  const ZipEntryFile in = OpenEntry(archive, entry, archiveName);
-  OutputFile out;
-  const auto fail = [&](const std::error_code& error) {
-    return std::runtime_error("cannot write " + Utf8FromPath(target) + ": " + error.message());
-  };
-  if (const std::error_code opened = out.Open(target, OutputFile::Mode::kNew)) throw fail(opened);
-  ReadEntryData(in.get(), entry, archiveName, [&](const char* data, size_t size) {
-    if (const std::error_code written = out.Write(data, size)) throw fail(written);
-  });
-  if (const std::error_code closed = out.Close()) throw fail(closed);
-}
-
-// A jar or a DEX file inside an archive, read whole into memory under the same checks as a class entry. The
-// memory is reserved as it fills, so a header that claims a huge size costs nothing by itself.
+// A jar or a DEX file inside an archive, read whole into memory under the same checks as a class
+// entry, its declared size counted first.
 std::shared_ptr<const std::string> ReadIntoMemory(zip_t* archive, const PlannedEntry& entry,
-                                                  const std::string& archiveName) {
-  constexpr zip_uint64_t kFirstReservation = 16u << 20;
-  const ZipEntryFile in = OpenEntry(archive, entry, archiveName);
+                                                  const std::string& archiveName, InputByteBudget& budget) {
+  budget.Spend(entry.stat.size, "entry " + entry.name + " of archive " + archiveName);
   auto bytes = std::make_shared<std::string>();
-  bytes->reserve(static_cast<size_t>(std::min(entry.stat.size, kFirstReservation)));
-  ReadEntryData(in.get(), entry, archiveName,
-                [&](const char* data, size_t size) { bytes->append(data, size); });
+  ReadEntryInto(archive, entry, archiveName, *bytes);
   return bytes;
 }
 
 }  // namespace
-
-fs::path FreeTargetPath(const fs::path& wanted) {
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(wanted, error))) return wanted;
-  const std::string name = Utf8FromPath(wanted.filename());
-  const size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-  for (unsigned n = 2;; ++n) {
-    const fs::path candidate = wanted.parent_path() / PathFromUtf8(stem + "_" + std::to_string(n) + extension);
-    if (!fs::exists(fs::symlink_status(candidate, error))) return candidate;
-  }
-}
 
 std::string NormaliseEntryName(const std::string& entryName) {
   if (entryName.empty() || entryName[0] == '/') return {};
@@ -300,99 +265,73 @@ void LeaveOutVersionedEntries(std::vector<PlannedEntry>& classEntries, const std
   classEntries = std::move(kept);
 }
 
-// Whether every entry can be written without regard to the others: no two entries share a target
-// (which would rename one of them, depending on which comes first) and no folder is named like a
-// class file (which an entry's file could block, again depending on order). Targets are compared
-// ignoring case, since Windows' file system takes A.class and a.class for one file (obfuscated jars
-// hold such pairs). Real archives pass.
-bool EntriesAreIndependent(const std::vector<PlannedEntry>& plan) {
-  std::unordered_set<std::string> targets;
-  targets.reserve(plan.size());
-  for (const PlannedEntry& entry : plan) {
-    if (!targets.insert(UpperAscii(entry.relative)).second) return false;
-    const std::string_view relative = entry.relative;
-    for (size_t slash = relative.find('/'); slash != std::string_view::npos;
-         slash = relative.find('/', slash + 1)) {
-      if (HasClassExtension(relative.substr(0, slash))) return false;
-    }
-  }
-  return true;
-}
-
-// Whether no entry's target is there yet. Only a folder that an earlier archive of the run filled
-// can hold one.
-bool NoTargetIsTaken(const std::vector<PlannedEntry>& plan, const fs::path& root) {
-  std::error_code error;
-  if (fs::is_empty(root, error) && !error) return true;
-  return std::none_of(plan.begin(), plan.end(), [&](const PlannedEntry& entry) {
-    return fs::exists(fs::symlink_status(root / PathFromUtf8(entry.relative), error));
-  });
-}
-
-// One extractor's memory between entries: the folder it made last (an archive lists the entries
-// of a folder together, so most entries need no folder made).
-struct ExtractorState {
-  fs::path lastFolder;
-};
-
-void ExtractPlannedEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName,
-                         const fs::path& root, bool targetsAreFree, ExtractorState& state) {
-  const fs::path wanted = root / PathFromUtf8(entry.relative);
-  if (wanted.parent_path() != state.lastFolder) {
-    CreateParentFolders(wanted, entry.name);
-    state.lastFolder = wanted.parent_path();
-  }
-  // A target found taken after all still fails safely: the file is created exclusively.
-  ExtractEntry(archive, entry, archiveName, targetsAreFree ? wanted : FreeTargetPath(wanted));
-}
-
-// Threads pay off once inflating and writing outweigh opening the archive again.
+// Threads pay off once inflating outweighs opening the archive again.
 constexpr size_t kEntriesWorthAThread = 256;
 
-// Extracts the planned class entries of one archive, `archive` being a handle of `source`.
-void ExtractPlan(const ArchiveSource& source, zip_t* archive, const std::vector<PlannedEntry>& plan,
-                 const fs::path& root, const std::function<bool()>& stopRequested) {
-  // When every target is known to be free, the entries are extracted by several threads, each
-  // reading the archive through its own handle; the first bad entry in archive order is the one
-  // reported, as in a one-by-one extraction. Otherwise the free names that repeated names get
-  // depend on the order, so the entries go one after the other.
-  const bool targetsAreFree = EntriesAreIndependent(plan) && NoTargetIsTaken(plan, root);
+// Names the class entries of one archive, in archive order, and keeps those that the run wants, each
+// counted against the run's budget.
+std::vector<PlannedEntry> PlanClassEntries(std::vector<PlannedEntry> classEntries, const std::string& archiveName,
+                                           ArchiveReadContext& context) {
+  std::vector<PlannedEntry> plan;
+  plan.reserve(classEntries.size());
+  for (PlannedEntry& entry : classEntries) {
+    entry.relative = context.names.Take(entry.relative);
+    if (context.how.wanted && !context.how.wanted(entry.relative)) continue;
+    context.budget.Spend(entry.stat.size, "entry " + entry.name + " of archive " + archiveName);
+    plan.push_back(std::move(entry));
+  }
+  return plan;
+}
+
+// Reads the planned class entries of one archive, `archive` being a handle of `source`, into
+// `findings`. A large archive is read by several threads, each through its own handle; the first bad
+// entry in archive order is the one reported, as in a one-by-one reading.
+void ReadPlan(const ArchiveSource& source, zip_t* archive, const std::vector<PlannedEntry>& plan,
+              const InputReading& how, std::vector<ClassSource>& classFiles) {
   std::vector<ZipArchive> moreHandles;
-  if (targetsAreFree) {
-    for (unsigned t = 1; t < WorkerThreads(plan.size(), kEntriesWorthAThread); ++t) {
-      try {
-        moreHandles.push_back(source.Open());
-      } catch (const std::exception&) {
-        break;  // the handles opened so far do the work
-      }
+  for (unsigned t = 1; t < WorkerThreads(plan.size(), kEntriesWorthAThread); ++t) {
+    try {
+      moreHandles.push_back(source.Open());
+    } catch (const std::exception&) {
+      break;  // the handles opened so far do the work
     }
   }
-  std::vector<ExtractorState> states(1 + moreHandles.size());
-  ParallelFor(plan.size(), static_cast<unsigned>(states.size()), [&](size_t k, unsigned worker) {
-    if (stopRequested && stopRequested()) return;
+  const size_t first = classFiles.size();
+  classFiles.resize(first + plan.size());
+  ParallelFor(plan.size(), static_cast<unsigned>(1 + moreHandles.size()), [&](size_t k, unsigned worker) {
+    if (how.stopRequested && how.stopRequested()) return;
     zip_t* handle = worker == 0 ? archive : moreHandles[worker - 1].get();
-    ExtractPlannedEntry(handle, plan[k], source.name(), root, targetsAreFree, states[worker]);
+    ClassSource& target = classFiles[first + k];
+    target.name = plan[k].relative;
+    target.shown = plan[k].relative;
+    ReadEntryInto(handle, plan[k], source.name(), target.bytes);
   });
+}
+
+// Reads the class entries of one archive (or jar inside one) that the run wants.
+void ReadClassEntries(const ArchiveSource& source, zip_t* archive, std::vector<PlannedEntry> classEntries,
+                      const std::string& versionPrefix, ArchiveReadContext& context, ArchiveFindings& findings) {
+  LeaveOutVersionedEntries(classEntries, versionPrefix, findings.versionedWithoutBase);
+  const std::vector<PlannedEntry> plan = PlanClassEntries(std::move(classEntries), source.name(), context);
+  ReadPlan(source, archive, plan, context.how, findings.classFiles);
 }
 
 }  // namespace
 
-ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::string& destDir,
-                                    const std::function<bool()>& stopRequested) {
+ArchiveFindings ReadArchive(const std::string& archivePath, ArchiveReadContext& context) {
+  const std::function<bool()>& stopRequested = context.how.stopRequested;
   const ArchiveSource outer = ArchiveSource::File(archivePath);
   const ZipArchive archive = outer.Open();
   ArchiveScan scan = ScanArchive(archive.get(), outer.name());
-  const fs::path root = PathFromUtf8(destDir);
   ArchiveFindings findings;
   if (scan.hasClassEntry || (!scan.classesJar && scan.dexFiles.empty())) {
-    LeaveOutVersionedEntries(scan.classEntries, "", findings.versionedWithoutBase);
-    ExtractPlan(outer, archive.get(), scan.classEntries, root, stopRequested);
+    ReadClassEntries(outer, archive.get(), std::move(scan.classEntries), "", context, findings);
     return findings;
   }
   if (!scan.classesJar) {
     for (const auto& [number, entry] : scan.dexFiles) {
       if (stopRequested && stopRequested()) break;
-      findings.dexFiles.push_back({entry.name, ReadIntoMemory(archive.get(), entry, outer.name())});
+      findings.dexFiles.push_back({entry.name, ReadIntoMemory(archive.get(), entry, outer.name(), context.budget)});
     }
     return findings;
   }
@@ -402,12 +341,11 @@ ArchiveFindings ExtractClassEntries(const std::string& archivePath, const std::s
   for (const PlannedEntry& jar : scan.libraryJars) jars.push_back(&jar);
   for (const PlannedEntry* jar : jars) {
     if (stopRequested && stopRequested()) break;
-    const ArchiveSource inner = ArchiveSource::Memory(outer.name() + "!" + jar->name,
-                                                      ReadIntoMemory(archive.get(), *jar, outer.name()));
+    const ArchiveSource inner = ArchiveSource::Memory(
+        outer.name() + "!" + jar->name, ReadIntoMemory(archive.get(), *jar, outer.name(), context.budget));
     const ZipArchive innerArchive = inner.Open();
-    std::vector<PlannedEntry> classEntries = ScanArchive(innerArchive.get(), inner.name()).classEntries;
-    LeaveOutVersionedEntries(classEntries, jar->name + "!", findings.versionedWithoutBase);
-    ExtractPlan(inner, innerArchive.get(), classEntries, root, stopRequested);
+    ReadClassEntries(inner, innerArchive.get(), ScanArchive(innerArchive.get(), inner.name()).classEntries,
+                     jar->name + "!", context, findings);
   }
   return findings;
 }
