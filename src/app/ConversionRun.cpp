@@ -291,7 +291,7 @@ std::vector<PreparedConversion> Run::LoadAhead(std::vector<ClassSource>& classFi
                   std::string name = converter.MakeClassName();
                   const uint16_t flags = converter.ClassFile().AccessFlags;
                   if (converter.IsClassAccessible(flags, name)) names[i] = std::move(name);
-                  interfaces[i] = (flags & TJavaClassFile::ACC_INTERFACE) != 0;
+                  interfaces[i] = (flags & ACC_INTERFACE) != 0;
                 } catch (const std::exception& error) {
                   p.error = error.what();  // logged at the file's turn
                 }

@@ -1,5 +1,5 @@
-// ClassFileParser: fills the class-file model of one converter from a BigEndianReader positioned right
-// behind the magic number. Internal to the class-file room.
+// ClassFileParser: fills a class model from a BigEndianReader positioned right behind the magic
+// number. Internal to the class-file room.
 //
 // The outline of the file must lie inside the data: the version, every constant-pool entry, the class
 // header, the counts and rows of the interface, field, method and class-attribute tables, each
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "classfile/ClassReadScratch.h"
-#include "classfile/JavaClassFile.h"
+#include "classfile/ClassModel.h"
 #include "classfile/BigEndianReader.h"
 
 namespace brastok {
@@ -56,23 +56,20 @@ struct ClassReadScratch::Parsing {
 
 class ClassFileParser {
  public:
-  ClassFileParser(TJavaClassFile& converter, BigEndianReader& reader, ClassReadScratch::Parsing& scratch)
-      : FConverter(converter),
-        FReader(reader),
-        FAttributeKinds(scratch.attributeKinds),
-        FLongUtf8(scratch.longUtf8) {
-    FAttributeKinds.clear();  // the names of another class's pool
-    FLongUtf8.clear();
+  ClassFileParser(TClassFile& model, BigEndianReader& reader, ClassReadScratch::Parsing& scratch)
+      : model_(model),
+        reader_(reader),
+        attributeKinds_(scratch.attributeKinds),
+        longUtf8_(scratch.longUtf8) {
+    attributeKinds_.clear();  // the names of another class's pool
+    longUtf8_.clear();
   }
 
   // Version, constant pool, class header, interfaces, fields, methods and class attributes.
   void ParseAfterMagic();
 
  private:
-  using TCp_Info = TJavaClassFile::TCp_Info;
-  using TAttribute_Info = TJavaClassFile::TAttribute_Info;
-  using TAttribute_Info_Annotation = TJavaClassFile::TAttribute_Info_Annotation;
-  using TCodeAttribute = TJavaClassFile::TMethod_Attribute_Info_code_attributes_table;
+  using TCodeAttribute = TMethod_Attribute_Info_code_attributes_table;
 
   // Whose attribute table is read, for the message of a truncated file: the class's own (member
   // null) or that of field or method `number`, counted from 1.
@@ -110,7 +107,7 @@ class ClassFileParser {
   // lie inside the data. `describe` names the item; it runs only for the message.
   template <class Describe>
   void RequireOutline(int64_t start, int64_t size, Describe describe) const {
-    if (size > FReader.Size() - start) ThrowTruncated(describe(), start, size);
+    if (size > reader_.Size() - start) ThrowTruncated(describe(), start, size);
   }
   [[noreturn]] void ThrowTruncated(const std::string& item, int64_t start, int64_t size) const;
   // Kept out of line, so that reading a pool entry builds no text.
@@ -125,19 +122,19 @@ class ClassFileParser {
   // The end of an extent that starts at the current position, clipped to the end of the data.
   int64_t ClippedEnd(int64_t end) const;
 
-  TJavaClassFile& FConverter;
-  BigEndianReader& FReader;
-  std::vector<AttributeKind>& FAttributeKinds;
-  std::vector<LongUtf8>& FLongUtf8;
+  TClassFile& model_;
+  BigEndianReader& reader_;
+  std::vector<AttributeKind>& attributeKinds_;
+  std::vector<LongUtf8>& longUtf8_;
 };
 
 template <class Rows, class ReadRow>
 void ClassFileParser::ReadRows(Rows& rows, uint32_t count, int64_t minRowSize, int64_t limit,
                                ReadRow readRow) {
   rows.clear();
-  const int64_t room = limit > FReader.Position() ? limit - FReader.Position() : 0;
+  const int64_t room = limit > reader_.Position() ? limit - reader_.Position() : 0;
   rows.reserve(static_cast<size_t>(std::min<int64_t>(count, (room + minRowSize - 1) / minRowSize)));
-  for (uint32_t k = 0; k < count && FReader.Position() < limit; ++k) {
+  for (uint32_t k = 0; k < count && reader_.Position() < limit; ++k) {
     rows.emplace_back();
     readRow(rows.back());
   }
@@ -147,9 +144,9 @@ template <class Rows, class Describe, class ReadRow>
 void ClassFileParser::ReadOutlineRows(Rows& rows, uint32_t count, int64_t headerSize, Describe describe,
                                       ReadRow readRow) {
   rows.clear();
-  rows.reserve(static_cast<size_t>(std::min<int64_t>(count, FReader.BytesLeft() / headerSize)));
+  rows.reserve(static_cast<size_t>(std::min<int64_t>(count, reader_.BytesLeft() / headerSize)));
   for (uint32_t number = 1; number <= count; ++number) {
-    RequireOutline(FReader.Position(), headerSize, [&] { return describe(number); });
+    RequireOutline(reader_.Position(), headerSize, [&] { return describe(number); });
     rows.emplace_back();
     readRow(rows.back(), number);
   }

@@ -19,7 +19,7 @@
 #include "classfile/ClassReadScratch.h"
 #include "classfile/DexFile.h"
 #include "classfile/DexPoolMaps.h"
-#include "classfile/JavaClassFile.h"
+#include "classfile/ClassReading.h"
 
 namespace brastok {
 
@@ -53,7 +53,7 @@ struct MethodNotes {
 
 class DexClassReader {
  public:
-  DexClassReader(const DexFile& dex, uint32_t classIndex, TJavaClassFile::TClassFile& model,
+  DexClassReader(const DexFile& dex, uint32_t classIndex, TClassFile& model,
                  ClassReadScratch::DexMaps& maps)
       : dex_(dex), classIndex_(classIndex), model_(model), maps_(maps) {
     maps_.Begin(dex);
@@ -61,8 +61,6 @@ class DexClassReader {
   void Read();
 
  private:
-  using TAttribute_Info = TJavaClassFile::TAttribute_Info;
-  using TMethod_Info = TJavaClassFile::TMethod_Info;
 
   // A pool entry waiting to be laid out: a Utf8 text (bytes of the file or of `texts_`) or a Class.
   struct PendingEntry {
@@ -100,7 +98,7 @@ class DexClassReader {
 
   const DexFile& dex_;
   const uint32_t classIndex_;
-  TJavaClassFile::TClassFile& model_;
+  TClassFile& model_;
   ClassReadScratch::DexMaps& maps_;
   std::vector<PendingEntry> pool_{PendingEntry{}};  // index 0 is never used
   std::string texts_;                               // texts made here, such as method descriptors
@@ -115,7 +113,7 @@ uint16_t DexClassReader::AddEntry(const PendingEntry& entry) {
               std::to_string(kLargestPool - 1) + " constant-pool entries");
   if (entry.length > 0xFFFF)
     dex_.Fail("class " + dex_.ClassName(classIndex_) + " uses a text longer than a class file can hold");
-  dex_.Spend(sizeof(TJavaClassFile::TCp_Info) + entry.length);
+  dex_.Spend(sizeof(TCp_Info) + entry.length);
   pool_.push_back(entry);
   return static_cast<uint16_t>(pool_.size() - 1);
 }
@@ -379,7 +377,7 @@ void DexClassReader::AddMethodAttributes(TMethod_Info& method, uint32_t methodId
     attribute.parameters_count = static_cast<uint8_t>(count);
     attribute.parameters.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-      TJavaClassFile::TAttribute_Info_MethodParameter& row = attribute.parameters.emplace_back();
+      TAttribute_Info_MethodParameter& row = attribute.parameters.emplace_back();
       const uint32_t name = found->parameterNames[i];
       row.name_index = name == kNoIndex ? 0 : Utf8OfString(name);
       if (i < found->parameterFlags.size())
@@ -402,8 +400,8 @@ void DexClassReader::AddParameterNames(TMethod_Info& method, uint32_t protoIdx, 
   ParameterTypes(protoIdx, types_);
   const size_t count = std::min<size_t>(named, types_.size());
 
-  TJavaClassFile::TMethod_Attribute_Info_code_attributes_table table;
-  size_t slot = (method.Access_Flags & TJavaClassFile::ACC_STATIC) ? 0 : 1;
+  TMethod_Attribute_Info_code_attributes_table table;
+  size_t slot = (method.Access_Flags & ACC_STATIC) ? 0 : 1;
   for (size_t i = 0; i < count; ++i) {
     const uint32_t nameIdx = dex_.Uleb128(at);  // plus one
     const uint32_t type = types_[i];
@@ -412,8 +410,8 @@ void DexClassReader::AddParameterNames(TMethod_Info& method, uint32_t protoIdx, 
     slot += (descriptor == "J" || descriptor == "D") ? 2 : 1;
     if (nameIdx == 0) continue;
     if (parameterSlot > 0xFFFF) break;
-    dex_.Spend(sizeof(TJavaClassFile::TAttribute_Info_LocalVariableTable));
-    TJavaClassFile::TAttribute_Info_LocalVariableTable& row = table.LocalVariableTables.emplace_back();
+    dex_.Spend(sizeof(TAttribute_Info_LocalVariableTable));
+    TAttribute_Info_LocalVariableTable& row = table.LocalVariableTables.emplace_back();
     row.Name_Index = Utf8OfString(nameIdx - 1);
     row.Descriptor_Index = Utf8OfString(dex_.TypeDescriptorIdx(type));
     row.Index = static_cast<uint16_t>(parameterSlot);
@@ -432,7 +430,7 @@ void DexClassReader::AddParameterNames(TMethod_Info& method, uint32_t protoIdx, 
 // into the model's one block, as the class-file parser does.
 void DexClassReader::LayOutPool() {
   model_.ConstantPoolCount = static_cast<uint16_t>(pool_.size());
-  model_.ConstantPool.assign(pool_.size(), TJavaClassFile::TCp_Info{});
+  model_.ConstantPool.assign(pool_.size(), TCp_Info{});
   size_t longTotal = 0;
   for (const PendingEntry& entry : pool_) {
     if (entry.tag == kTagUtf8 && 2 + entry.length > TByteArray::kInlineCapacity)
@@ -441,7 +439,7 @@ void DexClassReader::LayOutPool() {
   uint8_t* next = longTotal > 0 ? model_.LongPoolBodies.Allocate(longTotal) : nullptr;
   for (size_t i = 1; i < pool_.size(); ++i) {
     const PendingEntry& entry = pool_[i];
-    TJavaClassFile::TCp_Info& slot = model_.ConstantPool[i];
+    TCp_Info& slot = model_.ConstantPool[i];
     slot.Tag = entry.tag;
     if (entry.tag == kTagClass) {
       slot.Info.resize(2);
@@ -466,19 +464,10 @@ void DexClassReader::LayOutPool() {
 
 }  // namespace
 
-bool TJavaClassFile::LoadDexClass(const DexFile& dex, uint32_t classIndex) {
-  ClassReadScratch scratch;
-  return LoadDexClass(dex, classIndex, scratch);
-}
-
-bool TJavaClassFile::LoadDexClass(const DexFile& dex, uint32_t classIndex, ClassReadScratch& scratch) {
-  ClearResults();
-  FFileName = dex.Name() + "!" + dex.ClassName(classIndex) + ".class";
-  FBaseDir.clear();
-  FIsLastNotAClass = false;
-  FLastClassVersion = "dex " + dex.Version();
-  DexClassReader(dex, classIndex, FClassFile, scratch.ForDex()).Read();
-  return true;
+void ReadDexClass(const DexFile& dex, uint32_t classIndex, TClassFile& model, ClassReadScratch& scratch) {
+  model = TClassFile{};
+  model.SourceName = dex.Name() + "!" + dex.ClassName(classIndex) + ".class";
+  DexClassReader(dex, classIndex, model, scratch.ForDex()).Read();
 }
 
 }  // namespace brastok

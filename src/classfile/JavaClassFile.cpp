@@ -1,18 +1,28 @@
 #include "classfile/JavaClassFile.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "base/Platform.h"
 #include "base/Text.h"
-#include "classfile/ClassFileParser.h"
-#include "classfile/BigEndianReader.h"
+#include "classfile/ClassReading.h"
 
 namespace brastok {
 
 namespace {
 
-constexpr uint32_t kClassFileMagic = 0xCAFEBABE;
-constexpr uint8_t kTagUtf8 = 1;
+// The path of a class file relative to the folder it was found in, "\\" as "/": what names a class
+// whose pool names none. A file outside that folder, or with none given, keeps its path.
+std::string SourceNameBelow(const std::string& fileName, const std::string& baseDir) {
+  namespace fs = std::filesystem;
+  std::string relative = fileName;
+  if (!baseDir.empty()) {
+    const fs::path rel =
+        PathFromUtf8(fileName).lexically_normal().lexically_relative(PathFromUtf8(baseDir).lexically_normal());
+    if (!rel.empty()) relative = Utf8FromPath(rel);
+  }
+  return ReplaceAll(relative, '\\', '/');
+}
 
 }  // namespace
 
@@ -24,8 +34,6 @@ void TJavaClassFile::ClearResults() {
   FLastJavaClassName.clear();
   FLastClassName.clear();
   FLastUsedUnits.clear();
-  FLastClassVersion.clear();
-  FUnknownPoolTagCount = 0;
   FClassFile = TClassFile{};
 }
 
@@ -52,15 +60,21 @@ bool TJavaClassFile::LoadData(std::string_view data, const std::string& AFileNam
 bool TJavaClassFile::LoadData(std::string_view data, const std::string& AFileName, const std::string& BaseDir,
                               ClassReadScratch& scratch) {
   ClearResults();
-  FFileName = AFileName;
-  FBaseDir = BaseDir;
-
-  BigEndianReader reader(data);
-  FClassFile.Magic = reader.ReadCardinal();
-  if (FClassFile.Magic != kClassFileMagic) return false;
-
+  // A file that passes the magic number is a class file, also when it turns out truncated.
   FIsLastNotAClass = false;
-  ClassFileParser(*this, reader, scratch.ForParsing()).ParseAfterMagic();
+  FIsLastNotAClass = !ReadClassFile(data, SourceNameBelow(AFileName, BaseDir), FClassFile, scratch);
+  return !FIsLastNotAClass;
+}
+
+bool TJavaClassFile::LoadDexClass(const DexFile& dex, uint32_t classIndex) {
+  ClassReadScratch scratch;
+  return LoadDexClass(dex, classIndex, scratch);
+}
+
+bool TJavaClassFile::LoadDexClass(const DexFile& dex, uint32_t classIndex, ClassReadScratch& scratch) {
+  ClearResults();
+  FIsLastNotAClass = false;
+  ReadDexClass(dex, classIndex, FClassFile, scratch);
   return true;
 }
 
@@ -77,54 +91,6 @@ bool TJavaClassFile::IsClassAccessible(uint16_t accessFlags, std::string_view in
   if (!IsClassAccessible(accessFlags)) return false;
   const std::string_view simpleName = internalName.substr(internalName.rfind('/') + 1);  // npos + 1 == 0
   return IsIdentifierText(ReplaceAll(simpleName, '$', '_'));
-}
-
-std::string TJavaClassFile::ClassVersionString(uint16_t Major, uint16_t Minor) {
-  const char* prefix;
-  if (Major <= 45) {
-    prefix = Minor <= 3 ? "1.0." : "1.1.";
-  } else {
-    switch (Major) {
-      case 46:
-        prefix = "1.2.";
-        break;
-      case 47:
-        prefix = "1.3.";
-        break;
-      case 48:
-        prefix = "1.4.";
-        break;
-      case 49:
-        prefix = "1.5.";
-        break;
-      case 50:
-        prefix = "1.6.";
-        break;
-      case 51:
-        prefix = "1.7.";
-        break;
-      default:
-        prefix = "1.x.";
-        break;
-    }
-  }
-  return prefix + std::to_string(Minor);
-}
-
-const TJavaClassFile::TCp_Info& TJavaClassFile::PoolEntry(uint32_t index) const {
-  static const TCp_Info kEmpty{};
-  return index < FClassFile.ConstantPool.size() ? FClassFile.ConstantPool[index] : kEmpty;
-}
-
-bool TJavaClassFile::IsUtf8EntryNamed(uint32_t index, std::string_view name) const {
-  const TCp_Info& entry = PoolEntry(index);
-  if (entry.Tag != kTagUtf8 || entry.Info.size() < 2 + name.size()) return false;
-  uint16_t length;
-  std::memcpy(&length, entry.Info.data(), 2);
-  if (length != name.size()) return false;
-  // A byte outside ASCII decodes to a character that matches no ASCII name, so the raw bytes tell.
-  return SameTextAscii(std::string_view(reinterpret_cast<const char*>(entry.Info.data() + 2), name.size()),
-                       name);
 }
 
 }  // namespace brastok

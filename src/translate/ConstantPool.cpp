@@ -14,14 +14,14 @@ namespace {
 constexpr uint8_t kTagUtf8 = 1;
 constexpr uint8_t kTagClass = 7;
 
-uint16_t InfoWord(const TJavaClassFile::TCp_Info& entry, size_t offset) {
+uint16_t InfoWord(const TCp_Info& entry, size_t offset) {
   uint16_t value = 0;
   if (entry.Info.size() >= offset + 2) std::memcpy(&value, entry.Info.data() + offset, 2);
   return value;
 }
 
 // The bytes of a Utf8 entry's text: as many as its length word says and its body holds.
-size_t Utf8ByteCount(const TJavaClassFile::TCp_Info& entry) {
+size_t Utf8ByteCount(const TCp_Info& entry) {
   const size_t length = InfoWord(entry, 0);
   if (entry.Info.size() < 2 + length) return entry.Info.size() < 2 ? 0 : entry.Info.size() - 2;
   return length;
@@ -47,14 +47,14 @@ std::string_view TJavaClassFile::Utf8EntryView(const TCp_Info& entry, std::strin
   return std::string_view(reinterpret_cast<const char*>(bytes), length);
 }
 
-std::string TJavaClassFile::GetUtf8Text(uint32_t index) const { return DecodeUtf8Entry(PoolEntry(index)); }
+std::string TJavaClassFile::GetUtf8Text(uint32_t index) const { return DecodeUtf8Entry(FClassFile.PoolEntry(index)); }
 
 std::string TJavaClassFile::GetConstantName(uint32_t index) const {
-  const TCp_Info& entry = PoolEntry(index);
+  const TCp_Info& entry = FClassFile.PoolEntry(index);
   if (entry.Tag == kTagClass) {
     // One step only: a Class entry that leads to another Class entry gives nothing.
     return DecodeUtf8Entry(
-        PoolEntry(uint32_t{InfoWord(entry, 0)} + static_cast<uint32_t>(FUnknownPoolTagCount)));
+        FClassFile.PoolEntry(uint32_t{InfoWord(entry, 0)} + static_cast<uint32_t>(FClassFile.UnknownPoolTagCount)));
   }
   return DecodeUtf8Entry(entry);
 }

@@ -18,8 +18,8 @@ constexpr uint16_t kLowAccessBits = 0x000F;  // public, private, protected, stat
 
 template <class Member>
 void PrepareMember(const TJavaClassFile& converter, Member& member) {
-  member.Name = TJavaClassFile::MemberNameFromEntry(converter.PoolEntry(member.Name_Index));
-  member.Descriptor = TJavaClassFile::DecodeUtf8Entry(converter.PoolEntry(member.Descriptor_Index));
+  member.Name = TJavaClassFile::MemberNameFromEntry(converter.ClassFile().PoolEntry(member.Name_Index));
+  member.Descriptor = TJavaClassFile::DecodeUtf8Entry(converter.ClassFile().PoolEntry(member.Descriptor_Index));
   member.Name_Pascal = TJavaClassFile::EscapeMemberName(member.Name);
   // "Class_" for a visible member, then the name without "<" and ">".
   member.Name_C.assign(converter.IsItemVisible(member.Access_Flags) ? "Class_" : "");
@@ -99,7 +99,7 @@ bool TJavaClassFile::IsInstanceItemVisible(uint16_t accessFlags) const {
 
 bool TJavaClassFile::IsDeprecated(const TMethod_Info& method) const {
   for (const TAttribute_Info& attribute : method.Attributes) {
-    if (IsUtf8EntryNamed(attribute.Attribute_Name_Index, "Deprecated")) return true;
+    if (FClassFile.IsUtf8EntryNamed(attribute.Attribute_Name_Index, "Deprecated")) return true;
   }
   return false;
 }
@@ -117,28 +117,28 @@ std::string ParameterNameFromFile(const std::string& fileName, const std::string
 // The rows of the method's first MethodParameters attribute when it has one row per parameter,
 // else null. Compilers write this attribute for methods without code too (abstract and interface
 // methods), which have no local-variable table to name their parameters.
-const TTable<TJavaClassFile::TAttribute_Info_MethodParameter>* MethodParameterRows(
-    const TJavaClassFile& converter, const TJavaClassFile::TMethod_Info& method, size_t count) {
-  for (const TJavaClassFile::TAttribute_Info& attribute : method.Attributes) {
-    if (!converter.IsUtf8EntryNamed(attribute.Attribute_Name_Index, "MethodParameters")) continue;
+const TTable<TAttribute_Info_MethodParameter>* MethodParameterRows(
+    const TJavaClassFile& converter, const TMethod_Info& method, size_t count) {
+  for (const TAttribute_Info& attribute : method.Attributes) {
+    if (!converter.ClassFile().IsUtf8EntryNamed(attribute.Attribute_Name_Index, "MethodParameters")) continue;
     const bool oneRowEach = attribute.parameters_count == count && attribute.parameters.size() == count;
     return oneRowEach ? &attribute.parameters : nullptr;
   }
   return nullptr;
 }
 
-using LocalRow = TJavaClassFile::TAttribute_Info_LocalVariableTable;
+using LocalRow = TAttribute_Info_LocalVariableTable;
 
 // Calls visit(row, table) for the first row of each LocalVariableTable that names a slot below
 // `slotLimit`, tables in order.
 template <class Visit>
-void ForEachFirstLocalRow(const TJavaClassFile& converter, const TJavaClassFile::TMethod_Info& method,
+void ForEachFirstLocalRow(const TJavaClassFile& converter, const TMethod_Info& method,
                           size_t slotLimit, std::vector<int>& tableOfLastRow, Visit visit) {
   tableOfLastRow.assign(slotLimit, -1);
   int table = 0;
-  for (const TJavaClassFile::TAttribute_Info& attribute : method.Attributes) {
+  for (const TAttribute_Info& attribute : method.Attributes) {
     for (const auto& inner : attribute.code_attributes) {
-      if (!converter.IsUtf8EntryNamed(inner.code_attribute_name_index, "LocalVariableTable")) continue;
+      if (!converter.ClassFile().IsUtf8EntryNamed(inner.code_attribute_name_index, "LocalVariableTable")) continue;
       for (const LocalRow& row : inner.LocalVariableTables) {
         if (row.Index >= slotLimit || tableOfLastRow[row.Index] == table) continue;
         tableOfLastRow[row.Index] = table;
@@ -152,7 +152,7 @@ void ForEachFirstLocalRow(const TJavaClassFile& converter, const TJavaClassFile:
 // Groups the rows of ForEachFirstLocalRow by slot (rows of slot s: rows[rowStart[s] .. rowStart[s + 1])),
 // keeping table order inside each slot. Two passes over the tables, so that no slot needs a list of
 // its own.
-void GroupLocalRowsBySlot(const TJavaClassFile& converter, const TJavaClassFile::TMethod_Info& method,
+void GroupLocalRowsBySlot(const TJavaClassFile& converter, const TMethod_Info& method,
                           size_t slotLimit, ParameterListScratch& scratch) {
   scratch.rowStart.assign(slotLimit + 1, 0);
   ForEachFirstLocalRow(converter, method, slotLimit, scratch.tableOfLastRow,
@@ -191,7 +191,7 @@ std::string TJavaClassFile::BuildParameterList(const TMethod_Info& method,
 void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeCache& types,
                                          ParameterListScratch& scratch, std::string& out) const {
   const std::string_view descriptor =
-      Utf8EntryView(PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
+      Utf8EntryView(FClassFile.PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
   const size_t count = ParameterDescriptorsInto(ParameterPartView(descriptor), scratch.descriptors);
   if (count == 0) return;
 
@@ -226,7 +226,7 @@ void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeC
       const LocalRow* row = scratch.rows[r];
       if (r + 1 == last) name = ParameterNameFromFile(GetUtf8Text(row->Name_Index), defaultName);
       if (IsBlank(*type))
-        type = &types.Type(Utf8EntryView(PoolEntry(row->Descriptor_Index), scratch.localDescriptor));
+        type = &types.Type(Utf8EntryView(FClassFile.PoolEntry(row->Descriptor_Index), scratch.localDescriptor));
     }
     if (first == last) {
       if (!parameterRowsSought) {

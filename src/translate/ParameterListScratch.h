@@ -14,7 +14,7 @@
 namespace brastok {
 
 struct ParameterListScratch {
-  using LocalRow = TJavaClassFile::TAttribute_Info_LocalVariableTable;
+  using LocalRow = TAttribute_Info_LocalVariableTable;
 
   std::string methodDescriptor;          // decoded, when not ASCII
   std::string localDescriptor;           // decoded, when not ASCII

@@ -143,7 +143,7 @@ std::string_view ParameterPartView(std::string_view descriptor) {
 
 std::string ParameterPart(std::string_view descriptor) { return std::string(ParameterPartView(descriptor)); }
 
-std::string EntryParameterPart(const TJavaClassFile::TCp_Info& entry) {
+std::string EntryParameterPart(const TCp_Info& entry) {
   return ParameterPart(TJavaClassFile::DecodeUtf8Entry(entry));
 }
 

@@ -35,7 +35,7 @@ std::string_view TypeOrPointer(std::string_view type);
 // The text between the parentheses of a method descriptor.
 std::string ParameterPart(std::string_view descriptor);
 std::string_view ParameterPartView(std::string_view descriptor);
-std::string EntryParameterPart(const TJavaClassFile::TCp_Info& entry);
+std::string EntryParameterPart(const TCp_Info& entry);
 int CountParameters(std::string_view parameterPart);
 // The descriptor of parameter n in a reduced form: X, "L" + class name, "[" + X or "[L" + class name;
 // empty when n is not below the parameter count.

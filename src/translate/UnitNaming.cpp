@@ -1,9 +1,6 @@
 // Class and unit names of a converted class.
 #include "translate/UnitNaming.h"
 
-#include <filesystem>
-
-#include "base/Platform.h"
 #include "base/Text.h"
 #include "classfile/JavaClassFile.h"
 #include "translate/ReservedWords.h"
@@ -12,20 +9,13 @@ namespace brastok {
 
 namespace {
 
-// The class file's path relative to the base directory, without extension, "\" as "/":
-// com/example/Foo.class below the base gives com/example/Foo.
-std::string ClassNameFromPath(const std::string& fileName, const std::string& baseDir) {
-  namespace fs = std::filesystem;
-  std::string relative = fileName;
-  if (!baseDir.empty()) {
-    const fs::path rel = PathFromUtf8(fileName).lexically_normal().lexically_relative(
-        PathFromUtf8(baseDir).lexically_normal());
-    if (!rel.empty()) relative = Utf8FromPath(rel);
-  }
-  const size_t nameStart = relative.find_last_of("/\\") + 1;  // npos + 1 == 0
-  const size_t dot = relative.rfind('.');
-  if (dot != std::string::npos && dot >= nameStart) relative.erase(dot);
-  return ReplaceAll(relative, '\\', '/');
+// The name the class came under without its extension, "\\" as "/": com/example/Foo.class gives
+// com/example/Foo.
+std::string ClassNameFromSourceName(std::string name) {
+  const size_t nameStart = name.find_last_of("/\\") + 1;  // npos + 1 == 0
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot >= nameStart) name.erase(dot);
+  return ReplaceAll(name, '\\', '/');
 }
 
 }  // namespace
@@ -57,7 +47,7 @@ bool IsValidUnitName(std::string_view name) {
 
 std::string TJavaClassFile::MakeClassName() const {
   std::string className = GetThisClassName();
-  if (IsBlank(className)) className = ClassNameFromPath(FFileName, FBaseDir);
+  if (IsBlank(className)) className = ClassNameFromSourceName(FClassFile.SourceName);
   return className;
 }
 

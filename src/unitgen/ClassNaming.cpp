@@ -56,7 +56,7 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOp
     e->FThisClass_Signature = e->FThisClass;
     e->FJavaClass = TJavaClassFile::SimpleClassName(e->FThisClass);
     e->FJavaClass_Str = ReplaceAll(e->FJavaClass, '$', '_');
-    const bool isInterface = (e->FClassFile.AccessFlags & TJavaClassFile::ACC_INTERFACE) != 0;
+    const bool isInterface = (e->FClassFile.AccessFlags & ACC_INTERFACE) != 0;
     const bool jiPrefixed = isInterface && options.IsJavaInstanceJI;
     const bool suffixed =
         options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(e->FJavaClass_Str, jiPrefixed, taken);
@@ -276,11 +276,11 @@ std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const TJavaCl
       const std::string superClass = e->GetSuperClassName();
       if (!superClass.empty()) add("L" + superClass);
     }
-    for (const TJavaClassFile::TField_Info& field : e->ClassFile().Fields) {
+    for (const TField_Info& field : e->ClassFile().Fields) {
       if (!e->IsItemVisible(field.Access_Flags) || field.Name.empty()) continue;
       if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
     }
-    for (const TJavaClassFile::TMethod_Info& method : e->ClassFile().Methods) {
+    for (const TMethod_Info& method : e->ClassFile().Methods) {
       if (!e->IsItemVisible(method.Access_Flags) || method.Name.empty()) continue;
       if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
       add(ReturnDescriptorView(method.Descriptor));

@@ -106,7 +106,7 @@ constexpr size_t kClassesWorthAThread = 256;
 // An upper estimate of an external class's lines.
 constexpr size_t kPerExternalClass = 768;
 
-bool IsConstructor(const TJavaClassFile::TMethod_Info& method) {
+bool IsConstructor(const TMethod_Info& method) {
   return SameTextAscii(method.Name_Pascal, "<init>");
 }
 
@@ -235,13 +235,13 @@ class UnitWriter {
   void ExternalClassBlock(const ExternalClass& external);
   void InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase);
   // Writes the method's line unless the interface already declares what Pascal would take for it.
-  void MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method, const char* head,
+  void MethodLine(const TJavaClassFile& e, const TMethod_Info& method, const char* head,
                   std::string_view name, std::string_view result);
   // Takes an accessor's or a property's identifier; when an earlier declaration has it, writes the
   // comment that stands for the left-out one instead and returns false.
   bool TakeFieldName(const std::string& identifier, InterfaceNames::Kind kind);
   // The Pascal type of a field; "Pointer" when the descriptor gives none.
-  std::string_view FieldType(const TJavaClassFile::TField_Info& field);
+  std::string_view FieldType(const TField_Info& field);
   // The GUID line of one of the class's interfaces: name-based with IsStableGUIDs, else random.
   void GuidLine(std::string_view javaName, GuidRole role);
   void DescriptorComment(std::string_view prefix, std::string_view descriptor, std::string_view suffix);
@@ -426,7 +426,7 @@ void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
                                   const std::string& defaultBase) {
   // A Java interface's super class is java/lang/Object, so it keeps the default bases.
   const bool superIsObject = SameTextAscii(e.FSuperClass_Signature, "java/lang/Object");
-  const bool isInterface = (e.ClassFile().AccessFlags & TJavaClassFile::ACC_INTERFACE) != 0;
+  const bool isInterface = (e.ClassFile().AccessFlags & ACC_INTERFACE) != 0;
   const bool useSuper = options_.IsUsesSuperClass && (!isInterface || !superIsObject);
   std::string line = "  J" + e.FJavaClass_Str + suffix + " = interface(" +
                      (useSuper ? e.FSuperClass_Unit + "J" + e.FSuperClass_Str + suffix : defaultBase) + ")";
@@ -438,7 +438,7 @@ void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
 }
 
 // One method line: head, name, parameter list, result type when there is one, then the marks.
-void UnitWriter::MethodLine(const TJavaClassFile& e, const TJavaClassFile::TMethod_Info& method,
+void UnitWriter::MethodLine(const TJavaClassFile& e, const TMethod_Info& method,
                             const char* head, std::string_view name, std::string_view result) {
   parameters_.clear();
   e.AppendParameterList(method, types_, parameterScratch_, parameters_);
@@ -463,7 +463,7 @@ bool UnitWriter::TakeFieldName(const std::string& identifier, InterfaceNames::Ki
   return false;
 }
 
-std::string_view UnitWriter::FieldType(const TJavaClassFile::TField_Info& field) {
+std::string_view UnitWriter::FieldType(const TField_Info& field) {
   return TypeOrPointer(types_.ResultType(field.Descriptor));  // a view into the cache, which keeps it
 }
 
@@ -474,7 +474,7 @@ void UnitWriter::DescriptorComment(std::string_view prefix, std::string_view des
 }
 
 void UnitWriter::ClassBlock(const TJavaClassFile& e) {
-  const TJavaClassFile::TClassFile& cf = e.ClassFile();
+  const TClassFile& cf = e.ClassFile();
   const std::string constructorResult = "J" + e.FJavaClass_Str;
 
   InterfaceHeading(e, "Class", e.FObjectClassClassName);

@@ -19,7 +19,7 @@ namespace {
 using testing::Bytes;
 using testing::ClassFileBuilder;
 using testing::ModelDump;
-using Attribute = TJavaClassFile::TAttribute_Info;
+using Attribute = TAttribute_Info;
 
 std::unique_ptr<TJavaClassFile> Parse(const std::string& data) {
   auto converter = std::make_unique<TJavaClassFile>();
@@ -360,8 +360,8 @@ std::string Value(uint16_t name, char tag, std::initializer_list<uint32_t> words
   return Words({name}) + ElementValue(tag, words);
 }
 
-using Pair = TJavaClassFile::TAttribute_Info_Annotation_annotation_element_value_pair;
-using Annotation = TJavaClassFile::TAttribute_Info_Annotation_annotation;
+using Pair = TAttribute_Info_Annotation_annotation_element_value_pair;
+using Annotation = TAttribute_Info_Annotation_annotation;
 
 // Element-value pairs as the model should hold them.
 Pair PairOf(uint16_t name, char tag) {
@@ -466,11 +466,11 @@ TEST(AttributeDecoding, JavacAnnotations) {
   converter.SetMultiMode(true);
   converter.Convert(testing::CompiledClass("classes-17", "fixtures/classfile/Annotated"), "", "");
   const auto& cf = converter.ClassFile();
-  const TJavaClassFile::TMethod_Info* marked = nullptr;
+  const TMethod_Info* marked = nullptr;
   for (const auto& m : cf.Methods)
     if (converter.GetUtf8Text(m.Name_Index) == "marked") marked = &m;
   ASSERT_NE(marked, nullptr);
-  const TJavaClassFile::TAttribute_Info_Annotation* table = nullptr;
+  const TAttribute_Info_Annotation* table = nullptr;
   for (const auto& a : marked->Attributes)
     if (converter.GetUtf8Text(a.Attribute_Name_Index) == "RuntimeVisibleAnnotations")
       table = &a.RuntimeVisibleAnnotations;

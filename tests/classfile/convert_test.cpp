@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "classfile/ClassReading.h"
 #include "classfile/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
@@ -42,9 +43,9 @@ TEST(Convert, FreshConverterDefaults) {
   EXPECT_FALSE(converter.RenameDuplicateClassNameTo_NNN());
   EXPECT_TRUE(converter.IniFileName().empty());
   EXPECT_FALSE(converter.IsLastNotAClass());
-  EXPECT_EQ(converter.UnknownPoolTagCount(), 0);
+  EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 0);
   ExpectNoResults(converter);
-  EXPECT_TRUE(converter.LastClassVersion().empty());
+  EXPECT_TRUE((converter.ClassFile().Major == 0));
   EXPECT_EQ(converter.ClassFile().Magic, 0u);
 }
 
@@ -70,7 +71,7 @@ TEST(Convert, FilesThatAreNotClassFiles) {
     EXPECT_EQ(result, "");
     EXPECT_TRUE(converter.IsLastNotAClass());
     EXPECT_EQ(converter.ClassFile().Magic, c.magic);
-    EXPECT_TRUE(converter.LastClassVersion().empty());
+    EXPECT_TRUE((converter.ClassFile().Major == 0));
     EXPECT_TRUE(converter.ClassFile().ConstantPool.empty());
     ExpectNoResults(converter);
   }
@@ -94,7 +95,7 @@ TEST(Convert, FileThatCannotBeReadThrowsNamingItAndTheConverterStaysUsable) {
     // The results of the earlier file are gone.
     EXPECT_TRUE(converter.IsLastNotAClass());
     ExpectNoResults(converter);
-    EXPECT_TRUE(converter.LastClassVersion().empty());
+    EXPECT_TRUE((converter.ClassFile().Major == 0));
     EXPECT_TRUE(converter.ClassFile().ConstantPool.empty());
 
     converter.SetMultiMode(false);
@@ -140,7 +141,7 @@ TEST(Convert, ClassAccessFilter) {
       converter.SetMultiMode(multiMode);
       const std::string result = converter.ConvertData(b.Build(), "com/example/Foo.class", "");
       EXPECT_FALSE(converter.IsLastNotAClass());
-      EXPECT_EQ(converter.LastClassVersion(), "1.x.0");
+      EXPECT_EQ(ClassVersionString(converter.ClassFile().Major, converter.ClassFile().Minor), "1.x.0");
       EXPECT_EQ(converter.ClassFile().AccessFlags, c.flags);
       EXPECT_EQ(converter.IsClassAccessible(c.flags), c.converted);
       if (c.converted) {
@@ -235,14 +236,14 @@ TEST(Convert, EachConvertStartsFromAnEmptyModel) {
   TJavaClassFile converter;
   converter.SetMultiMode(true);
   EXPECT_EQ(converter.ConvertData(odd.str(), "A.class", ""), "MultiMode");
-  EXPECT_EQ(converter.UnknownPoolTagCount(), 1);
-  EXPECT_EQ(converter.LastClassVersion(), "1.6.0");
+  EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 1);
+  EXPECT_EQ(ClassVersionString(converter.ClassFile().Major, converter.ClassFile().Minor), "1.6.0");
   EXPECT_EQ(converter.LastClassName(), "A");
 
   EXPECT_EQ(converter.ConvertData("plain text", "B.class", ""), "");
   EXPECT_TRUE(converter.IsLastNotAClass());
-  EXPECT_EQ(converter.UnknownPoolTagCount(), 0);
-  EXPECT_TRUE(converter.LastClassVersion().empty());
+  EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 0);
+  EXPECT_TRUE((converter.ClassFile().Major == 0));
   ExpectNoResults(converter);
   const auto& cf = converter.ClassFile();
   EXPECT_EQ(cf.ConstantPoolCount, 0);
@@ -261,10 +262,10 @@ TEST(Convert, ModuleDescriptorIsNoClassToDeclare) {
     converter.SetMultiMode(multiMode);
     EXPECT_EQ(converter.Convert(file, dir.Path(), ""), "");
     EXPECT_FALSE(converter.IsLastNotAClass());
-    EXPECT_EQ(converter.UnknownPoolTagCount(), 0) << "module and package entries are read as such";
+    EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 0) << "module and package entries are read as such";
     ExpectNoResults(converter);
     const auto& cf = converter.ClassFile();
-    EXPECT_EQ(cf.AccessFlags & TJavaClassFile::ACC_MODULE, TJavaClassFile::ACC_MODULE);
+    EXPECT_EQ(cf.AccessFlags & ACC_MODULE, ACC_MODULE);
 
     bool moduleNamed = false, langPackage = false;
     for (const auto& entry : cf.ConstantPool) {

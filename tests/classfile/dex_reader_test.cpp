@@ -127,7 +127,7 @@ std::vector<Class> Dexdump(const std::string& file) {
 // ---- What the reader lays into the model --------------------------------------------------------
 
 std::vector<std::string> ParameterRows(const TJavaClassFile& converter,
-                                       const TJavaClassFile::TMethod_Info& method) {
+                                       const TMethod_Info& method) {
   std::vector<std::string> rows;
   for (const auto& attribute : method.Attributes) {
     for (const auto& table : attribute.code_attributes) {
@@ -142,7 +142,7 @@ std::vector<std::string> ParameterRows(const TJavaClassFile& converter,
 Class ReadClass(const DexFile& dex, uint32_t index) {
   TJavaClassFile converter;
   EXPECT_TRUE(converter.LoadDexClass(dex, index));
-  const TJavaClassFile::TClassFile& model = converter.ClassFile();
+  const TClassFile& model = converter.ClassFile();
   Class c;
   c.descriptor = "L" + converter.GetClassNameAt(model.ThisClass) + ";";
   c.super = model.SuperClass == 0 ? "" : "L" + converter.GetClassNameAt(model.SuperClass) + ";";
@@ -214,7 +214,7 @@ TEST(DexReader, KeepsDeprecationAndMethodParameters) {
     for (const auto& method : converter.ClassFile().Methods) {
       if (converter.IsDeprecated(method)) ++deprecated;
       for (const auto& attribute : method.Attributes) {
-        if (converter.IsUtf8EntryNamed(attribute.Attribute_Name_Index, "MethodParameters") &&
+        if (converter.ClassFile().IsUtf8EntryNamed(attribute.Attribute_Name_Index, "MethodParameters") &&
             !attribute.parameters.empty() && attribute.parameters[0].name_index != 0)
           ++withParameterNames;
       }

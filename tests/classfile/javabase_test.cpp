@@ -47,16 +47,16 @@ std::vector<ClassBytes> ReadJavaBaseClasses() {
 // and every name index must lead to a Utf8 entry: a parse that lost its place would read names
 // from the wrong bytes.
 std::string ParseProblem(const J& c, const std::string& expectedName) {
-  const J::TClassFile& cf = c.ClassFile();
+  const TClassFile& cf = c.ClassFile();
   if (c.IsLastNotAClass()) return "not a class";
-  if (c.UnknownPoolTagCount() != 0) return "unrecognised pool tag";
+  if (c.ClassFile().UnknownPoolTagCount != 0) return "unrecognised pool tag";
   if (c.GetThisClassName() != expectedName) return "this class is " + c.GetThisClassName();
   if (cf.ConstantPool.size() != cf.ConstantPoolCount || cf.Interfaces.size() != cf.InterfacesCount ||
       cf.Fields.size() != cf.FieldsCount || cf.Methods.size() != cf.MethodsCount ||
       cf.Attributes.size() != cf.AttributesCount)
     return "incomplete class tables";
   auto named = [&](uint16_t index) { return !c.GetUtf8Text(index).empty(); };
-  auto attribute = [&](const J::TAttribute_Info& a) -> std::string {
+  auto attribute = [&](const TAttribute_Info& a) -> std::string {
     if (!named(a.Attribute_Name_Index)) return "attribute name";
     if (a.code_attributes.size() != a.code_attributes_count ||
         a.Exception_tables.size() != a.Exception_Table_Length)

@@ -216,20 +216,20 @@ struct Layout {
 // ---- Checks -----------------------------------------------------------------------------------------
 
 // The first table of the model that holds more rows than its count claims, or empty.
-std::string RowsBeyondCounts(const J::TClassFile& cf) {
+std::string RowsBeyondCounts(const TClassFile& cf) {
   auto over = [](size_t stored, uint32_t count) { return stored > count; };
   if (cf.ConstantPool.size() != cf.ConstantPoolCount) return "constant pool";
   if (over(cf.Interfaces.size(), cf.InterfacesCount)) return "interfaces";
   if (over(cf.Fields.size(), cf.FieldsCount)) return "fields";
   if (over(cf.Methods.size(), cf.MethodsCount)) return "methods";
   if (over(cf.Attributes.size(), cf.AttributesCount)) return "class attributes";
-  auto annotations = [&](const J::TAttribute_Info_Annotation& t) {
+  auto annotations = [&](const TAttribute_Info_Annotation& t) {
     if (over(t.annotations.size(), t.num_annotations)) return false;
     for (const auto& a : t.annotations)
       if (over(a.element_value_pairs.size(), a.num_element_value_pairs)) return false;
     return true;
   };
-  auto attribute = [&](const J::TAttribute_Info& a) -> std::string {
+  auto attribute = [&](const TAttribute_Info& a) -> std::string {
     if (over(a.Exception_tables.size(), a.Exception_Table_Length)) return "exception table";
     if (over(a.code_attributes.size(), a.code_attributes_count)) return "code attributes";
     if (over(a.exception_index_table.size(), a.number_of_exceptions)) return "exceptions";
@@ -288,7 +288,7 @@ void CheckPrefix(const std::string& data, const Layout& layout, int64_t n, std::
     return;
   }
   if (cut.IsLastNotAClass()) return fail("IsLastNotAClass");
-  if (cut.LastClassVersion().empty() != (n < 10)) return fail("version text");
+  if ((cut.ClassFile().Major == 0) != (n < 10)) return fail("version text");
   const OutlineItem* item = layout.CutItem(n);
   if (item == nullptr) return fail("the walk found no item of the outline at the cut");
   if (message != TruncationMessage(*item, n)) return fail("message [" + message + "]");
@@ -579,7 +579,7 @@ TEST(CorruptedClassFile, ChosenNumbersChanged) {
           } else if (c.outcome == Outcome::kTruncated) {
             EXPECT_EQ(truncation.rfind("class file truncated: ", 0), 0u);
           }
-          const J::TClassFile& cf = converter.ClassFile();
+          const TClassFile& cf = converter.ClassFile();
           EXPECT_FALSE(converter.IsLastNotAClass());
           EXPECT_EQ(RowsBeyondCounts(cf), "");
           // Everything the change comes after is read as before.
@@ -609,7 +609,7 @@ TEST(CorruptedClassFile, UnrecognisedTagInARealPool) {
   EXPECT_TRUE(truncation.empty() || truncation.rfind("class file truncated: ", 0) == 0) << truncation;
   const auto& pool = converter.ClassFile().ConstantPool;
   const auto& original = full->ClassFile().ConstantPool;
-  EXPECT_EQ(converter.UnknownPoolTagCount(), 1);
+  EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 1);
   ASSERT_EQ(pool.size(), original.size());
   // Pool indexes of the entries: two-slot entries skip one.
   size_t index = 1;

@@ -183,7 +183,7 @@ TEST(MemoryBound, ManyEmptyRecordsCostAFixedAmountEach) {
   ParseMeasured(data, m,
                 "class file truncated: attribute 33001 of 65535 of method 1 at offset " +
                     std::to_string(data.size()) + " needs 6 bytes, 0 left");
-  const size_t perByte = 2 * sizeof(TJavaClassFile::TAttribute_Info) / 6;
+  const size_t perByte = 2 * sizeof(TAttribute_Info) / 6;
   EXPECT_LT(m.peak, perByte * data.size() + (1u << 20)) << "file " << data.size() << " bytes";
   const auto& cf = m.converter.ClassFile();
   EXPECT_EQ(cf.MethodsCount, kMany);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "classfile/ClassReading.h"
 #include "classfile/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
@@ -72,7 +73,7 @@ TEST(ClassVersion, TextByMajorAndMinor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(TJavaClassFile::ClassVersionString(c.major, c.minor), c.text);
+    EXPECT_EQ(ClassVersionString(c.major, c.minor), c.text);
   }
 }
 
@@ -84,7 +85,7 @@ TEST(ClassVersion, ConvertKeepsTheVersionNumbersAndText) {
   auto converter = Parse(b.Build());
   EXPECT_EQ(converter->ClassFile().Major, 50);
   EXPECT_EQ(converter->ClassFile().Minor, 7);
-  EXPECT_EQ(converter->LastClassVersion(), "1.6.7");
+  EXPECT_EQ(ClassVersionString(converter->ClassFile().Major, converter->ClassFile().Minor), "1.6.7");
 }
 
 TEST(ConstantPool, EveryTagIsStoredInNativeOrderAndConsumesItsBytes) {
@@ -130,7 +131,7 @@ TEST(ConstantPool, EveryTagIsStoredInNativeOrderAndConsumesItsBytes) {
     const uint16_t after = static_cast<uint16_t>(1 + c.slots);
     auto converter = Parse(ClassBytes(after + 1, c.entry + Utf8Entry("after"), PlainHeader()));
     const auto& cf = converter->ClassFile();
-    EXPECT_EQ(converter->UnknownPoolTagCount(), 0);
+    EXPECT_EQ(converter->ClassFile().UnknownPoolTagCount, 0);
     ASSERT_EQ(cf.ConstantPool.size(), after + 1u);
     EXPECT_EQ(cf.ConstantPool[0].Tag, 0);
     EXPECT_TRUE(cf.ConstantPool[0].Info.empty());
@@ -176,7 +177,7 @@ TEST(ConstantPool, TwoSlotEntryAtTheEndOfThePool) {
     SCOPED_TRACE(c.what);
     auto converter = Parse(ClassBytes(c.count, c.pool, PlainHeader()));
     const auto& cf = converter->ClassFile();
-    EXPECT_EQ(converter->UnknownPoolTagCount(), 0);
+    EXPECT_EQ(converter->ClassFile().UnknownPoolTagCount, 0);
     EXPECT_EQ(cf.ConstantPool.size(), c.count);
     EXPECT_EQ(cf.AccessFlags, 0x0021) << "no slot is read beyond the count";
     EXPECT_EQ(cf.ThisClass, 1);
@@ -198,7 +199,7 @@ TEST(ConstantPool, UnrecognisedTagEndsThePool) {
     auto converter = Parse(ClassBytes(6, pool.str(), rest.str()));
     const auto& cf = converter->ClassFile();
 
-    EXPECT_EQ(converter->UnknownPoolTagCount(), 1);
+    EXPECT_EQ(converter->ClassFile().UnknownPoolTagCount, 1);
     EXPECT_FALSE(converter->IsLastNotAClass());
     ASSERT_EQ(cf.ConstantPool.size(), 6u);
     EXPECT_EQ(converter->GetUtf8Text(1), "A");
@@ -217,7 +218,7 @@ TEST(ConstantPool, UnrecognisedTagAfterATwoSlotEntry) {
   pool.U1(6).U4(0).U4(0).U1(2).U1(0x01);
   auto converter = Parse(ClassBytes(9, pool.str(), Bytes().U2(0).U2(0).U2(0).U2(0).U2(0).U2(0).str()));
   const auto& cf = converter->ClassFile();
-  EXPECT_EQ(converter->UnknownPoolTagCount(), 1);
+  EXPECT_EQ(converter->ClassFile().UnknownPoolTagCount, 1);
   EXPECT_EQ(cf.ConstantPool[3].Tag, 2);
   EXPECT_EQ(cf.AccessFlags, 0x0201);
 }
@@ -232,7 +233,7 @@ TEST(ConstantPool, CountsZeroAndOneReadNoEntries) {
     if (count == 1) {
       EXPECT_EQ(ModelDump::Entry(cf.ConstantPool[0]), ModelDump::Entry({}));
     }
-    EXPECT_EQ(converter->UnknownPoolTagCount(), 0);
+    EXPECT_EQ(converter->ClassFile().UnknownPoolTagCount, 0);
     EXPECT_EQ(cf.AccessFlags, 0x0021);
     EXPECT_EQ(cf.ThisClass, 1);
   }
@@ -340,8 +341,8 @@ TEST(ClassFileParser, JavacOutputOfEveryRelease) {
     EXPECT_EQ(converter.Convert(testing::CompiledClass(c.set, "org/sample/Counter"), "", ""), "MultiMode");
     const auto& cf = converter.ClassFile();
     EXPECT_EQ(cf.Major, c.major);
-    EXPECT_EQ(converter.LastClassVersion(), "1.x.0");
-    EXPECT_EQ(converter.UnknownPoolTagCount(), 0);
+    EXPECT_EQ(ClassVersionString(converter.ClassFile().Major, converter.ClassFile().Minor), "1.x.0");
+    EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 0);
     EXPECT_EQ(converter.GetThisClassName(), "org/sample/Counter");
     EXPECT_EQ(converter.GetSuperClassName(), "java/lang/Object");
 

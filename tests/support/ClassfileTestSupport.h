@@ -62,7 +62,7 @@ class ModelDump {
  public:
   using J = TJavaClassFile;
 
-  static std::string Pool(const J::TClassFile& cf) {
+  static std::string Pool(const TClassFile& cf) {
     std::ostringstream out;
     out << "pool count=" << cf.ConstantPoolCount << " size=" << cf.ConstantPool.size() << "\n";
     for (size_t i = 0; i < cf.ConstantPool.size(); ++i)
@@ -70,13 +70,13 @@ class ModelDump {
     return out.str();
   }
 
-  static std::string Entry(const J::TCp_Info& entry) {
+  static std::string Entry(const TCp_Info& entry) {
     std::ostringstream out;
     out << "tag=" << int{entry.Tag} << " info=" << Hex(entry.Info);
     return out.str();
   }
 
-  static std::string Header(const J::TClassFile& cf) {
+  static std::string Header(const TClassFile& cf) {
     std::ostringstream out;
     out << "magic=" << std::hex << cf.Magic << std::dec << " version=" << cf.Major << "." << cf.Minor
         << " access=" << cf.AccessFlags << " this=" << cf.ThisClass << " super=" << cf.SuperClass
@@ -93,11 +93,11 @@ class ModelDump {
     out << "member access=" << m.Access_Flags << " name=" << m.Name_Index
         << " descriptor=" << m.Descriptor_Index << " attributes=" << m.Attributes_Count << "/"
         << m.Attributes.size() << "\n";
-    for (const J::TAttribute_Info& a : m.Attributes) out << Attribute(a);
+    for (const TAttribute_Info& a : m.Attributes) out << Attribute(a);
     return out.str();
   }
 
-  static std::string Attribute(const J::TAttribute_Info& a) {
+  static std::string Attribute(const TAttribute_Info& a) {
     std::ostringstream out;
     out << "  attribute name=" << a.Attribute_Name_Index << " length=" << a.attribute_length
         << " slot=" << a.Constant_Values_Index << " stack=" << a.Max_Stack << " locals=" << a.Max_Locals
@@ -140,7 +140,7 @@ class ModelDump {
     return out.str();
   }
 
-  static std::string Annotations(const char* label, const J::TAttribute_Info_Annotation& table) {
+  static std::string Annotations(const char* label, const TAttribute_Info_Annotation& table) {
     if (table.num_annotations == 0 && table.annotations.empty()) return {};
     std::ostringstream out;
     out << "    " << label << " annotations=" << table.num_annotations << "/" << table.annotations.size()
@@ -157,7 +157,7 @@ class ModelDump {
     return out.str();
   }
 
-  static std::string Whole(const J::TClassFile& cf) {
+  static std::string Whole(const TClassFile& cf) {
     std::string out = Header(cf) + Pool(cf);
     for (const auto& f : cf.Fields) out += "field " + MemberText(f);
     for (const auto& m : cf.Methods) out += "method " + MemberText(m);

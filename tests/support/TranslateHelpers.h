@@ -18,8 +18,8 @@
 namespace brastok::testing {
 
 // A Utf8 pool record as the parser keeps it: the byte length in native order, then the raw bytes.
-inline TJavaClassFile::TCp_Info Utf8Record(const std::string& bytes) {
-  TJavaClassFile::TCp_Info record;
+inline TCp_Info Utf8Record(const std::string& bytes) {
+  TCp_Info record;
   record.Tag = 1;
   const uint16_t length = static_cast<uint16_t>(bytes.size());
   record.Info.resize(2 + bytes.size());
@@ -49,10 +49,10 @@ inline std::unique_ptr<TJavaClassFile> ParseCompiled(const std::string& set,
 }
 
 // The method with this name and descriptor as the constant pool spells them, or null.
-inline const TJavaClassFile::TMethod_Info* FindMethod(const TJavaClassFile& converter,
+inline const TMethod_Info* FindMethod(const TJavaClassFile& converter,
                                                       const std::string& name,
                                                       const std::string& descriptor) {
-  for (const TJavaClassFile::TMethod_Info& method : converter.ClassFile().Methods) {
+  for (const TMethod_Info& method : converter.ClassFile().Methods) {
     if (converter.GetUtf8Text(method.Name_Index) == name &&
         converter.GetUtf8Text(method.Descriptor_Index) == descriptor) {
       return &method;
@@ -61,9 +61,9 @@ inline const TJavaClassFile::TMethod_Info* FindMethod(const TJavaClassFile& conv
   return nullptr;
 }
 
-inline const TJavaClassFile::TField_Info* FindField(const TJavaClassFile& converter,
+inline const TField_Info* FindField(const TJavaClassFile& converter,
                                                     const std::string& name) {
-  for (const TJavaClassFile::TField_Info& field : converter.ClassFile().Fields) {
+  for (const TField_Info& field : converter.ClassFile().Fields) {
     if (converter.GetUtf8Text(field.Name_Index) == name) return &field;
   }
   return nullptr;

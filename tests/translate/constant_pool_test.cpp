@@ -42,7 +42,7 @@ struct LookupPool {
 TEST(ConstantPoolLookup, Utf8TextOnlyForUtf8EntriesInsideTheTable) {
   LookupPool pool(false);
   auto converter = ParseClass(pool.b.Build());
-  ASSERT_EQ(converter->UnknownPoolTagCount(), 0);
+  ASSERT_EQ(converter->ClassFile().UnknownPoolTagCount, 0);
   const uint32_t size = static_cast<uint32_t>(converter->ClassFile().ConstantPool.size());
 
   struct Case {
@@ -83,7 +83,7 @@ TEST(ConstantPoolLookup, ClassNamesAreTrimmedAndMissingSuperClassIsEmpty) {
 TEST(ConstantPoolLookup, PoolEndedByUnknownTagShiftsClassNamesByOne) {
   LookupPool pool(true);
   auto converter = ParseClass(pool.b.Build());
-  ASSERT_EQ(converter->UnknownPoolTagCount(), 1);
+  ASSERT_EQ(converter->ClassFile().UnknownPoolTagCount, 1);
   // The rest of the file was still read from the right place.
   EXPECT_EQ(converter->ClassFile().AccessFlags, 0x0021);
 
@@ -100,11 +100,11 @@ TEST(ConstantPoolLookup, DecodesOnlyUtf8Records) {
   // Modified UTF-8 gets no special treatment: its NUL form is invalid standard UTF-8.
   EXPECT_EQ(TJavaClassFile::DecodeUtf8Entry(Utf8Record("a\xC0\x80")), "a\xEF\xBF\xBD\xEF\xBF\xBD");
 
-  TJavaClassFile::TCp_Info classRecord;
+  TCp_Info classRecord;
   classRecord.Tag = 7;
   classRecord.Info = {1, 0};
   EXPECT_EQ(TJavaClassFile::DecodeUtf8Entry(classRecord), "");
-  EXPECT_EQ(TJavaClassFile::DecodeUtf8Entry(TJavaClassFile::TCp_Info{}), "");
+  EXPECT_EQ(TJavaClassFile::DecodeUtf8Entry(TCp_Info{}), "");
 }
 
 TEST(EscapeReservedWord, PrefixesReservedWordsIgnoringAsciiCase) {
@@ -198,7 +198,7 @@ TEST(MemberNameFromEntry, CleansJavaNamesAndDropsNonIdentifiers) {
     EXPECT_EQ(TJavaClassFile::MemberNameFromEntry(Utf8Record(c.name)), c.expected);
   }
 
-  TJavaClassFile::TCp_Info stringRecord;
+  TCp_Info stringRecord;
   stringRecord.Tag = 8;
   stringRecord.Info = {1, 0};
   EXPECT_EQ(TJavaClassFile::MemberNameFromEntry(stringRecord), "");

@@ -102,7 +102,7 @@ struct PreparedMethod {
 void ExpectPreparedMethods(const TJavaClassFile& converter, const std::vector<PreparedMethod>& expected) {
   for (const PreparedMethod& e : expected) {
     SCOPED_TRACE(std::string(e.name) + e.descriptor);
-    const TJavaClassFile::TMethod_Info* method = FindMethod(converter, e.name, e.descriptor);
+    const TMethod_Info* method = FindMethod(converter, e.name, e.descriptor);
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(method->Name, e.Name);
     EXPECT_EQ(method->Name_Pascal, e.Name_Pascal);
@@ -129,7 +129,7 @@ TEST(PrepareMembers, FillsNameVariantsOfJavacFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TJavaClassFile::TField_Info* field = FindField(*converter, c.name);
+    const TField_Info* field = FindField(*converter, c.name);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->Name, c.name);
     EXPECT_EQ(field->Name_Pascal, c.Name_Pascal);
@@ -249,7 +249,7 @@ TEST(IsDeprecated, ReadsTheDeprecatedAttributeOnly) {
                         {"near", false}, {"bare", false}, {"coded", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TJavaClassFile::TMethod_Info* method = FindMethod(*converter, c.name, "()V");
+    const TMethod_Info* method = FindMethod(*converter, c.name, "()V");
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(converter->IsDeprecated(*method), c.deprecated);
   }
@@ -298,7 +298,7 @@ TEST(BuildParameterList, NamesJavacParametersByTheirSlots) {
     auto converter = ParseCompiled(set, "fixtures/translate/ParameterNames");
     for (const ListCase& c : JavacParameterLists()) {
       SCOPED_TRACE(std::string(set) + " " + c.name);
-      const TJavaClassFile::TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
+      const TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
       ASSERT_NE(method, nullptr);
       EXPECT_EQ(converter->BuildParameterList(*method, kNoChanges), c.expected);
     }
@@ -311,7 +311,7 @@ TEST(BuildParameterList, InnerClassConstructorNamesTheOuterInstance) {
   for (const char* set : {"classes-17", "classes-17-params"}) {
     SCOPED_TRACE(set);
     auto inner = ParseCompiled(set, "fixtures/translate/Outer$Inner");
-    const TJavaClassFile::TMethod_Info* constructor =
+    const TMethod_Info* constructor =
         FindMethod(*inner, "<init>", "(Lfixtures/translate/Outer;IJ)V");
     ASSERT_NE(constructor, nullptr);
     EXPECT_EQ(inner->BuildParameterList(*constructor, kNoChanges),
@@ -319,7 +319,7 @@ TEST(BuildParameterList, InnerClassConstructorNamesTheOuterInstance) {
   }
 
   auto nested = ParseCompiled("classes-17", "fixtures/translate/Outer$Nested");
-  const TJavaClassFile::TMethod_Info* nestedConstructor = FindMethod(*nested, "<init>", "(I)V");
+  const TMethod_Info* nestedConstructor = FindMethod(*nested, "<init>", "(I)V");
   ASSERT_NE(nestedConstructor, nullptr);
   EXPECT_EQ(nested->BuildParameterList(*nestedConstructor, kNoChanges), "(value: Integer)");
 }
@@ -333,7 +333,7 @@ TEST(BuildParameterList, WithoutLocalVariableTablesKeepsDefaultNames) {
   };
   for (const ListCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TJavaClassFile::TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
+    const TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(converter->BuildParameterList(*method, kNoChanges), c.expected);
   }
@@ -510,7 +510,7 @@ TEST(BuildParameterList, JavacMethodsWithoutCodeAreNamedByMethodParameters) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.className) + "." + c.name);
     auto converter = ParseCompiled("classes-17-params", std::string("fixtures/params/") + c.className);
-    const TJavaClassFile::TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
+    const TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(converter->BuildParameterList(*method, kNoChanges), c.expected);
   }

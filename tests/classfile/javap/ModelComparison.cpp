@@ -8,7 +8,6 @@ namespace brastok::testing {
 
 namespace {
 
-using TAttribute_Info = TJavaClassFile::TAttribute_Info;
 
 // The names javap gives the constant-pool tags.
 std::string PoolKind(uint8_t tag) {
@@ -77,7 +76,7 @@ class Comparison {
   Comparison(const JavapClass& javap, const TJavaClassFile& parsed) : FJavap(javap), FParsed(parsed) {}
 
   std::vector<std::string> Run(ComparisonTally& tally) {
-    const TJavaClassFile::TClassFile& cf = FParsed.ClassFile();
+    const TClassFile& cf = FParsed.ClassFile();
     Check("minor version", cf.Minor, FJavap.minor);
     Check("major version", cf.Major, FJavap.major);
     Check("class flags", Hex(cf.AccessFlags), Hex(FJavap.flags));
@@ -134,7 +133,7 @@ class Comparison {
     const size_t theirs = FJavap.poolKinds.empty() ? 0 : size_t(FJavap.poolKinds.rbegin()->first) + 1;
     for (size_t index = 1; index < std::max(ours, theirs); ++index) {
       const auto listed = FJavap.poolKinds.find(static_cast<int>(index));
-      Check("constant pool #" + std::to_string(index), PoolKind(FParsed.PoolEntry(index).Tag),
+      Check("constant pool #" + std::to_string(index), PoolKind(FParsed.ClassFile().PoolEntry(index).Tag),
             listed == FJavap.poolKinds.end() ? std::string() : listed->second);
     }
   }

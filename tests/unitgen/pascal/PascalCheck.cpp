@@ -200,9 +200,9 @@ class JavaTypesStandIn {
       const uint16_t flags = c.ClassFile().AccessFlags;
       JavaClass& javaClass = all[c.GetThisClassName()];
       javaClass.superName = c.GetSuperClassName();
-      javaClass.isPublic = (flags & TJavaClassFile::ACC_PUBLIC) != 0 &&
-                           (flags & (TJavaClassFile::ACC_SYNTHETIC | TJavaClassFile::ACC_MODULE)) == 0;
-      javaClass.isInterface = (flags & TJavaClassFile::ACC_INTERFACE) != 0;
+      javaClass.isPublic = (flags & ACC_PUBLIC) != 0 &&
+                           (flags & (ACC_SYNTHETIC | ACC_MODULE)) == 0;
+      javaClass.isInterface = (flags & ACC_INTERFACE) != 0;
     }
     if (all.size() < 1000) throw std::runtime_error("too few core classes in " + JavaBaseJar());
     return all;

@@ -134,12 +134,12 @@ NameCounts CountNamesThatNeedRules(const TJavaClassFileList& list) {
     for (const auto& m : c->ClassFile().Methods) {
       leftOut(m.Access_Flags, m.Name_Index, m.Name);
       if (m.Name.empty() || !c->IsItemVisible(m.Access_Flags)) continue;
-      size_t slots = (m.Access_Flags & TJavaClassFile::ACC_STATIC) ? 0 : 1;
+      size_t slots = (m.Access_Flags & ACC_STATIC) ? 0 : 1;
       for (const std::string& p :
-           ParameterDescriptors(EntryParameterPart(c->PoolEntry(m.Descriptor_Index)))) {
+           ParameterDescriptors(EntryParameterPart(c->ClassFile().PoolEntry(m.Descriptor_Index)))) {
         slots += (p == "J" || p == "D") ? 2 : 1;
       }
-      const size_t firstSlot = (m.Access_Flags & TJavaClassFile::ACC_STATIC) ? 0 : 1;
+      const size_t firstSlot = (m.Access_Flags & ACC_STATIC) ? 0 : 1;
       for (const auto& a : m.Attributes) {
         for (const auto& inner : a.code_attributes) {
           for (const auto& row : inner.LocalVariableTables) {
