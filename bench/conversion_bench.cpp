@@ -21,7 +21,7 @@
 #include "ClassSet.h"
 #include "base/ParallelFor.h"
 #include "classfile/DexFile.h"
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 
 namespace {
 

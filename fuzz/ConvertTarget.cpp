@@ -4,7 +4,7 @@
 
 #include "FuzzTargets.h"
 #include "app/OptionTable.h"
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 
 namespace brastok::fuzz {
 

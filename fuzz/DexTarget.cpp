@@ -5,7 +5,7 @@
 
 #include "FuzzTargets.h"
 #include "classfile/DexFile.h"
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 
 namespace brastok::fuzz {
 

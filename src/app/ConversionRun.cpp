@@ -20,7 +20,8 @@
 #include "base/Platform.h"
 #include "base/Text.h"
 #include "classfile/ClassReadScratch.h"
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
+#include "translate/MemberTranslation.h"
 #include "translate/UnitNaming.h"
 #include "unitgen/UnitWriter.h"
 
@@ -288,9 +289,9 @@ std::vector<PreparedConversion> Run::LoadAhead(std::vector<ClassSource>& classFi
                   TJavaClassFile& converter = *converters_[i];
                   p.isClass = LoadClass(classFiles[i], converter, readScratch_[worker]);
                   if (!p.isClass) return;
-                  std::string name = converter.MakeClassName();
+                  std::string name = MakeClassName(converter.ClassFile());
                   const uint16_t flags = converter.ClassFile().AccessFlags;
-                  if (converter.IsClassAccessible(flags, name)) names[i] = std::move(name);
+                  if (IsClassAccessible(flags, name, converter.Options())) names[i] = std::move(name);
                   interfaces[i] = (flags & ACC_INTERFACE) != 0;
                 } catch (const std::exception& error) {
                   p.error = error.what();  // logged at the file's turn

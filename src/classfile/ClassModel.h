@@ -137,10 +137,6 @@ struct TAttribute_Info {
 struct TField_Info {
   uint16_t Access_Flags = 0;
   uint16_t Name_Index = 0;
-  std::string Name;         // filled by PrepareMembers
-  std::string Name_Pascal;  // filled by PrepareMembers
-  std::string Name_C;       // filled by PrepareMembers
-  std::string Descriptor;   // filled by PrepareMembers
   uint16_t Descriptor_Index = 0;
   uint16_t Attributes_Count = 0;
   TTable<TAttribute_Info> Attributes;
@@ -149,11 +145,6 @@ struct TField_Info {
 struct TMethod_Info {
   uint16_t Access_Flags = 0;
   uint16_t Name_Index = 0;
-  std::string Name;
-  std::string Name_Pascal;
-  std::string Name_C;
-  std::string Descriptor;
-  bool IsOverload = false;  // set by PrepareMembers
   uint16_t Descriptor_Index = 0;
   uint16_t Attributes_Count = 0;
   TTable<TAttribute_Info> Attributes;

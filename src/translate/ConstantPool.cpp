@@ -1,10 +1,10 @@
-// Constant-pool lookups by index and the Object Pascal identifier rules for names read from the pool.
+#include "translate/ConstantPool.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "base/Text.h"
-#include "classfile/JavaClassFile.h"
 #include "translate/ReservedWords.h"
 
 namespace brastok {
@@ -29,12 +29,12 @@ size_t Utf8ByteCount(const TCp_Info& entry) {
 
 }  // namespace
 
-std::string TJavaClassFile::DecodeUtf8Entry(const TCp_Info& entry) {
+std::string DecodeUtf8Entry(const TCp_Info& entry) {
   if (entry.Tag != kTagUtf8) return {};
   return DecodeUtf8(entry.Info.data() + 2, Utf8ByteCount(entry));
 }
 
-std::string_view TJavaClassFile::Utf8EntryView(const TCp_Info& entry, std::string& scratch) {
+std::string_view Utf8EntryView(const TCp_Info& entry, std::string& scratch) {
   if (entry.Tag != kTagUtf8) return {};
   const uint8_t* bytes = entry.Info.data() + 2;
   const size_t length = Utf8ByteCount(entry);
@@ -47,30 +47,30 @@ std::string_view TJavaClassFile::Utf8EntryView(const TCp_Info& entry, std::strin
   return std::string_view(reinterpret_cast<const char*>(bytes), length);
 }
 
-std::string TJavaClassFile::GetUtf8Text(uint32_t index) const { return DecodeUtf8Entry(FClassFile.PoolEntry(index)); }
+std::string GetUtf8Text(const TClassFile& model, uint32_t index) { return DecodeUtf8Entry(model.PoolEntry(index)); }
 
-std::string TJavaClassFile::GetConstantName(uint32_t index) const {
-  const TCp_Info& entry = FClassFile.PoolEntry(index);
+std::string GetConstantName(const TClassFile& model, uint32_t index) {
+  const TCp_Info& entry = model.PoolEntry(index);
   if (entry.Tag == kTagClass) {
     // One step only: a Class entry that leads to another Class entry gives nothing.
     return DecodeUtf8Entry(
-        FClassFile.PoolEntry(uint32_t{InfoWord(entry, 0)} + static_cast<uint32_t>(FClassFile.UnknownPoolTagCount)));
+        model.PoolEntry(uint32_t{InfoWord(entry, 0)} + static_cast<uint32_t>(model.UnknownPoolTagCount)));
   }
   return DecodeUtf8Entry(entry);
 }
 
-std::string TJavaClassFile::GetClassNameAt(uint32_t index) const {
-  return std::string(Trim(GetConstantName(index)));
+std::string GetClassNameAt(const TClassFile& model, uint32_t index) {
+  return std::string(Trim(GetConstantName(model, index)));
 }
-std::string TJavaClassFile::GetThisClassName() const { return GetClassNameAt(FClassFile.ThisClass); }
-std::string TJavaClassFile::GetSuperClassName() const { return GetClassNameAt(FClassFile.SuperClass); }
+std::string GetThisClassName(const TClassFile& model) { return GetClassNameAt(model, model.ThisClass); }
+std::string GetSuperClassName(const TClassFile& model) { return GetClassNameAt(model, model.SuperClass); }
 
-std::string TJavaClassFile::EscapeReservedWord(const std::string& name, bool ForParameter) {
+std::string EscapeReservedWord(const std::string& name, bool forParameter) {
   if (!IsReservedWord(name)) return name;
-  return (ForParameter ? "a" : "&") + name;
+  return (forParameter ? "a" : "&") + name;
 }
 
-std::string TJavaClassFile::MemberNameFromEntry(const TCp_Info& entry) {
+std::string MemberNameFromEntry(const TCp_Info& entry) {
   std::string name = DecodeUtf8Entry(entry);
   if (SameTextAscii(name, "<clinit>")) name = "<init>";
   if (name.compare(0, 2, "(L") == 0) return {};

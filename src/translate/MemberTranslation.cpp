@@ -1,4 +1,5 @@
-// Member preparation, the member access filters, parameter lists and deprecation.
+#include "translate/MemberTranslation.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -6,7 +7,7 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "classfile/JavaClassFile.h"
+#include "translate/ConstantPool.h"
 #include "translate/ParameterListScratch.h"
 #include "translate/TypeTranslation.h"
 
@@ -16,15 +17,18 @@ namespace {
 
 constexpr uint16_t kLowAccessBits = 0x000F;  // public, private, protected, static
 
-template <class Member>
-void PrepareMember(const TJavaClassFile& converter, Member& member) {
-  member.Name = TJavaClassFile::MemberNameFromEntry(converter.ClassFile().PoolEntry(member.Name_Index));
-  member.Descriptor = TJavaClassFile::DecodeUtf8Entry(converter.ClassFile().PoolEntry(member.Descriptor_Index));
-  member.Name_Pascal = TJavaClassFile::EscapeMemberName(member.Name);
+template <class Prepared, class Member>
+void PrepareMember(const TClassFile& model, const ConversionOptions& options, const Member& member,
+                   Prepared& prepared) {
+  prepared.info = &member;
+  prepared.Access_Flags = member.Access_Flags;
+  prepared.Name = MemberNameFromEntry(model.PoolEntry(member.Name_Index));
+  prepared.Descriptor = DecodeUtf8Entry(model.PoolEntry(member.Descriptor_Index));
+  prepared.Name_Pascal = EscapeMemberName(prepared.Name);
   // "Class_" for a visible member, then the name without "<" and ">".
-  member.Name_C.assign(converter.IsItemVisible(member.Access_Flags) ? "Class_" : "");
-  for (char c : member.Name) {
-    if (c != '<' && c != '>') member.Name_C += c;
+  prepared.Name_C.assign(IsItemVisible(member.Access_Flags, options) ? "Class_" : "");
+  for (char c : prepared.Name) {
+    if (c != '<' && c != '>') prepared.Name_C += c;
   }
 }
 
@@ -47,22 +51,23 @@ bool CaseBlindBefore(size_t hashA, std::string_view a, size_t hashB, std::string
 
 }  // namespace
 
-void TJavaClassFile::PrepareMembers() {
-  for (TField_Info& field : FClassFile.Fields) PrepareMember(*this, field);
-  for (TMethod_Info& method : FClassFile.Methods) {
-    PrepareMember(*this, method);
-    method.IsOverload = false;
-  }
+PreparedMembers PrepareMembers(const TClassFile& model, const ConversionOptions& options) {
+  PreparedMembers members;
+  members.Fields.resize(model.Fields.size());
+  for (size_t i = 0; i < model.Fields.size(); ++i) PrepareMember(model, options, model.Fields[i], members.Fields[i]);
+  members.Methods.resize(model.Methods.size());
+  for (size_t i = 0; i < model.Methods.size(); ++i)
+    PrepareMember(model, options, model.Methods[i], members.Methods[i]);
 
   // Methods whose compared names are equal ignoring case are overloads of each other. Sorting the
   // methods by name brings each group together without a node per method.
   struct Keyed {
     size_t hash;
-    TMethod_Info* method;
+    PreparedMethod* method;
   };
   std::vector<Keyed> keyed;
-  keyed.reserve(FClassFile.Methods.size());
-  for (TMethod_Info& method : FClassFile.Methods) keyed.push_back({CaseBlindHash(method.Name_C), &method});
+  keyed.reserve(members.Methods.size());
+  for (PreparedMethod& method : members.Methods) keyed.push_back({CaseBlindHash(method.Name_C), &method});
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     return CaseBlindBefore(a.hash, a.method->Name_C, b.hash, b.method->Name_C);
   });
@@ -73,33 +78,49 @@ void TJavaClassFile::PrepareMembers() {
       keyed[i - 1].method->IsOverload = true;
     }
   }
+  return members;
 }
 
-bool TJavaClassFile::IsItemAccessible(uint16_t accessFlags) const {
+bool IsClassAccessible(uint16_t accessFlags, const ConversionOptions& options) {
+  // Module descriptors and compiler-made classes (package-info) are nothing to declare.
+  if (accessFlags & (ACC_MODULE | ACC_SYNTHETIC)) return false;
+  if (accessFlags & ACC_PRIVATE) return false;
+  if (accessFlags & ACC_PROTECTED) return false;
+  if (accessFlags & kLowAccessBits) return true;
+  return options.IsGetNoAccessForClass;
+}
+
+bool IsClassAccessible(uint16_t accessFlags, std::string_view internalName, const ConversionOptions& options) {
+  if (!IsClassAccessible(accessFlags, options)) return false;
+  const std::string_view simpleName = internalName.substr(internalName.rfind('/') + 1);  // npos + 1 == 0
+  return IsIdentifierText(ReplaceAll(simpleName, '$', '_'));
+}
+
+bool IsItemAccessible(uint16_t accessFlags, const ConversionOptions& options) {
   if (accessFlags & (ACC_PRIVATE | ACC_PROTECTED)) return false;
-  return (accessFlags & kLowAccessBits) != 0 || FOptions.IsGetNoAccessForItem;
+  return (accessFlags & kLowAccessBits) != 0 || options.IsGetNoAccessForItem;
 }
 
-bool TJavaClassFile::IsItemVisible(uint16_t accessFlags) const {
+bool IsItemVisible(uint16_t accessFlags, const ConversionOptions& options) {
   // Compiler-made members (bridge methods, accessors) are never declared: a bridge differs from its
   // method only in the return type, which Pascal rejects as a duplicate overload.
   if (accessFlags & ACC_SYNTHETIC) return false;
-  if (!IsItemAccessible(accessFlags)) return false;
-  if ((accessFlags & kLowAccessBits) == 0) return FOptions.IsGetNoAccessForItem;
+  if (!IsItemAccessible(accessFlags, options)) return false;
+  if ((accessFlags & kLowAccessBits) == 0) return options.IsGetNoAccessForItem;
   return (accessFlags & ACC_PUBLIC) != 0;
 }
 
-bool TJavaClassFile::IsStaticItemVisible(uint16_t accessFlags) const {
-  return IsItemVisible(accessFlags) && (accessFlags & ACC_STATIC) != 0;
+bool IsStaticItemVisible(uint16_t accessFlags, const ConversionOptions& options) {
+  return IsItemVisible(accessFlags, options) && (accessFlags & ACC_STATIC) != 0;
 }
 
-bool TJavaClassFile::IsInstanceItemVisible(uint16_t accessFlags) const {
-  return IsItemVisible(accessFlags) && (accessFlags & ACC_STATIC) == 0;
+bool IsInstanceItemVisible(uint16_t accessFlags, const ConversionOptions& options) {
+  return IsItemVisible(accessFlags, options) && (accessFlags & ACC_STATIC) == 0;
 }
 
-bool TJavaClassFile::IsDeprecated(const TMethod_Info& method) const {
+bool IsDeprecated(const TClassFile& model, const TMethod_Info& method) {
   for (const TAttribute_Info& attribute : method.Attributes) {
-    if (FClassFile.IsUtf8EntryNamed(attribute.Attribute_Name_Index, "Deprecated")) return true;
+    if (model.IsUtf8EntryNamed(attribute.Attribute_Name_Index, "Deprecated")) return true;
   }
   return false;
 }
@@ -118,9 +139,9 @@ std::string ParameterNameFromFile(const std::string& fileName, const std::string
 // else null. Compilers write this attribute for methods without code too (abstract and interface
 // methods), which have no local-variable table to name their parameters.
 const TTable<TAttribute_Info_MethodParameter>* MethodParameterRows(
-    const TJavaClassFile& converter, const TMethod_Info& method, size_t count) {
+    const TClassFile& model, const TMethod_Info& method, size_t count) {
   for (const TAttribute_Info& attribute : method.Attributes) {
-    if (!converter.ClassFile().IsUtf8EntryNamed(attribute.Attribute_Name_Index, "MethodParameters")) continue;
+    if (!model.IsUtf8EntryNamed(attribute.Attribute_Name_Index, "MethodParameters")) continue;
     const bool oneRowEach = attribute.parameters_count == count && attribute.parameters.size() == count;
     return oneRowEach ? &attribute.parameters : nullptr;
   }
@@ -132,13 +153,13 @@ using LocalRow = TAttribute_Info_LocalVariableTable;
 // Calls visit(row, table) for the first row of each LocalVariableTable that names a slot below
 // `slotLimit`, tables in order.
 template <class Visit>
-void ForEachFirstLocalRow(const TJavaClassFile& converter, const TMethod_Info& method,
+void ForEachFirstLocalRow(const TClassFile& model, const TMethod_Info& method,
                           size_t slotLimit, std::vector<int>& tableOfLastRow, Visit visit) {
   tableOfLastRow.assign(slotLimit, -1);
   int table = 0;
   for (const TAttribute_Info& attribute : method.Attributes) {
     for (const auto& inner : attribute.code_attributes) {
-      if (!converter.ClassFile().IsUtf8EntryNamed(inner.code_attribute_name_index, "LocalVariableTable")) continue;
+      if (!model.IsUtf8EntryNamed(inner.code_attribute_name_index, "LocalVariableTable")) continue;
       for (const LocalRow& row : inner.LocalVariableTables) {
         if (row.Index >= slotLimit || tableOfLastRow[row.Index] == table) continue;
         tableOfLastRow[row.Index] = table;
@@ -152,15 +173,15 @@ void ForEachFirstLocalRow(const TJavaClassFile& converter, const TMethod_Info& m
 // Groups the rows of ForEachFirstLocalRow by slot (rows of slot s: rows[rowStart[s] .. rowStart[s + 1])),
 // keeping table order inside each slot. Two passes over the tables, so that no slot needs a list of
 // its own.
-void GroupLocalRowsBySlot(const TJavaClassFile& converter, const TMethod_Info& method,
+void GroupLocalRowsBySlot(const TClassFile& model, const TMethod_Info& method,
                           size_t slotLimit, ParameterListScratch& scratch) {
   scratch.rowStart.assign(slotLimit + 1, 0);
-  ForEachFirstLocalRow(converter, method, slotLimit, scratch.tableOfLastRow,
+  ForEachFirstLocalRow(model, method, slotLimit, scratch.tableOfLastRow,
                        [&](const LocalRow& row) { ++scratch.rowStart[row.Index + 1]; });
   for (size_t s = 0; s < slotLimit; ++s) scratch.rowStart[s + 1] += scratch.rowStart[s];
   scratch.rows.resize(scratch.rowStart[slotLimit]);
   std::vector<uint32_t>& next = scratch.rowStart;  // filled slot by slot, then shifted back
-  ForEachFirstLocalRow(converter, method, slotLimit, scratch.tableOfLastRow,
+  ForEachFirstLocalRow(model, method, slotLimit, scratch.tableOfLastRow,
                        [&](const LocalRow& row) { scratch.rows[next[row.Index]++] = &row; });
   for (size_t s = slotLimit; s > 0; --s) next[s] = next[s - 1];
   next[0] = 0;
@@ -179,19 +200,18 @@ bool IsAmongFirst(const std::vector<std::string>& upperNames, size_t count, cons
 
 }  // namespace
 
-std::string TJavaClassFile::BuildParameterList(const TMethod_Info& method,
-                                               const ClassNameChanges& changes) const {
+std::string BuildParameterList(const TClassFile& model, const TMethod_Info& method, const ClassNameChanges& changes) {
   PascalTypeCache types(changes);
   ParameterListScratch scratch;
   std::string list;
-  AppendParameterList(method, types, scratch, list);
+  AppendParameterList(model, method, types, scratch, list);
   return list;
 }
 
-void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeCache& types,
-                                         ParameterListScratch& scratch, std::string& out) const {
+void AppendParameterList(const TClassFile& model, const TMethod_Info& method, PascalTypeCache& types,
+                         ParameterListScratch& scratch, std::string& out) {
   const std::string_view descriptor =
-      Utf8EntryView(FClassFile.PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
+      Utf8EntryView(model.PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
   const size_t count = ParameterDescriptorsInto(ParameterPartView(descriptor), scratch.descriptors);
   if (count == 0) return;
 
@@ -204,7 +224,7 @@ void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeC
     const std::string& d = scratch.descriptors[i];
     slot += (d == "J" || d == "D") ? 2 : 1;
   }
-  GroupLocalRowsBySlot(*this, method, slot, scratch);
+  GroupLocalRowsBySlot(model, method, slot, scratch);
 
   if (scratch.upperNames.size() < count) scratch.upperNames.resize(count);
   const bool hashed = count > kNamesComparedInPlace;
@@ -224,18 +244,18 @@ void TJavaClassFile::AppendParameterList(const TMethod_Info& method, PascalTypeC
     const size_t last = scratch.rowStart[scratch.slots[i] + 1];
     for (size_t r = first; r < last; ++r) {
       const LocalRow* row = scratch.rows[r];
-      if (r + 1 == last) name = ParameterNameFromFile(GetUtf8Text(row->Name_Index), defaultName);
+      if (r + 1 == last) name = ParameterNameFromFile(GetUtf8Text(model, row->Name_Index), defaultName);
       if (IsBlank(*type))
-        type = &types.Type(Utf8EntryView(FClassFile.PoolEntry(row->Descriptor_Index), scratch.localDescriptor));
+        type = &types.Type(Utf8EntryView(model.PoolEntry(row->Descriptor_Index), scratch.localDescriptor));
     }
     if (first == last) {
       if (!parameterRowsSought) {
-        parameterRows = MethodParameterRows(*this, method, count);
+        parameterRows = MethodParameterRows(model, method, count);
         parameterRowsSought = true;
       }
       // A name index of 0 names no parameter.
       if (parameterRows != nullptr && (*parameterRows)[i].name_index != 0)
-        name = ParameterNameFromFile(GetUtf8Text((*parameterRows)[i].name_index), defaultName);
+        name = ParameterNameFromFile(GetUtf8Text(model, (*parameterRows)[i].name_index), defaultName);
     }
 
     name = EscapeReservedWord(name, true);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "classfile/ClassModel.h"
 
 namespace brastok {
 

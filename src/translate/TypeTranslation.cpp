@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "translate/ConstantPool.h"
 
 namespace brastok {
 
@@ -144,7 +145,7 @@ std::string_view ParameterPartView(std::string_view descriptor) {
 std::string ParameterPart(std::string_view descriptor) { return std::string(ParameterPartView(descriptor)); }
 
 std::string EntryParameterPart(const TCp_Info& entry) {
-  return ParameterPart(TJavaClassFile::DecodeUtf8Entry(entry));
+  return ParameterPart(DecodeUtf8Entry(entry));
 }
 
 namespace {

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "classfile/ClassModel.h"
 #include "translate/ClassNameChanges.h"
 
 namespace brastok {

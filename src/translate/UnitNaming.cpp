@@ -1,8 +1,7 @@
-// Class and unit names of a converted class.
 #include "translate/UnitNaming.h"
 
 #include "base/Text.h"
-#include "classfile/JavaClassFile.h"
+#include "translate/ConstantPool.h"
 #include "translate/ReservedWords.h"
 
 namespace brastok {
@@ -45,25 +44,13 @@ bool IsValidUnitName(std::string_view name) {
   }
 }
 
-std::string TJavaClassFile::MakeClassName() const {
-  std::string className = GetThisClassName();
-  if (IsBlank(className)) className = ClassNameFromSourceName(FClassFile.SourceName);
+std::string MakeClassName(const TClassFile& model) {
+  std::string className = GetThisClassName(model);
+  if (IsBlank(className)) className = ClassNameFromSourceName(model.SourceName);
   return className;
 }
 
-void TJavaClassFile::MakeUnitName(std::string& className, std::string& unitName) {
-  className = MakeClassName();
-  unitName = JavaUnitName(ReplaceAll(ReplaceAll(className, '/', '.'), '$', '_'));
-  FLastUnitName = unitName;
-  FLastClassName = className;
-}
-
-void TJavaClassFile::UpdateLastNames() {
-  std::string className, unitName;
-  MakeUnitName(className, unitName);
-}
-
-std::string TJavaClassFile::SimpleClassName(const std::string& internalName) {
+std::string SimpleClassName(const std::string& internalName) {
   const size_t slash = internalName.rfind('/');
   return slash == std::string::npos ? internalName : internalName.substr(slash + 1);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "classfile/ClassModel.h"
+
 namespace brastok {
 
 // "Androidapi.JNI." followed by `dottedName` (a Java name with "." between its parts, "$" already
@@ -12,6 +14,12 @@ namespace brastok {
 // stand between the dots of a unit name (org.apache.commons.lang3.function.Failable gives
 // Androidapi.JNI.org.apache.commons.lang3.function_.Failable).
 std::string JavaUnitName(std::string_view dottedName);
+
+// The class's internal name, or, when its pool names none, one made from the name it came under
+// (com/example/Foo.class gives com/example/Foo).
+std::string MakeClassName(const TClassFile& model);
+// The part of an internal name after its last "/".
+std::string SimpleClassName(const std::string& internalName);
 
 // True when `name` can stand as a unit's name as it is: identifiers joined by single dots, none of
 // them a reserved word (Androidapi.JNI.MyLib is one; My-Lib, Lib., begin.X are none).

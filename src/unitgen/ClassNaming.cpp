@@ -6,6 +6,8 @@
 #include <unordered_set>
 
 #include "base/Text.h"
+#include "translate/ConstantPool.h"
+#include "translate/MemberTranslation.h"
 #include "translate/TypeTranslation.h"
 #include "translate/UnitNaming.h"
 
@@ -54,7 +56,7 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOp
     if (e == nullptr) continue;
     e->MakeUnitName(e->FThisClass, e->FUnitName);
     e->FThisClass_Signature = e->FThisClass;
-    e->FJavaClass = TJavaClassFile::SimpleClassName(e->FThisClass);
+    e->FJavaClass = SimpleClassName(e->FThisClass);
     e->FJavaClass_Str = ReplaceAll(e->FJavaClass, '$', '_');
     const bool isInterface = (e->FClassFile.AccessFlags & ACC_INTERFACE) != 0;
     const bool jiPrefixed = isInterface && options.IsJavaInstanceJI;
@@ -62,8 +64,8 @@ void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOp
         options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(e->FJavaClass_Str, jiPrefixed, taken);
     if (suffixed) e->FJavaClass_Str += NumberSuffix(i);  // the entry's own list index
     e->FLastJavaClassName = e->FJavaClass_Str;
-    e->FSuperClass_Signature = e->GetSuperClassName();
-    e->FSuperClass = TJavaClassFile::SimpleClassName(e->FSuperClass_Signature);
+    e->FSuperClass_Signature = GetSuperClassName(e->FClassFile);
+    e->FSuperClass = SimpleClassName(e->FSuperClass_Signature);
     e->FSuperClass_Str = changes.Apply(ReplaceAll(e->FSuperClass, '$', '_'));
     e->FSuperClass_Unit.clear();
     e->FObjectClassName = isInterface ? "IJavaInstance" : "JObject";
@@ -117,7 +119,7 @@ std::vector<ExternalClass> ClassNaming::NameExternalClasses(const std::vector<st
   externals.reserve(javaNames.size());
   std::unordered_map<std::string, const std::string*> renamedSupers;  // java name -> base name
   for (size_t k = 0; k < javaNames.size(); ++k) {
-    ExternalClass external{javaNames[k], ReplaceAll(TJavaClassFile::SimpleClassName(javaNames[k]), '$', '_')};
+    ExternalClass external{javaNames[k], ReplaceAll(SimpleClassName(javaNames[k]), '$', '_')};
     if (RepeatsTakenName(external.baseName, false, taken)) {
       if (!options.RenameDuplicateClassNameTo_NNN) continue;
       external.baseName += NumberSuffix(list.size() + k);  // places after the list's
@@ -273,15 +275,15 @@ std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const TJavaCl
   for (TJavaClassFile* e : list) {
     if (e == nullptr) continue;
     if (superClasses) {
-      const std::string superClass = e->GetSuperClassName();
+      const std::string superClass = GetSuperClassName(e->ClassFile());
       if (!superClass.empty()) add("L" + superClass);
     }
-    for (const TField_Info& field : e->ClassFile().Fields) {
-      if (!e->IsItemVisible(field.Access_Flags) || field.Name.empty()) continue;
+    for (const PreparedField& field : e->Members().Fields) {
+      if (!IsItemVisible(field.Access_Flags, e->Options()) || field.Name.empty()) continue;
       if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
     }
-    for (const TMethod_Info& method : e->ClassFile().Methods) {
-      if (!e->IsItemVisible(method.Access_Flags) || method.Name.empty()) continue;
+    for (const PreparedMethod& method : e->Members().Methods) {
+      if (!IsItemVisible(method.Access_Flags, e->Options()) || method.Name.empty()) continue;
       if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
       add(ReturnDescriptorView(method.Descriptor));
       const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);
@@ -336,7 +338,7 @@ std::vector<std::string> UsesClauseBuilder::ExternalClassNames(
     // The type must be written as "J" + its own simple name for a declaration under that name to
     // be the one its references find.
     const std::string simpleName =
-        ReplaceAll(TJavaClassFile::SimpleClassName(descriptor.substr(1)), '$', '_');
+        ReplaceAll(SimpleClassName(descriptor.substr(1)), '$', '_');
     return !IsIdentifierText(simpleName) || DescriptorToPascalType(descriptor, changes) != "J" + simpleName;
   };
   std::vector<std::string> externals;
@@ -384,7 +386,7 @@ namespace {
 // The base name a run's class is declared under in its own unit, as NameClasses names the one entry
 // of a single-class unit: the bridge's names taken, the interface prefix by the options.
 std::string SingleUnitBaseName(const std::string& javaName, bool isInterface, const ConversionOptions& options) {
-  std::string base = ReplaceAll(TJavaClassFile::SimpleClassName(javaName), '$', '_');
+  std::string base = ReplaceAll(SimpleClassName(javaName), '$', '_');
   const bool jiPrefixed = isInterface && options.IsJavaInstanceJI;
   if (options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(base, jiPrefixed, ClassNaming::BridgeNames()))
     base += NumberSuffix(0);
@@ -420,7 +422,7 @@ void ClassNaming::NameReferencedClasses(TJavaClassFile& own, const std::vector<s
     const std::string_view view = ClassNameOfDescriptor(descriptor);
     if (view.empty() || declaredHere.count(view) > 0 || !seen.insert(view).second) continue;
     std::string javaName(view);
-    std::string plain = "J" + ReplaceAll(TJavaClassFile::SimpleClassName(javaName), '$', '_');
+    std::string plain = "J" + ReplaceAll(SimpleClassName(javaName), '$', '_');
     if (changes.Apply(plain) != plain) continue;  // the user's name stands
     std::string name = run != nullptr && run->names.count(javaName) > 0
                            ? "J" + SingleUnitBaseName(javaName, run->interfaces.count(javaName) > 0, options)

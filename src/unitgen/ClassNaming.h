@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "translate/ClassNameChanges.h"
 #include "translate/TypeTranslation.h"
 

@@ -1,6 +1,9 @@
 // The converter's one operation: load a class file, decide whether it is declared at all, and give
 // its unit (single mode) or keep its names for the merged unit (merged mode).
-#include "classfile/JavaClassFile.h"
+#include "base/Text.h"
+#include "translate/MemberTranslation.h"
+#include "translate/UnitNaming.h"
+#include "unitgen/JavaClassFile.h"
 #include "unitgen/UnitStamps.h"
 
 namespace brastok {
@@ -19,8 +22,20 @@ std::string TJavaClassFile::ConvertData(std::string_view data, const std::string
 
 std::string TJavaClassFile::ConvertLoaded() { return ConvertLoaded(SystemUnitStamps()); }
 
+void TJavaClassFile::MakeUnitName(std::string& className, std::string& unitName) {
+  className = MakeClassName(FClassFile);
+  unitName = JavaUnitName(ReplaceAll(ReplaceAll(className, '/', '.'), '$', '_'));
+  FLastUnitName = unitName;
+  FLastClassName = className;
+}
+
+void TJavaClassFile::UpdateLastNames() {
+  std::string className, unitName;
+  MakeUnitName(className, unitName);
+}
+
 std::string TJavaClassFile::ConvertLoaded(const UnitStamps& stamps) {
-  if (!IsClassAccessible(FClassFile.AccessFlags, MakeClassName())) return {};
+  if (!IsClassAccessible(FClassFile.AccessFlags, MakeClassName(FClassFile), FOptions)) return {};
   if (FOptions.MultiMode) {
     UpdateLastNames();
     return "MultiMode";

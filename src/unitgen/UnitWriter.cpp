@@ -17,6 +17,8 @@
 #include "base/Platform.h"
 #include "base/Text.h"
 #include "base/Version.h"
+#include "translate/ConstantPool.h"
+#include "translate/MemberTranslation.h"
 #include "translate/ParameterListScratch.h"
 #include "translate/TypeTranslation.h"
 #include "translate/UnitNaming.h"
@@ -93,8 +95,7 @@ size_t ExpectedUnitSize(const TJavaClassFileList& list) {
   size_t bytes = 4096;
   for (const TJavaClassFile* e : list) {
     if (e == nullptr) continue;
-    bytes +=
-        kPerClass + kPerField * e->ClassFile().Fields.size() + kPerMethod * e->ClassFile().Methods.size();
+    bytes += kPerClass + kPerField * e->ClassFile().Fields.size() + kPerMethod * e->ClassFile().Methods.size();
   }
   return bytes;
 }
@@ -106,7 +107,7 @@ constexpr size_t kClassesWorthAThread = 256;
 // An upper estimate of an external class's lines.
 constexpr size_t kPerExternalClass = 768;
 
-bool IsConstructor(const TMethod_Info& method) {
+bool IsConstructor(const PreparedMethod& method) {
   return SameTextAscii(method.Name_Pascal, "<init>");
 }
 
@@ -235,13 +236,13 @@ class UnitWriter {
   void ExternalClassBlock(const ExternalClass& external);
   void InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase);
   // Writes the method's line unless the interface already declares what Pascal would take for it.
-  void MethodLine(const TJavaClassFile& e, const TMethod_Info& method, const char* head,
-                  std::string_view name, std::string_view result);
+  void MethodLine(const TJavaClassFile& e, const PreparedMethod& method, const char* head, std::string_view name,
+                  std::string_view result);
   // Takes an accessor's or a property's identifier; when an earlier declaration has it, writes the
   // comment that stands for the left-out one instead and returns false.
   bool TakeFieldName(const std::string& identifier, InterfaceNames::Kind kind);
   // The Pascal type of a field; "Pointer" when the descriptor gives none.
-  std::string_view FieldType(const TField_Info& field);
+  std::string_view FieldType(const PreparedField& field);
   // The GUID line of one of the class's interfaces: name-based with IsStableGUIDs, else random.
   void GuidLine(std::string_view javaName, GuidRole role);
   void DescriptorComment(std::string_view prefix, std::string_view descriptor, std::string_view suffix);
@@ -359,7 +360,7 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string&
 // Each entry's members are its own, so entries are prepared side by side.
 void UnitWriter::PrepareAllMembers(const TJavaClassFileList& list, unsigned threads) {
   ParallelFor(list.size(), threads, [&](size_t i, unsigned) {
-    if (list[i] != nullptr) list[i]->PrepareMembers();
+    if (list[i] != nullptr) list[i]->FMembers = PrepareMembers(list[i]->FClassFile, list[i]->FOptions);
   });
 }
 
@@ -438,10 +439,10 @@ void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
 }
 
 // One method line: head, name, parameter list, result type when there is one, then the marks.
-void UnitWriter::MethodLine(const TJavaClassFile& e, const TMethod_Info& method,
-                            const char* head, std::string_view name, std::string_view result) {
+void UnitWriter::MethodLine(const TJavaClassFile& e, const PreparedMethod& method, const char* head,
+                            std::string_view name, std::string_view result) {
   parameters_.clear();
-  e.AppendParameterList(method, types_, parameterScratch_, parameters_);
+  AppendParameterList(e.FClassFile, *method.info, types_, parameterScratch_, parameters_);
   const std::string_view identifier = DeclaredIdentifier(name);
   if (const InterfaceNames::Declaration* taken = names_.TakeForMethod(identifier, parameters_)) {
     out_.Line(LeftOutComment(identifier, InterfaceNames::Kind::kMethod, *taken));
@@ -451,7 +452,7 @@ void UnitWriter::MethodLine(const TJavaClassFile& e, const TMethod_Info& method,
   if (!result.empty()) out_.Append(": ", result);
   out_.Append("; cdecl;");
   if (method.IsOverload) out_.Append(" overload;");
-  if (e.IsDeprecated(method)) out_.Append(" //Deprecated");
+  if (IsDeprecated(e.FClassFile, *method.info)) out_.Append(" //Deprecated");
   DescriptorComment(" //", method.Descriptor, "");
   out_.Line();
 }
@@ -463,7 +464,7 @@ bool UnitWriter::TakeFieldName(const std::string& identifier, InterfaceNames::Ki
   return false;
 }
 
-std::string_view UnitWriter::FieldType(const TField_Info& field) {
+std::string_view UnitWriter::FieldType(const PreparedField& field) {
   return TypeOrPointer(types_.ResultType(field.Descriptor));  // a view into the cache, which keeps it
 }
 
@@ -474,15 +475,16 @@ void UnitWriter::DescriptorComment(std::string_view prefix, std::string_view des
 }
 
 void UnitWriter::ClassBlock(const TJavaClassFile& e) {
-  const TClassFile& cf = e.ClassFile();
+  const PreparedMembers& members = e.FMembers;
+  const ConversionOptions& classOptions = e.FOptions;  // as the class was converted
   const std::string constructorResult = "J" + e.FJavaClass_Str;
 
   InterfaceHeading(e, "Class", e.FObjectClassClassName);
   GuidLine(e.FThisClass_Signature, GuidRole::kClassInterface);
   names_.Clear();
   out_.Line("    { static Property Methods }");
-  for (const auto& f : cf.Fields) {
-    if (f.Name.empty() || !e.IsStaticItemVisible(f.Access_Flags)) continue;
+  for (const PreparedField& f : members.Fields) {
+    if (f.Name.empty() || !IsStaticItemVisible(f.Access_Flags, classOptions)) continue;
     if (!TakeFieldName("_Get" + f.Name, InterfaceNames::Kind::kAccessor)) continue;
     out_.Append("    {class} function _Get", f.Name, ": ", FieldType(f), ";");
     DescriptorComment(" //", f.Descriptor, "");
@@ -490,12 +492,12 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   }
   out_.Line();
   out_.Line("    { static Methods }");
-  for (const auto& m : cf.Methods) {
+  for (const PreparedMethod& m : members.Methods) {
     if (m.Name_Pascal.empty()) continue;
     if (IsConstructor(m)) {
-      if (e.IsItemVisible(m.Access_Flags))
+      if (IsItemVisible(m.Access_Flags, classOptions))
         MethodLine(e, m, "    {class} function ", "init", constructorResult);
-    } else if (e.IsStaticItemVisible(m.Access_Flags)) {
+    } else if (IsStaticItemVisible(m.Access_Flags, classOptions)) {
       const std::string& result = types_.ResultType(m.Descriptor);
       MethodLine(e, m, result.empty() ? "    {class} procedure " : "    {class} function ", m.Name_Pascal,
                  result);
@@ -503,10 +505,10 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   }
   out_.Line();
   out_.Line("    { static Property }");
-  for (const auto& f : cf.Fields) {
-    if (f.Name.empty() || !e.IsStaticItemVisible(f.Access_Flags)) continue;
+  for (const PreparedField& f : members.Fields) {
+    if (f.Name.empty() || !IsStaticItemVisible(f.Access_Flags, classOptions)) continue;
     if (!TakeFieldName(f.Name, InterfaceNames::Kind::kProperty)) continue;
-    out_.Line("    {class} property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", FieldType(f),
+    out_.Line("    {class} property ", EscapeMemberName(f.Name), ": ", FieldType(f),
               " read _Get", f.Name, ";");
   }
   out_.Line("  end;");
@@ -517,8 +519,8 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   GuidLine(e.FThisClass_Signature, GuidRole::kInstanceInterface);
   names_.Clear();
   out_.Line("    { Property Methods }");
-  for (const auto& f : cf.Fields) {
-    if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
+  for (const PreparedField& f : members.Fields) {
+    if (f.Name.empty() || !IsInstanceItemVisible(f.Access_Flags, classOptions)) continue;
     const std::string_view type = FieldType(f);
     if (TakeFieldName("_Get" + f.Name, InterfaceNames::Kind::kAccessor)) {
       out_.Append("    function _Get", f.Name, ": ", type, ";");
@@ -527,7 +529,7 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
     }
     if (TakeFieldName("_Set" + f.Name, InterfaceNames::Kind::kAccessor)) {
       // The setter's parameter "a" + name may itself be a reserved word ("as", "and", "asm").
-      out_.Append("    procedure _Set", f.Name, "(", TJavaClassFile::EscapeMemberName("a" + f.Name), ": ",
+      out_.Append("    procedure _Set", f.Name, "(", EscapeMemberName("a" + f.Name), ": ",
                   type, ");");
       DescriptorComment(" //(", f.Descriptor, ")V");
       out_.Line();
@@ -535,17 +537,17 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   }
   out_.Line();
   out_.Line("    { methods }");
-  for (const auto& m : cf.Methods) {
-    if (m.Name_Pascal.empty() || IsConstructor(m) || !e.IsInstanceItemVisible(m.Access_Flags)) continue;
+  for (const PreparedMethod& m : members.Methods) {
+    if (m.Name_Pascal.empty() || IsConstructor(m) || !IsInstanceItemVisible(m.Access_Flags, classOptions)) continue;
     const std::string& result = types_.ResultType(m.Descriptor);
     MethodLine(e, m, result.empty() ? "    procedure " : "    function ", m.Name_Pascal, result);
   }
   out_.Line();
   out_.Line("    { Property }");
-  for (const auto& f : cf.Fields) {
-    if (f.Name.empty() || !e.IsInstanceItemVisible(f.Access_Flags)) continue;
+  for (const PreparedField& f : members.Fields) {
+    if (f.Name.empty() || !IsInstanceItemVisible(f.Access_Flags, classOptions)) continue;
     if (!TakeFieldName(f.Name, InterfaceNames::Kind::kProperty)) continue;
-    out_.Line("    property ", TJavaClassFile::EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get",
+    out_.Line("    property ", EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get",
               f.Name, " write _Set", f.Name, ";");
   }
   out_.Line("  end;");

@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "unitgen/UnitStamps.h"
 
 namespace brastok {

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
+#include "translate/ConstantPool.h"
 
 namespace brastok {
 namespace {
@@ -222,7 +223,7 @@ TEST(AttributeDecoding, SharedIndexSlotOfFieldMethodAndClass) {
   EXPECT_EQ(field.signature_index, value) << "one storage place under several names";
   EXPECT_EQ(method.signature_index, signature);
   EXPECT_EQ(method.Constant_Values_Index, signature);
-  EXPECT_EQ(converter->GetUtf8Text(klass.SourceFile_Index), "A.java");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), klass.SourceFile_Index), "A.java");
   EXPECT_EQ(klass.Deprecated_Index, klass.SourceFile_Index);
 }
 
@@ -468,32 +469,32 @@ TEST(AttributeDecoding, JavacAnnotations) {
   const auto& cf = converter.ClassFile();
   const TMethod_Info* marked = nullptr;
   for (const auto& m : cf.Methods)
-    if (converter.GetUtf8Text(m.Name_Index) == "marked") marked = &m;
+    if (GetUtf8Text(converter.ClassFile(), m.Name_Index) == "marked") marked = &m;
   ASSERT_NE(marked, nullptr);
   const TAttribute_Info_Annotation* table = nullptr;
   for (const auto& a : marked->Attributes)
-    if (converter.GetUtf8Text(a.Attribute_Name_Index) == "RuntimeVisibleAnnotations")
+    if (GetUtf8Text(converter.ClassFile(), a.Attribute_Name_Index) == "RuntimeVisibleAnnotations")
       table = &a.RuntimeVisibleAnnotations;
   ASSERT_NE(table, nullptr);
   ASSERT_EQ(table->num_annotations, 1);
   ASSERT_EQ(table->annotations.size(), 1u);
   const auto& annotation = table->annotations[0];
-  EXPECT_EQ(converter.GetUtf8Text(annotation.type_index), "Lfixtures/classfile/Marked;");
+  EXPECT_EQ(GetUtf8Text(converter.ClassFile(), annotation.type_index), "Lfixtures/classfile/Marked;");
   ASSERT_EQ(annotation.num_element_value_pairs, 6);
   ASSERT_EQ(annotation.element_value_pairs.size(), 6u);
   const auto& p = annotation.element_value_pairs;
-  EXPECT_EQ(converter.GetUtf8Text(p[0].element_name_index), "count");
+  EXPECT_EQ(GetUtf8Text(converter.ClassFile(), p[0].element_name_index), "count");
   EXPECT_EQ(p[0].tag, 'I');
   EXPECT_EQ(converter.ClassFile().ConstantPool.at(p[0].constant_value_index).Tag, 3);
-  EXPECT_EQ(converter.GetUtf8Text(p[1].element_name_index), "label");
+  EXPECT_EQ(GetUtf8Text(converter.ClassFile(), p[1].element_name_index), "label");
   EXPECT_EQ(p[1].tag, 's');
-  EXPECT_EQ(converter.GetUtf8Text(p[1].constant_value_index), "hello");
+  EXPECT_EQ(GetUtf8Text(converter.ClassFile(), p[1].constant_value_index), "hello");
   EXPECT_EQ(p[2].tag, 'e');
-  EXPECT_EQ(converter.GetUtf8Text(p[2].type_name_index), "Ljava/lang/annotation/ElementType;");
-  EXPECT_EQ(converter.GetUtf8Text(p[2].const_name_index), "FIELD");
+  EXPECT_EQ(GetUtf8Text(converter.ClassFile(), p[2].type_name_index), "Ljava/lang/annotation/ElementType;");
+  EXPECT_EQ(GetUtf8Text(converter.ClassFile(), p[2].const_name_index), "FIELD");
   EXPECT_EQ(p[3].tag, 'c');
-  EXPECT_EQ(converter.GetUtf8Text(p[3].class_info_index), "Ljava/lang/String;");
-  EXPECT_EQ(converter.GetUtf8Text(p[4].element_name_index), "tags");
+  EXPECT_EQ(GetUtf8Text(converter.ClassFile(), p[3].class_info_index), "Ljava/lang/String;");
+  EXPECT_EQ(GetUtf8Text(converter.ClassFile(), p[4].element_name_index), "tags");
   EXPECT_EQ(p[4].tag, '[');
   EXPECT_EQ(p[4].num_values, 2);
   EXPECT_EQ(p[5].element_name_index, 0) << "the table ends at the array value";

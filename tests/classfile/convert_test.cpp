@@ -8,11 +8,14 @@
 #include <string>
 
 #include "classfile/ClassReading.h"
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "translate/ConstantPool.h"
+#include "translate/MemberTranslation.h"
+#include "translate/UnitNaming.h"
 
 namespace brastok {
 namespace {
@@ -143,7 +146,7 @@ TEST(Convert, ClassAccessFilter) {
       EXPECT_FALSE(converter.IsLastNotAClass());
       EXPECT_EQ(ClassVersionString(converter.ClassFile().Major, converter.ClassFile().Minor), "1.x.0");
       EXPECT_EQ(converter.ClassFile().AccessFlags, c.flags);
-      EXPECT_EQ(converter.IsClassAccessible(c.flags), c.converted);
+      EXPECT_EQ(IsClassAccessible(c.flags, converter.Options()), c.converted);
       if (c.converted) {
         if (multiMode)
           EXPECT_EQ(result, "MultiMode");
@@ -198,8 +201,8 @@ TEST(Convert, ClassWhoseSimpleNameIsNoIdentifierIsNotDeclared) {
       converter.SetMultiMode(multiMode);
       const std::string result = converter.ConvertData(b.Build(), c.fileName, "");
       EXPECT_FALSE(converter.IsLastNotAClass());
-      EXPECT_TRUE(converter.IsClassAccessible(c.flags)) << "the flags alone pass";
-      EXPECT_EQ(converter.IsClassAccessible(c.flags, converter.MakeClassName()), c.converted);
+      EXPECT_TRUE(IsClassAccessible(c.flags, converter.Options())) << "the flags alone pass";
+      EXPECT_EQ(IsClassAccessible(c.flags, MakeClassName(converter.ClassFile()), converter.Options()), c.converted);
       if (c.converted) {
         EXPECT_EQ(result.empty(), false);
         EXPECT_FALSE(converter.LastUnitName().empty());
@@ -273,7 +276,7 @@ TEST(Convert, ModuleDescriptorIsNoClassToDeclare) {
       ASSERT_EQ(entry.Info.size(), 2u);
       uint16_t name;
       std::memcpy(&name, entry.Info.data(), 2);
-      const std::string text = converter.GetUtf8Text(name);
+      const std::string text = GetUtf8Text(converter.ClassFile(), name);
       if (entry.Tag == 19 && text == "java.base") moduleNamed = true;
       if (entry.Tag == 20 && text == "java/lang") langPackage = true;
     }
@@ -281,7 +284,7 @@ TEST(Convert, ModuleDescriptorIsNoClassToDeclare) {
     EXPECT_TRUE(langPackage);
     // The pool was read whole, so the attributes behind it are named properly.
     ASSERT_FALSE(cf.Attributes.empty());
-    for (const auto& a : cf.Attributes) EXPECT_FALSE(converter.GetUtf8Text(a.Attribute_Name_Index).empty());
+    for (const auto& a : cf.Attributes) EXPECT_FALSE(GetUtf8Text(converter.ClassFile(), a.Attribute_Name_Index).empty());
   }
 }
 
@@ -294,14 +297,14 @@ TEST(Convert, PackageInfoIsNoClassToDeclare) {
       EXPECT_EQ(converter.Convert(CompiledClass(set, "fixtures/classfile/package-info"), "", ""), "");
       EXPECT_FALSE(converter.IsLastNotAClass());
       EXPECT_EQ(converter.ClassFile().AccessFlags, 0x1600);
-      EXPECT_EQ(converter.GetThisClassName(), "fixtures/classfile/package-info");
+      EXPECT_EQ(GetThisClassName(converter.ClassFile()), "fixtures/classfile/package-info");
       ExpectNoResults(converter);
 
       // The package annotation is there in the model all the same.
       bool annotated = false;
       for (const auto& a : converter.ClassFile().Attributes)
         for (const auto& an : a.RuntimeVisibleAnnotations.annotations)
-          annotated |= converter.GetUtf8Text(an.type_index) == "Lfixtures/classfile/PackageMark;";
+          annotated |= GetUtf8Text(converter.ClassFile(), an.type_index) == "Lfixtures/classfile/PackageMark;";
       EXPECT_TRUE(annotated);
     }
   }

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "classfile/DexFile.h"
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/Fixtures.h"
+#include "translate/ConstantPool.h"
+#include "translate/MemberTranslation.h"
 
 namespace brastok {
 namespace {
@@ -132,8 +134,8 @@ std::vector<std::string> ParameterRows(const TJavaClassFile& converter,
   for (const auto& attribute : method.Attributes) {
     for (const auto& table : attribute.code_attributes) {
       for (const auto& row : table.LocalVariableTables)
-        rows.push_back(converter.GetUtf8Text(row.Name_Index) + " " +
-                       converter.GetUtf8Text(row.Descriptor_Index));
+        rows.push_back(GetUtf8Text(converter.ClassFile(), row.Name_Index) + " " +
+                       GetUtf8Text(converter.ClassFile(), row.Descriptor_Index));
     }
   }
   return rows;
@@ -144,15 +146,15 @@ Class ReadClass(const DexFile& dex, uint32_t index) {
   EXPECT_TRUE(converter.LoadDexClass(dex, index));
   const TClassFile& model = converter.ClassFile();
   Class c;
-  c.descriptor = "L" + converter.GetClassNameAt(model.ThisClass) + ";";
-  c.super = model.SuperClass == 0 ? "" : "L" + converter.GetClassNameAt(model.SuperClass) + ";";
+  c.descriptor = "L" + GetClassNameAt(converter.ClassFile(), model.ThisClass) + ";";
+  c.super = model.SuperClass == 0 ? "" : "L" + GetClassNameAt(converter.ClassFile(), model.SuperClass) + ";";
   c.access = model.AccessFlags;
-  for (const uint16_t i : model.Interfaces) c.interfaces.push_back("L" + converter.GetClassNameAt(i) + ";");
+  for (const uint16_t i : model.Interfaces) c.interfaces.push_back("L" + GetClassNameAt(converter.ClassFile(), i) + ";");
   for (const auto& f : model.Fields)
     c.fields.push_back(
-        {converter.GetUtf8Text(f.Name_Index), converter.GetUtf8Text(f.Descriptor_Index), f.Access_Flags, {}});
+        {GetUtf8Text(converter.ClassFile(), f.Name_Index), GetUtf8Text(converter.ClassFile(), f.Descriptor_Index), f.Access_Flags, {}});
   for (const auto& m : model.Methods) {
-    c.methods.push_back({converter.GetUtf8Text(m.Name_Index), converter.GetUtf8Text(m.Descriptor_Index),
+    c.methods.push_back({GetUtf8Text(converter.ClassFile(), m.Name_Index), GetUtf8Text(converter.ClassFile(), m.Descriptor_Index),
                          m.Access_Flags, ParameterRows(converter, m)});
   }
   return c;
@@ -212,7 +214,7 @@ TEST(DexReader, KeepsDeprecationAndMethodParameters) {
     TJavaClassFile converter;
     converter.LoadDexClass(dex, c);
     for (const auto& method : converter.ClassFile().Methods) {
-      if (converter.IsDeprecated(method)) ++deprecated;
+      if (IsDeprecated(converter.ClassFile(), method)) ++deprecated;
       for (const auto& attribute : method.Attributes) {
         if (converter.ClassFile().IsUtf8EntryNamed(attribute.Attribute_Name_Index, "MethodParameters") &&
             !attribute.parameters.empty() && attribute.parameters[0].name_index != 0)
@@ -376,9 +378,11 @@ TEST(DexReader, ClassesSharingTheirDataCannotTakeFarMoreThanTheFile) {
     }
   }
   EXPECT_NE(refusal.find("far beyond its size"), std::string::npos) << refusal;
-  // Without the allowance the copies would take more than a gigabyte: each holds about a hundred methods.
+  // Without the allowance the copies would take more than a gigabyte: each holds about a hundred
+  // methods. The allowance counts bytes of the model, so how many classes it admits follows the
+  // model's size per member (a fifth to a third of the copies).
   EXPECT_GT(mostMethods, 50u);
-  EXPECT_LT(kept.size(), copies / 4);
+  EXPECT_LT(kept.size(), copies / 3);
 }
 
 }  // namespace

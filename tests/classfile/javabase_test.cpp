@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/SanitizerBuild.h"
 #include "support/TempDir.h"
+#include "translate/ConstantPool.h"
 
 namespace brastok {
 namespace {
@@ -50,12 +51,12 @@ std::string ParseProblem(const J& c, const std::string& expectedName) {
   const TClassFile& cf = c.ClassFile();
   if (c.IsLastNotAClass()) return "not a class";
   if (c.ClassFile().UnknownPoolTagCount != 0) return "unrecognised pool tag";
-  if (c.GetThisClassName() != expectedName) return "this class is " + c.GetThisClassName();
+  if (GetThisClassName(c.ClassFile()) != expectedName) return "this class is " + GetThisClassName(c.ClassFile());
   if (cf.ConstantPool.size() != cf.ConstantPoolCount || cf.Interfaces.size() != cf.InterfacesCount ||
       cf.Fields.size() != cf.FieldsCount || cf.Methods.size() != cf.MethodsCount ||
       cf.Attributes.size() != cf.AttributesCount)
     return "incomplete class tables";
-  auto named = [&](uint16_t index) { return !c.GetUtf8Text(index).empty(); };
+  auto named = [&](uint16_t index) { return !GetUtf8Text(c.ClassFile(), index).empty(); };
   auto attribute = [&](const TAttribute_Info& a) -> std::string {
     if (!named(a.Attribute_Name_Index)) return "attribute name";
     if (a.code_attributes.size() != a.code_attributes_count ||

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"

@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/CraftedClassFiles.h"
 
 namespace {

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "classfile/ClassReading.h"
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
+#include "translate/ConstantPool.h"
 
 namespace brastok {
 namespace {
@@ -141,7 +142,7 @@ TEST(ConstantPool, EveryTagIsStoredInNativeOrderAndConsumesItsBytes) {
       EXPECT_EQ(cf.ConstantPool[2].Tag, 0);
       EXPECT_TRUE(cf.ConstantPool[2].Info.empty());
     }
-    EXPECT_EQ(converter->GetUtf8Text(after), "after");
+    EXPECT_EQ(GetUtf8Text(converter->ClassFile(), after), "after");
     EXPECT_EQ(cf.AccessFlags, 0x0021);
   }
 }
@@ -157,8 +158,8 @@ TEST(ConstantPool, TwoSlotEntriesLeaveTheNextIndexEmpty) {
   ASSERT_EQ(cf.ConstantPool.size(), 8u);
   EXPECT_EQ(cf.ConstantPool[5].Info, Native<uint64_t>(42));
   EXPECT_EQ(ModelDump::Entry(cf.ConstantPool[6]), ModelDump::Entry({}));
-  EXPECT_EQ(converter->GetUtf8Text(7), "seven");
-  EXPECT_EQ(converter->GetUtf8Text(4), "four");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), 7), "seven");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), 4), "four");
   EXPECT_EQ(cf.AccessFlags, 0x0021);
 }
 
@@ -202,7 +203,7 @@ TEST(ConstantPool, UnrecognisedTagEndsThePool) {
     EXPECT_EQ(converter->ClassFile().UnknownPoolTagCount, 1);
     EXPECT_FALSE(converter->IsLastNotAClass());
     ASSERT_EQ(cf.ConstantPool.size(), 6u);
-    EXPECT_EQ(converter->GetUtf8Text(1), "A");
+    EXPECT_EQ(GetUtf8Text(converter->ClassFile(), 1), "A");
     EXPECT_EQ(cf.ConstantPool[2].Tag, tag);
     EXPECT_EQ(cf.ConstantPool[2].Info, (Info{0, 0}));
     for (size_t i = 3; i < 6; ++i) EXPECT_EQ(ModelDump::Entry(cf.ConstantPool[i]), ModelDump::Entry({})) << i;
@@ -256,29 +257,29 @@ TEST(ClassFileParser, ReadsHeaderInterfacesAndMembers) {
 
   EXPECT_EQ(cf.Magic, 0xCAFEBABEu);
   EXPECT_EQ(cf.AccessFlags, 0x0421);
-  EXPECT_EQ(converter->GetThisClassName(), "p/Outer");
-  EXPECT_EQ(converter->GetSuperClassName(), "p/Base");
+  EXPECT_EQ(GetThisClassName(converter->ClassFile()), "p/Outer");
+  EXPECT_EQ(GetSuperClassName(converter->ClassFile()), "p/Base");
   ASSERT_EQ(cf.InterfacesCount, 2);
   ASSERT_EQ(cf.Interfaces.size(), 2u);
-  EXPECT_EQ(converter->GetConstantName(cf.Interfaces[0]), "p/First");
-  EXPECT_EQ(converter->GetConstantName(cf.Interfaces[1]), "p/Second");
+  EXPECT_EQ(GetConstantName(converter->ClassFile(), cf.Interfaces[0]), "p/First");
+  EXPECT_EQ(GetConstantName(converter->ClassFile(), cf.Interfaces[1]), "p/Second");
 
   ASSERT_EQ(cf.FieldsCount, 2);
   ASSERT_EQ(cf.Fields.size(), 2u);
   EXPECT_EQ(cf.Fields[0].Access_Flags, 0x0019);
-  EXPECT_EQ(converter->GetUtf8Text(cf.Fields[0].Name_Index), "LIMIT");
-  EXPECT_EQ(converter->GetUtf8Text(cf.Fields[0].Descriptor_Index), "I");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), cf.Fields[0].Name_Index), "LIMIT");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), cf.Fields[0].Descriptor_Index), "I");
   ASSERT_EQ(cf.Fields[0].Attributes_Count, 1);
-  EXPECT_EQ(converter->GetUtf8Text(cf.Fields[0].Attributes.at(0).Attribute_Name_Index), "Synthetic");
-  EXPECT_EQ(converter->GetUtf8Text(cf.Fields[1].Descriptor_Index), "Ljava/lang/String;");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), cf.Fields[0].Attributes.at(0).Attribute_Name_Index), "Synthetic");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), cf.Fields[1].Descriptor_Index), "Ljava/lang/String;");
   EXPECT_EQ(cf.Fields[1].Attributes_Count, 0);
   EXPECT_TRUE(cf.Fields[1].Attributes.empty());
 
   ASSERT_EQ(cf.MethodsCount, 2);
   ASSERT_EQ(cf.Methods.size(), 2u);
   const auto& method = cf.Methods[0];
-  EXPECT_EQ(converter->GetUtf8Text(method.Name_Index), "run");
-  EXPECT_EQ(converter->GetUtf8Text(method.Descriptor_Index), "(I)V");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), method.Name_Index), "run");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), method.Descriptor_Index), "(I)V");
   ASSERT_EQ(method.Attributes.size(), 2u);
   const auto& code = method.Attributes[0];
   EXPECT_EQ(code.Max_Stack, 1);
@@ -288,22 +289,15 @@ TEST(ClassFileParser, ReadsHeaderInterfacesAndMembers) {
   ASSERT_EQ(code.code_attributes.size(), 1u);
   const auto& locals = code.code_attributes[0].LocalVariableTables;
   ASSERT_EQ(locals.size(), 2u);
-  EXPECT_EQ(converter->GetUtf8Text(locals[1].Name_Index), "n");
-  EXPECT_EQ(converter->GetUtf8Text(locals[1].Descriptor_Index), "I");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), locals[1].Name_Index), "n");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), locals[1].Descriptor_Index), "I");
   EXPECT_EQ(locals[1].Index, 1);
-  EXPECT_EQ(converter->GetUtf8Text(method.Attributes[1].Attribute_Name_Index), "Deprecated");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), method.Attributes[1].Attribute_Name_Index), "Deprecated");
   EXPECT_EQ(cf.Methods[1].Access_Flags, 0x0409);
 
   ASSERT_EQ(cf.Attributes.size(), 1u);
-  EXPECT_EQ(converter->GetUtf8Text(cf.Attributes[0].SourceFile_Index), "Outer.java");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), cf.Attributes[0].SourceFile_Index), "Outer.java");
 
-  // Member names are worked out later, by the member preparation.
-  for (const auto& f : cf.Fields)
-    EXPECT_TRUE(f.Name.empty() && f.Name_Pascal.empty() && f.Name_C.empty() && f.Descriptor.empty());
-  for (const auto& m : cf.Methods) {
-    EXPECT_TRUE(m.Name.empty() && m.Name_Pascal.empty() && m.Name_C.empty() && m.Descriptor.empty());
-    EXPECT_FALSE(m.IsOverload);
-  }
 }
 
 TEST(ClassFileParser, ClassWithoutMembersHasEmptyTables) {
@@ -343,23 +337,23 @@ TEST(ClassFileParser, JavacOutputOfEveryRelease) {
     EXPECT_EQ(cf.Major, c.major);
     EXPECT_EQ(ClassVersionString(converter.ClassFile().Major, converter.ClassFile().Minor), "1.x.0");
     EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 0);
-    EXPECT_EQ(converter.GetThisClassName(), "org/sample/Counter");
-    EXPECT_EQ(converter.GetSuperClassName(), "java/lang/Object");
+    EXPECT_EQ(GetThisClassName(converter.ClassFile()), "org/sample/Counter");
+    EXPECT_EQ(GetSuperClassName(converter.ClassFile()), "java/lang/Object");
 
     ASSERT_EQ(cf.Fields.size(), 2u);
-    EXPECT_EQ(converter.GetUtf8Text(cf.Fields[0].Name_Index), "MAX_VALUE");
+    EXPECT_EQ(GetUtf8Text(converter.ClassFile(), cf.Fields[0].Name_Index), "MAX_VALUE");
     ASSERT_EQ(cf.Fields[0].Attributes.size(), 1u);
     const auto& constant = cf.ConstantPool.at(cf.Fields[0].Attributes[0].Constant_Values_Index);
     EXPECT_EQ(constant.Tag, 3);
     EXPECT_EQ(constant.Info, Native<uint32_t>(100));
 
     ASSERT_EQ(cf.Methods.size(), 2u);
-    EXPECT_EQ(converter.GetUtf8Text(cf.Methods[0].Name_Index), "<init>");
+    EXPECT_EQ(GetUtf8Text(converter.ClassFile(), cf.Methods[0].Name_Index), "<init>");
     std::vector<std::string> localNames;
     for (const auto& a : cf.Methods[0].Attributes)
       for (const auto& inner : a.code_attributes)
         for (const auto& row : inner.LocalVariableTables)
-          localNames.push_back(converter.GetUtf8Text(row.Name_Index));
+          localNames.push_back(GetUtf8Text(converter.ClassFile(), row.Name_Index));
     EXPECT_EQ(localNames, (std::vector<std::string>{"this", "start"}));
   }
 }

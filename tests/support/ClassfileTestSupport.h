@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/Platform.h"
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/Fixtures.h"
 
 namespace brastok::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/Platform.h"
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "unitgen/UnitFile.h"
 #include "unitgen/UnitWriter.h"
 

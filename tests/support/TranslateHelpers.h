@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
 #include "translate/ClassNameChanges.h"
+#include "translate/ConstantPool.h"
 
 namespace brastok::testing {
 
@@ -53,8 +54,8 @@ inline const TMethod_Info* FindMethod(const TJavaClassFile& converter,
                                                       const std::string& name,
                                                       const std::string& descriptor) {
   for (const TMethod_Info& method : converter.ClassFile().Methods) {
-    if (converter.GetUtf8Text(method.Name_Index) == name &&
-        converter.GetUtf8Text(method.Descriptor_Index) == descriptor) {
+    if (GetUtf8Text(converter.ClassFile(), method.Name_Index) == name &&
+        GetUtf8Text(converter.ClassFile(), method.Descriptor_Index) == descriptor) {
       return &method;
     }
   }
@@ -64,7 +65,7 @@ inline const TMethod_Info* FindMethod(const TJavaClassFile& converter,
 inline const TField_Info* FindField(const TJavaClassFile& converter,
                                                     const std::string& name) {
   for (const TField_Info& field : converter.ClassFile().Fields) {
-    if (converter.GetUtf8Text(field.Name_Index) == name) return &field;
+    if (GetUtf8Text(converter.ClassFile(), field.Name_Index) == name) return &field;
   }
   return nullptr;
 }

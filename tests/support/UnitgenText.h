@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
 

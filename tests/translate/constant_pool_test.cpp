@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/TranslateHelpers.h"
+#include "translate/ConstantPool.h"
 
 namespace brastok {
 namespace {
@@ -64,20 +65,20 @@ TEST(ConstantPoolLookup, Utf8TextOnlyForUtf8EntriesInsideTheTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comment);
-    EXPECT_EQ(converter->GetUtf8Text(c.index), c.utf8Text);
-    EXPECT_EQ(converter->GetConstantName(c.index), c.constantName);
+    EXPECT_EQ(GetUtf8Text(converter->ClassFile(), c.index), c.utf8Text);
+    EXPECT_EQ(GetConstantName(converter->ClassFile(), c.index), c.constantName);
   }
-  EXPECT_EQ(converter->GetUtf8Text(pool.nonAscii), "größe \xF0\x9F\x98\x80");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), pool.nonAscii), "größe \xF0\x9F\x98\x80");
 }
 
 TEST(ConstantPoolLookup, ClassNamesAreTrimmedAndMissingSuperClassIsEmpty) {
   LookupPool pool(false);
   auto converter = ParseClass(pool.b.Build());
-  EXPECT_EQ(converter->GetConstantName(pool.thisClass), "  p/Padded\t");
-  EXPECT_EQ(converter->GetClassNameAt(pool.thisClass), "p/Padded");
-  EXPECT_EQ(converter->GetThisClassName(), "p/Padded");
+  EXPECT_EQ(GetConstantName(converter->ClassFile(), pool.thisClass), "  p/Padded\t");
+  EXPECT_EQ(GetClassNameAt(converter->ClassFile(), pool.thisClass), "p/Padded");
+  EXPECT_EQ(GetThisClassName(converter->ClassFile()), "p/Padded");
   EXPECT_EQ(converter->ClassFile().SuperClass, 0);
-  EXPECT_EQ(converter->GetSuperClassName(), "");
+  EXPECT_EQ(GetSuperClassName(converter->ClassFile()), "");
 }
 
 TEST(ConstantPoolLookup, PoolEndedByUnknownTagShiftsClassNamesByOne) {
@@ -87,24 +88,24 @@ TEST(ConstantPoolLookup, PoolEndedByUnknownTagShiftsClassNamesByOne) {
   // The rest of the file was still read from the right place.
   EXPECT_EQ(converter->ClassFile().AccessFlags, 0x0021);
 
-  EXPECT_EQ(converter->GetConstantName(pool.classToFive), "six");
-  EXPECT_EQ(converter->GetUtf8Text(pool.five), "five");  // Utf8 entries are not shifted
-  EXPECT_EQ(converter->GetConstantName(pool.five), "five");
+  EXPECT_EQ(GetConstantName(converter->ClassFile(), pool.classToFive), "six");
+  EXPECT_EQ(GetUtf8Text(converter->ClassFile(), pool.five), "five");  // Utf8 entries are not shifted
+  EXPECT_EQ(GetConstantName(converter->ClassFile(), pool.five), "five");
   // The class's own name entry is followed by its Class entry, so the shifted step finds no text.
-  EXPECT_EQ(converter->GetThisClassName(), "");
+  EXPECT_EQ(GetThisClassName(converter->ClassFile()), "");
 }
 
 TEST(ConstantPoolLookup, DecodesOnlyUtf8Records) {
-  EXPECT_EQ(TJavaClassFile::DecodeUtf8Entry(Utf8Record("java/lang/Object")), "java/lang/Object");
-  EXPECT_EQ(TJavaClassFile::DecodeUtf8Entry(Utf8Record("")), "");
+  EXPECT_EQ(DecodeUtf8Entry(Utf8Record("java/lang/Object")), "java/lang/Object");
+  EXPECT_EQ(DecodeUtf8Entry(Utf8Record("")), "");
   // Modified UTF-8 gets no special treatment: its NUL form is invalid standard UTF-8.
-  EXPECT_EQ(TJavaClassFile::DecodeUtf8Entry(Utf8Record("a\xC0\x80")), "a\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(DecodeUtf8Entry(Utf8Record("a\xC0\x80")), "a\xEF\xBF\xBD\xEF\xBF\xBD");
 
   TCp_Info classRecord;
   classRecord.Tag = 7;
   classRecord.Info = {1, 0};
-  EXPECT_EQ(TJavaClassFile::DecodeUtf8Entry(classRecord), "");
-  EXPECT_EQ(TJavaClassFile::DecodeUtf8Entry(TCp_Info{}), "");
+  EXPECT_EQ(DecodeUtf8Entry(classRecord), "");
+  EXPECT_EQ(DecodeUtf8Entry(TCp_Info{}), "");
 }
 
 TEST(EscapeReservedWord, PrefixesReservedWordsIgnoringAsciiCase) {
@@ -136,9 +137,9 @@ TEST(EscapeReservedWord, PrefixesReservedWordsIgnoringAsciiCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(TJavaClassFile::EscapeReservedWord(c.name, false), c.asMember);
-    EXPECT_EQ(TJavaClassFile::EscapeReservedWord(c.name, true), c.asParameter);
-    EXPECT_EQ(TJavaClassFile::EscapeMemberName(c.name), c.asMember);
+    EXPECT_EQ(EscapeReservedWord(c.name, false), c.asMember);
+    EXPECT_EQ(EscapeReservedWord(c.name, true), c.asParameter);
+    EXPECT_EQ(EscapeMemberName(c.name), c.asMember);
   }
 }
 
@@ -158,12 +159,12 @@ TEST(EscapeReservedWord, KnowsEveryReservedWord) {
   // clang-format on
   for (const std::string word : words) {
     SCOPED_TRACE(word);
-    EXPECT_EQ(TJavaClassFile::EscapeReservedWord(word, false), "&" + word);
+    EXPECT_EQ(EscapeReservedWord(word, false), "&" + word);
     std::string upper = word;
     for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
-    EXPECT_EQ(TJavaClassFile::EscapeReservedWord(upper, true), "a" + upper);
+    EXPECT_EQ(EscapeReservedWord(upper, true), "a" + upper);
     // No reserved word is "a" + another one, so an escaped parameter name is never escaped again.
-    EXPECT_EQ(TJavaClassFile::EscapeReservedWord("a" + word, true), "a" + word);
+    EXPECT_EQ(EscapeReservedWord("a" + word, true), "a" + word);
   }
 }
 
@@ -195,13 +196,13 @@ TEST(MemberNameFromEntry, CleansJavaNamesAndDropsNonIdentifiers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comment);
-    EXPECT_EQ(TJavaClassFile::MemberNameFromEntry(Utf8Record(c.name)), c.expected);
+    EXPECT_EQ(MemberNameFromEntry(Utf8Record(c.name)), c.expected);
   }
 
   TCp_Info stringRecord;
   stringRecord.Tag = 8;
   stringRecord.Info = {1, 0};
-  EXPECT_EQ(TJavaClassFile::MemberNameFromEntry(stringRecord), "");
+  EXPECT_EQ(MemberNameFromEntry(stringRecord), "");
 }
 
 }  // namespace

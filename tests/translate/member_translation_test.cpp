@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/TranslateHelpers.h"
+#include "translate/ConstantPool.h"
+#include "translate/MemberTranslation.h"
 
 namespace brastok {
 namespace {
@@ -63,10 +65,10 @@ TEST(AccessFilters, DecideVisibilityFromAccessBitsAndOption) {
     SCOPED_TRACE(c.comment);
     TJavaClassFile converter;
     converter.SetIsGetNoAccessForItem(c.packagePrivate);
-    EXPECT_EQ(converter.IsItemAccessible(c.flags), c.accessible);
-    EXPECT_EQ(converter.IsItemVisible(c.flags), c.visible);
-    EXPECT_EQ(converter.IsStaticItemVisible(c.flags), c.staticVisible);
-    EXPECT_EQ(converter.IsInstanceItemVisible(c.flags), c.instanceVisible);
+    EXPECT_EQ(IsItemAccessible(c.flags, converter.Options()), c.accessible);
+    EXPECT_EQ(IsItemVisible(c.flags, converter.Options()), c.visible);
+    EXPECT_EQ(IsStaticItemVisible(c.flags, converter.Options()), c.staticVisible);
+    EXPECT_EQ(IsInstanceItemVisible(c.flags, converter.Options()), c.instanceVisible);
   }
 }
 
@@ -83,26 +85,36 @@ TEST(AccessFilters, CompilerMadeMembersAreNeverVisible) {
     converter.SetIsGetNoAccessForItem(packagePrivate);
     for (uint16_t f : flags) {
       SCOPED_TRACE("flags " + std::to_string(f) + (packagePrivate ? ", option on" : ", option off"));
-      EXPECT_FALSE(converter.IsItemVisible(f));
-      EXPECT_FALSE(converter.IsStaticItemVisible(f));
-      EXPECT_FALSE(converter.IsInstanceItemVisible(f));
+      EXPECT_FALSE(IsItemVisible(f, converter.Options()));
+      EXPECT_FALSE(IsStaticItemVisible(f, converter.Options()));
+      EXPECT_FALSE(IsInstanceItemVisible(f, converter.Options()));
     }
   }
 }
 
 // ---- PrepareMembers ------------------------------------------------------------------------------
 
-struct PreparedMethod {
+struct ExpectedMethod {
   const char* name;
   const char* descriptor;
   std::string Name, Name_Pascal, Name_C;
   bool IsOverload;
 };
 
-void ExpectPreparedMethods(const TJavaClassFile& converter, const std::vector<PreparedMethod>& expected) {
-  for (const PreparedMethod& e : expected) {
+// The prepared member that stands for the model's `member`, or null.
+template <class Prepared, class Member>
+const Prepared* PreparedOf(const std::vector<Prepared>& prepared, const Member* member) {
+  for (const Prepared& p : prepared) {
+    if (p.info == member) return &p;
+  }
+  return nullptr;
+}
+
+void ExpectPreparedMethods(const TJavaClassFile& converter, const PreparedMembers& members,
+                           const std::vector<ExpectedMethod>& expected) {
+  for (const ExpectedMethod& e : expected) {
     SCOPED_TRACE(std::string(e.name) + e.descriptor);
-    const TMethod_Info* method = FindMethod(converter, e.name, e.descriptor);
+    const PreparedMethod* method = PreparedOf(members.Methods, FindMethod(converter, e.name, e.descriptor));
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(method->Name, e.Name);
     EXPECT_EQ(method->Name_Pascal, e.Name_Pascal);
@@ -114,7 +126,7 @@ void ExpectPreparedMethods(const TJavaClassFile& converter, const std::vector<Pr
 
 TEST(PrepareMembers, FillsNameVariantsOfJavacFields) {
   auto converter = ParseCompiled("classes-17", "fixtures/translate/Members");
-  converter->PrepareMembers();
+  const PreparedMembers members = PrepareMembers(converter->ClassFile(), converter->Options());
   struct Case {
     const char* name;
     std::string Name_Pascal, Name_C, Descriptor;
@@ -129,7 +141,7 @@ TEST(PrepareMembers, FillsNameVariantsOfJavacFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TField_Info* field = FindField(*converter, c.name);
+    const PreparedField* field = PreparedOf(members.Fields, FindField(*converter, c.name));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->Name, c.name);
     EXPECT_EQ(field->Name_Pascal, c.Name_Pascal);
@@ -140,9 +152,8 @@ TEST(PrepareMembers, FillsNameVariantsOfJavacFields) {
 
 TEST(PrepareMembers, MarksOverloadsAmongVisibleMethodsIgnoringCase) {
   auto converter = ParseCompiled("classes-17", "fixtures/translate/Members");
-  converter->PrepareMembers();
   ExpectPreparedMethods(
-      *converter,
+      *converter, PrepareMembers(converter->ClassFile(), converter->Options()),
       {
           {"<init>", "()V", "<init>", "<init>", "Class_init", false},
           // The static initializer turns into <init> too, but stays invisible, so it is no overload
@@ -171,13 +182,13 @@ TEST(PrepareMembers, MarksOverloadsAmongVisibleMethodsIgnoringCase) {
 
 TEST(PrepareMembers, PackagePrivateOptionMakesInstanceMembersVisible) {
   auto converter = ParseCompiled("classes-17", "fixtures/translate/Members");
-  converter->PrepareMembers();
-  converter->SetIsGetNoAccessForItem(true);
-  converter->PrepareMembers();  // a second pass works from the option now in force
+  ConversionOptions options = converter->Options();
+  options.IsGetNoAccessForItem = true;
+  const PreparedMembers members = PrepareMembers(converter->ClassFile(), options);
 
-  EXPECT_EQ(FindField(*converter, "packageField")->Name_C, "Class_packageField");
+  EXPECT_EQ(PreparedOf(members.Fields, FindField(*converter, "packageField"))->Name_C, "Class_packageField");
   ExpectPreparedMethods(
-      *converter,
+      *converter, members,
       {
           {"packageInstance", "()V", "packageInstance", "packageInstance", "Class_packageInstance", false},
           // A static member without public stays hidden whatever the option.
@@ -200,17 +211,18 @@ TEST(PrepareMembers, HandMadeNamesThatAreNoIdentifiersComeOutEmpty) {
   b.AddMethod(kPublic, "ÉTÉ", "(I)V");
   b.AddMethod(kPublic, "end", "()V").nameIndex = 0x7FFF;  // a name index past the pool
   auto converter = ParseClass(b.Build());
-  converter->PrepareMembers();
+  const PreparedMembers members = PrepareMembers(converter->ClassFile(), converter->Options());
 
-  const auto& methods = converter->ClassFile().Methods;
+  const auto& methods = members.Methods;
   ASSERT_EQ(methods.size(), 8u);
   for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(converter->GetUtf8Text(methods[i].Name_Index));
+    SCOPED_TRACE(GetUtf8Text(converter->ClassFile(), methods[i].info->Name_Index));
     EXPECT_EQ(methods[i].Name, "");
     EXPECT_EQ(methods[i].Name_Pascal, "");
   }
-  for (const auto& field : converter->ClassFile().Fields) {
-    SCOPED_TRACE(converter->GetUtf8Text(field.Name_Index));
+  ASSERT_EQ(members.Fields.size(), 2u);
+  for (const auto& field : members.Fields) {
+    SCOPED_TRACE(GetUtf8Text(converter->ClassFile(), field.info->Name_Index));
     EXPECT_EQ(field.Name, "");
   }
   EXPECT_TRUE(methods[3].IsOverload);
@@ -251,14 +263,14 @@ TEST(IsDeprecated, ReadsTheDeprecatedAttributeOnly) {
     SCOPED_TRACE(c.name);
     const TMethod_Info* method = FindMethod(*converter, c.name, "()V");
     ASSERT_NE(method, nullptr);
-    EXPECT_EQ(converter->IsDeprecated(*method), c.deprecated);
+    EXPECT_EQ(IsDeprecated(converter->ClassFile(), *method), c.deprecated);
   }
 }
 
 TEST(IsDeprecated, JavacDeprecatedMethodIsDeprecated) {
   auto converter = ParseCompiled("classes-17", "fixtures/translate/Members");
-  EXPECT_TRUE(converter->IsDeprecated(*FindMethod(*converter, "oldWay", "()V")));
-  EXPECT_FALSE(converter->IsDeprecated(*FindMethod(*converter, "begin", "()V")));
+  EXPECT_TRUE(IsDeprecated(converter->ClassFile(), *FindMethod(*converter, "oldWay", "()V")));
+  EXPECT_FALSE(IsDeprecated(converter->ClassFile(), *FindMethod(*converter, "begin", "()V")));
 }
 
 // ---- BuildParameterList --------------------------------------------------------------------------
@@ -300,7 +312,7 @@ TEST(BuildParameterList, NamesJavacParametersByTheirSlots) {
       SCOPED_TRACE(std::string(set) + " " + c.name);
       const TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
       ASSERT_NE(method, nullptr);
-      EXPECT_EQ(converter->BuildParameterList(*method, kNoChanges), c.expected);
+      EXPECT_EQ(BuildParameterList(converter->ClassFile(), *method, kNoChanges), c.expected);
     }
   }
 }
@@ -314,14 +326,14 @@ TEST(BuildParameterList, InnerClassConstructorNamesTheOuterInstance) {
     const TMethod_Info* constructor =
         FindMethod(*inner, "<init>", "(Lfixtures/translate/Outer;IJ)V");
     ASSERT_NE(constructor, nullptr);
-    EXPECT_EQ(inner->BuildParameterList(*constructor, kNoChanges),
+    EXPECT_EQ(BuildParameterList(inner->ClassFile(), *constructor, kNoChanges),
               "(this_0: JOuter; value: Integer; total: Int64)");
   }
 
   auto nested = ParseCompiled("classes-17", "fixtures/translate/Outer$Nested");
   const TMethod_Info* nestedConstructor = FindMethod(*nested, "<init>", "(I)V");
   ASSERT_NE(nestedConstructor, nullptr);
-  EXPECT_EQ(nested->BuildParameterList(*nestedConstructor, kNoChanges), "(value: Integer)");
+  EXPECT_EQ(BuildParameterList(nested->ClassFile(), *nestedConstructor, kNoChanges), "(value: Integer)");
 }
 
 TEST(BuildParameterList, WithoutLocalVariableTablesKeepsDefaultNames) {
@@ -335,7 +347,7 @@ TEST(BuildParameterList, WithoutLocalVariableTablesKeepsDefaultNames) {
     SCOPED_TRACE(c.name);
     const TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
     ASSERT_NE(method, nullptr);
-    EXPECT_EQ(converter->BuildParameterList(*method, kNoChanges), c.expected);
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), *method, kNoChanges), c.expected);
   }
 }
 
@@ -432,7 +444,7 @@ TEST(BuildParameterList, HandMadeLocalNames) {
   ASSERT_EQ(converter->ClassFile().Methods.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].comment);
-    EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[i], kNoChanges),
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[i], kNoChanges),
               cases[i].expected);
   }
 }
@@ -483,7 +495,7 @@ TEST(BuildParameterList, LaterTablesNameAgainAndOtherTablesAreIgnored) {
   ASSERT_EQ(converter->ClassFile().Methods.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].comment);
-    EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[i], kNoChanges),
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[i], kNoChanges),
               cases[i].expected);
   }
 }
@@ -512,7 +524,7 @@ TEST(BuildParameterList, JavacMethodsWithoutCodeAreNamedByMethodParameters) {
     auto converter = ParseCompiled("classes-17-params", std::string("fixtures/params/") + c.className);
     const TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
     ASSERT_NE(method, nullptr);
-    EXPECT_EQ(converter->BuildParameterList(*method, kNoChanges), c.expected);
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), *method, kNoChanges), c.expected);
   }
 }
 
@@ -635,9 +647,9 @@ TEST(BuildParameterList, MethodParametersNameParametersThatNoLocalRowNames) {
   ASSERT_EQ(methods.size(), cases.size() + 1);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].comment);
-    EXPECT_EQ(converter->BuildParameterList(methods[i], kNoChanges), cases[i].expected);
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), methods[i], kNoChanges), cases[i].expected);
   }
-  EXPECT_EQ(converter->BuildParameterList(methods.back(), kNoChanges), "(P1: Integer; P2: Integer)")
+  EXPECT_EQ(BuildParameterList(converter->ClassFile(), methods.back(), kNoChanges), "(P1: Integer; P2: Integer)")
       << "an attribute that holds fewer entries than it claims";
 }
 
@@ -649,7 +661,7 @@ TEST(BuildParameterList, DeeplyNestedArrayIsOneParameter) {
       .attributes.push_back(b.CodeWithLocals({{"grid", descriptor.substr(1, 60001), 0}, {"n", "I", 1}}));
   auto converter = ParseClass(b.Build());
   ASSERT_EQ(converter->ClassFile().Methods.size(), 1u);
-  EXPECT_EQ(converter->BuildParameterList(converter->ClassFile().Methods[0], kNoChanges),
+  EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[0], kNoChanges),
             "(grid: TJavaArray<Int64>; n: Integer)");
 }
 

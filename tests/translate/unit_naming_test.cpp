@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
 #include "support/TranslateHelpers.h"
@@ -137,11 +137,11 @@ TEST(MakeUnitName, EmptyClassNameFallsBackToThePathBelowTheBaseDirectory) {
 }
 
 TEST(SimpleClassName, TakesTheTextAfterTheLastSlash) {
-  EXPECT_EQ(TJavaClassFile::SimpleClassName("android/app/Notification$Builder"), "Notification$Builder");
-  EXPECT_EQ(TJavaClassFile::SimpleClassName("java/lang/Object"), "Object");
-  EXPECT_EQ(TJavaClassFile::SimpleClassName("Foo"), "Foo");
-  EXPECT_EQ(TJavaClassFile::SimpleClassName("p/"), "");
-  EXPECT_EQ(TJavaClassFile::SimpleClassName(""), "");
+  EXPECT_EQ(SimpleClassName("android/app/Notification$Builder"), "Notification$Builder");
+  EXPECT_EQ(SimpleClassName("java/lang/Object"), "Object");
+  EXPECT_EQ(SimpleClassName("Foo"), "Foo");
+  EXPECT_EQ(SimpleClassName("p/"), "");
+  EXPECT_EQ(SimpleClassName(""), "");
 }
 
 TEST(LastNames, MergedConvertRecordsNamesWithoutWritingAUnit) {

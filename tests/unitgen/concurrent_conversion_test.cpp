@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "support/UnitgenText.h"

@@ -17,6 +17,7 @@
 #include "base/Text.h"
 #include "support/TempDir.h"
 #include "support/UnitgenText.h"
+#include "translate/ConstantPool.h"
 
 namespace brastok {
 namespace {
@@ -133,7 +134,7 @@ TEST(JavaBaseJar, MergedUnitOverEveryClassIsWhole) {
   for (const TJavaClassFile* e : list) {
     if (e == nullptr) continue;
     const auto self = blockAt.find(e->LastClassName());
-    const auto parent = blockAt.find(e->GetSuperClassName());
+    const auto parent = blockAt.find(GetSuperClassName(e->ClassFile()));
     ASSERT_NE(self, blockAt.end()) << e->LastClassName();
     if (parent == blockAt.end() || parent == self) continue;
     ++derived;

@@ -1,4 +1,5 @@
 #include "classfile/javap/ModelComparison.h"
+#include "translate/ConstantPool.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -81,15 +82,15 @@ class Comparison {
     Check("major version", cf.Major, FJavap.major);
     Check("class flags", Hex(cf.AccessFlags), Hex(FJavap.flags));
     Check("this_class index", cf.ThisClass, FJavap.thisIndex);
-    Check("this class", FParsed.GetThisClassName(), FJavap.thisName);
+    Check("this class", GetThisClassName(FParsed.ClassFile()), FJavap.thisName);
     Check("super_class index", cf.SuperClass, FJavap.superIndex);
-    Check("super class", FParsed.GetSuperClassName(), FJavap.superName);
+    Check("super class", GetSuperClassName(FParsed.ClassFile()), FJavap.superName);
 
     Check("interface count", cf.InterfacesCount, FJavap.interfaceCount);
     Check("interfaces in the declaration", FJavap.interfaces.size(), FJavap.interfaceCount);
     Check("interfaces stored", cf.Interfaces.size(), cf.InterfacesCount);
     for (size_t k = 0; k < std::min(cf.Interfaces.size(), FJavap.interfaces.size()); ++k) {
-      Check("interface " + std::to_string(k), Dotted(FParsed.GetConstantName(cf.Interfaces[k])),
+      Check("interface " + std::to_string(k), Dotted(GetConstantName(FParsed.ClassFile(), cf.Interfaces[k])),
             FJavap.interfaces[k]);
     }
 
@@ -148,8 +149,8 @@ class Comparison {
       const Member& member = ours[k];
       const JavapMember& listed = theirs[k];
       const std::string label = kind + " #" + std::to_string(k) + " (" + listed.declaration + ")";
-      Check(label + " name", FParsed.GetUtf8Text(member.Name_Index), listed.name);
-      Check(label + " descriptor", FParsed.GetUtf8Text(member.Descriptor_Index), listed.descriptor);
+      Check(label + " name", GetUtf8Text(FParsed.ClassFile(), member.Name_Index), listed.name);
+      Check(label + " descriptor", GetUtf8Text(FParsed.ClassFile(), member.Descriptor_Index), listed.descriptor);
       Check(label + " flags", Hex(member.Access_Flags), Hex(listed.flags));
       CompareCode(label, member.Attributes, listed);
       CompareParameters(label, member.Attributes, listed);
@@ -160,9 +161,9 @@ class Comparison {
                          const JavapMember& listed) {
     std::string ours;
     for (const TAttribute_Info& attribute : attributes) {
-      if (FParsed.GetUtf8Text(attribute.Attribute_Name_Index) != "MethodParameters") continue;
+      if (GetUtf8Text(FParsed.ClassFile(), attribute.Attribute_Name_Index) != "MethodParameters") continue;
       Check(label + " MethodParameters count", int{attribute.parameters_count}, attribute.parameters.size());
-      for (const auto& row : attribute.parameters) ours += " " + FParsed.GetUtf8Text(row.name_index);
+      for (const auto& row : attribute.parameters) ours += " " + GetUtf8Text(FParsed.ClassFile(), row.name_index);
     }
     std::string theirs;
     for (const std::string& name : listed.parameters) theirs += " " + name;
@@ -173,7 +174,7 @@ class Comparison {
                    const JavapMember& listed) {
     const TAttribute_Info* code = nullptr;
     for (const TAttribute_Info& attribute : attributes) {
-      if (FParsed.GetUtf8Text(attribute.Attribute_Name_Index) == "Code") code = &attribute;
+      if (GetUtf8Text(FParsed.ClassFile(), attribute.Attribute_Name_Index) == "Code") code = &attribute;
     }
     Check(label + " has Code", code != nullptr, listed.maxStack >= 0);
     if (code == nullptr) return;
@@ -182,17 +183,17 @@ class Comparison {
 
     std::vector<std::string> locals, localTypes;
     for (const auto& inner : code->code_attributes) {
-      const std::string name = FParsed.GetUtf8Text(inner.code_attribute_name_index);
+      const std::string name = GetUtf8Text(FParsed.ClassFile(), inner.code_attribute_name_index);
       for (const auto& row : inner.LocalVariableTables) {
         if (name != "LocalVariableTable") continue;
-        locals.push_back(LocalText(row.Start_PC, row.Length, row.Index, FParsed.GetUtf8Text(row.Name_Index),
-                                   FParsed.GetUtf8Text(row.Descriptor_Index)));
+        locals.push_back(LocalText(row.Start_PC, row.Length, row.Index, GetUtf8Text(FParsed.ClassFile(), row.Name_Index),
+                                   GetUtf8Text(FParsed.ClassFile(), row.Descriptor_Index)));
       }
       for (const auto& row : inner.LocalVariableTypeTables) {
         if (name != "LocalVariableTypeTable") continue;
         localTypes.push_back(LocalText(row.Start_PC, row.Length, row.Index,
-                                       FParsed.GetUtf8Text(row.Name_Index),
-                                       FParsed.GetUtf8Text(row.signature_index)));
+                                       GetUtf8Text(FParsed.ClassFile(), row.Name_Index),
+                                       GetUtf8Text(FParsed.ClassFile(), row.signature_index)));
       }
     }
     CompareRows(label + " LocalVariableTable", locals, listed.locals);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "classfile/javap/JavapListing.h"
 
 namespace brastok::testing {

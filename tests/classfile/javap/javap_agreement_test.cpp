@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 #include "classfile/javap/JavapListing.h"
 #include "classfile/javap/ModelComparison.h"
 #include "support/Fixtures.h"

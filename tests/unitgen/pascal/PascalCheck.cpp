@@ -15,6 +15,7 @@
 
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "translate/ConstantPool.h"
 
 namespace brastok::testing {
 
@@ -198,8 +199,8 @@ class JavaTypesStandIn {
       TJavaClassFile c;
       if (!c.Load(entry.path().string(), root)) continue;
       const uint16_t flags = c.ClassFile().AccessFlags;
-      JavaClass& javaClass = all[c.GetThisClassName()];
-      javaClass.superName = c.GetSuperClassName();
+      JavaClass& javaClass = all[GetThisClassName(c.ClassFile())];
+      javaClass.superName = GetSuperClassName(c.ClassFile());
       javaClass.isPublic = (flags & ACC_PUBLIC) != 0 &&
                            (flags & (ACC_SYNTHETIC | ACC_MODULE)) == 0;
       javaClass.isInterface = (flags & ACC_INTERFACE) != 0;
@@ -256,7 +257,7 @@ std::unordered_set<std::string> OtherPackageNames(const TJavaClassFileList& clas
   const JavaTypesStandIn& standIn = JavaTypesStandIn::Get();
   std::unordered_set<std::string> declared;
   for (const TJavaClassFile* c : classes) {
-    if (c != nullptr) declared.insert(c->GetThisClassName());
+    if (c != nullptr) declared.insert(GetThisClassName(c->ClassFile()));
   }
   std::unordered_set<std::string> referenced;
   auto addDescriptor = [&referenced](const std::string& d) {
@@ -273,9 +274,9 @@ std::unordered_set<std::string> OtherPackageNames(const TJavaClassFileList& clas
   };
   for (const TJavaClassFile* c : classes) {
     if (c == nullptr) continue;
-    referenced.insert(c->GetSuperClassName());
-    for (const auto& f : c->ClassFile().Fields) addDescriptor(f.Descriptor);
-    for (const auto& m : c->ClassFile().Methods) addDescriptor(m.Descriptor);
+    referenced.insert(GetSuperClassName(c->ClassFile()));
+    for (const auto& f : c->Members().Fields) addDescriptor(f.Descriptor);
+    for (const auto& m : c->Members().Methods) addDescriptor(m.Descriptor);
   }
   std::unordered_set<std::string> names;
   for (const std::string& r : referenced) {

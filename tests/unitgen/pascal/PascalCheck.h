@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 
 namespace brastok::testing {
 

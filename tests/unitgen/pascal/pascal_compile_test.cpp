@@ -22,6 +22,8 @@
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "translate/TypeTranslation.h"
+#include "translate/ConstantPool.h"
+#include "translate/MemberTranslation.h"
 
 namespace brastok {
 namespace {
@@ -102,7 +104,7 @@ MergedArchive ConvertMerged(const std::string& root, const std::string& archiveP
 // lines of other classes than the list's.
 int ExternalClassesDeclared(const MergedArchive& archive) {
   std::set<std::string> own;
-  for (const TJavaClassFile* c : archive.list) own.insert(c->GetThisClassName());
+  for (const TJavaClassFile* c : archive.list) own.insert(GetThisClassName(c->ClassFile()));
   const std::string lead = "\r\n  [JavaSignature('";
   int count = 0;
   for (size_t at = archive.unitText.find(lead); at != std::string::npos;
@@ -124,27 +126,28 @@ NameCounts CountNamesThatNeedRules(const TJavaClassFileList& list) {
   NameCounts counts;
   for (const TJavaClassFile* c : list) {
     auto leftOut = [&](uint16_t flags, uint16_t nameIndex, const std::string& name) {
-      const std::string raw = c->GetUtf8Text(nameIndex);
-      if (c->IsItemVisible(flags) && name.empty() && raw.find_first_of("-<>") != std::string::npos &&
+      const std::string raw = GetUtf8Text(c->ClassFile(), nameIndex);
+      if (IsItemVisible(flags, c->Options()) && name.empty() && raw.find_first_of("-<>") != std::string::npos &&
           raw != "<init>" && raw != "<clinit>") {
         ++counts.membersLeftOut;
       }
     };
-    for (const auto& f : c->ClassFile().Fields) leftOut(f.Access_Flags, f.Name_Index, f.Name);
-    for (const auto& m : c->ClassFile().Methods) {
-      leftOut(m.Access_Flags, m.Name_Index, m.Name);
-      if (m.Name.empty() || !c->IsItemVisible(m.Access_Flags)) continue;
+    // The members as the unit writer prepared them.
+    for (const auto& f : c->Members().Fields) leftOut(f.Access_Flags, f.info->Name_Index, f.Name);
+    for (const auto& m : c->Members().Methods) {
+      leftOut(m.Access_Flags, m.info->Name_Index, m.Name);
+      if (m.Name.empty() || !IsItemVisible(m.Access_Flags, c->Options())) continue;
       size_t slots = (m.Access_Flags & ACC_STATIC) ? 0 : 1;
       for (const std::string& p :
-           ParameterDescriptors(EntryParameterPart(c->ClassFile().PoolEntry(m.Descriptor_Index)))) {
+           ParameterDescriptors(EntryParameterPart(c->ClassFile().PoolEntry(m.info->Descriptor_Index)))) {
         slots += (p == "J" || p == "D") ? 2 : 1;
       }
       const size_t firstSlot = (m.Access_Flags & ACC_STATIC) ? 0 : 1;
-      for (const auto& a : m.Attributes) {
+      for (const auto& a : m.info->Attributes) {
         for (const auto& inner : a.code_attributes) {
           for (const auto& row : inner.LocalVariableTables) {
             if (row.Index < firstSlot || row.Index >= slots) continue;
-            if (c->GetUtf8Text(row.Name_Index).find_first_of("$<") != std::string::npos) {
+            if (GetUtf8Text(c->ClassFile(), row.Name_Index).find_first_of("$<") != std::string::npos) {
               ++counts.parametersRenamed;
             }
           }

@@ -1,4 +1,4 @@
-#include "classfile/JavaClassFile.h"
+#include "unitgen/JavaClassFile.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -76,21 +76,6 @@ bool TJavaClassFile::LoadDexClass(const DexFile& dex, uint32_t classIndex, Class
   FIsLastNotAClass = false;
   ReadDexClass(dex, classIndex, FClassFile, scratch);
   return true;
-}
-
-bool TJavaClassFile::IsClassAccessible(uint16_t accessFlags) const {
-  // Module descriptors and compiler-made classes (package-info) are nothing to declare.
-  if (accessFlags & (ACC_MODULE | ACC_SYNTHETIC)) return false;
-  if (accessFlags & ACC_PRIVATE) return false;
-  if (accessFlags & ACC_PROTECTED) return false;
-  if (accessFlags & 0x000F) return true;
-  return FOptions.IsGetNoAccessForClass;
-}
-
-bool TJavaClassFile::IsClassAccessible(uint16_t accessFlags, std::string_view internalName) const {
-  if (!IsClassAccessible(accessFlags)) return false;
-  const std::string_view simpleName = internalName.substr(internalName.rfind('/') + 1);  // npos + 1 == 0
-  return IsIdentifierText(ReplaceAll(simpleName, '$', '_'));
 }
 
 }  // namespace brastok

@@ -1,13 +1,8 @@
-// TJavaClassFile: the converter object. One instance stands for one Java class file: it carries the
-// conversion options, loads and parses the file into the class-file model below (`Load`), turns it
-// into a unit or keeps it for the merged unit (`Convert`), keeps the results that the conversion run
-// reads afterwards, and holds the names that the unit writer works out for it.
-//
-// Its operations live in the room of their concern, each room a library that links only the rooms
-// below it: loading, the model and the class filter in src/classfile/, the pool lookups, member
-// translation and unit naming in src/translate/, `Convert` and the unit writer in src/unitgen/.
-//
-// The model and its reading are in classfile/ClassModel.h and classfile/ClassReading.h.
+// TJavaClassFile: the converter of one class. It carries the conversion options, loads the class
+// into its model (classfile/ClassReading.h), turns it into a unit or keeps it for the merged unit
+// (`Convert`), keeps the results that the conversion run reads afterwards, and holds the names that
+// the unit writer works out for it. The model is read through the translation's functions
+// (translate/), which change nothing in it.
 #pragma once
 
 #include <cstdint>
@@ -20,17 +15,14 @@
 
 #include "classfile/ClassModel.h"
 #include "classfile/ConversionOptions.h"
+#include "translate/MemberTranslation.h"
 
 namespace brastok {
 
 class TJavaClassFile;
 class ClassReadScratch;
 class DexFile;
-// Types of the translation room that some of the operations below take.
-class ClassNameChanges;
-class PascalTypeCache;
-struct ParameterListScratch;
-// The unit room's source of the banner's time and of random GUIDs.
+// The source of the banner's time and of random GUIDs.
 class UnitStamps;
 
 // An ordered list of converters that does not own them; entries may be null.
@@ -107,48 +99,18 @@ class TJavaClassFile {
   const TClassFile& ClassFile() const { return FClassFile; }
   // Drops the parsed model and keeps the results above. The run calls it as soon as nothing will
   // read the model again, so that a single-mode run does not hold every class of an archive.
-  void ReleaseClassFile() { FClassFile = TClassFile{}; }
+  void ReleaseClassFile() {
+    FClassFile = TClassFile{};
+    FMembers = PreparedMembers{};
+  }
 
-  // ---- Class access filter, version text, pool entries (src/classfile/) -----------------------------
-  bool IsClassAccessible(uint16_t accessFlags) const;
-  // The same, and the class's simple name (after the last "/", "$" read as "_") must be a Pascal
-  // identifier: package-info, which older compilers mark as a plain interface, names no type.
-  bool IsClassAccessible(uint16_t accessFlags, std::string_view internalName) const;
+  // The members as the unit writer prepared them for the unit written last.
+  const PreparedMembers& Members() const { return FMembers; }
 
-  // ---- Constant-pool lookups and identifier rules (src/translate/) ----------------------------------
-  static std::string DecodeUtf8Entry(const TCp_Info& entry);
-  // The same text as a view: of the entry's own bytes when they are all ASCII (most are), else of
-  // `scratch`, into which the text is decoded.
-  static std::string_view Utf8EntryView(const TCp_Info& entry, std::string& scratch);
-  std::string GetUtf8Text(uint32_t index) const;
-  std::string GetConstantName(uint32_t index) const;
-  std::string GetClassNameAt(uint32_t index) const;
-  std::string GetThisClassName() const;
-  std::string GetSuperClassName() const;
-  static std::string EscapeReservedWord(const std::string& name, bool ForParameter);
-  static std::string EscapeMemberName(const std::string& name) { return EscapeReservedWord(name, false); }
-  static std::string MemberNameFromEntry(const TCp_Info& entry);
-
-  // ---- Member translation (src/translate/) ----------------------------------------------------------
-  void PrepareMembers();
-  bool IsItemAccessible(uint16_t accessFlags) const;
-  bool IsItemVisible(uint16_t accessFlags) const;
-  bool IsStaticItemVisible(uint16_t accessFlags) const;
-  bool IsInstanceItemVisible(uint16_t accessFlags) const;
-  // The parameter list of a method, its class types renamed by `changes`.
-  std::string BuildParameterList(const TMethod_Info& method, const ClassNameChanges& changes) const;
-  // The same, appended to `out`, with the types taken from the writer's cache and the working
-  // buffers of `scratch` (translate/ParameterListScratch.h).
-  void AppendParameterList(const TMethod_Info& method, PascalTypeCache& types, ParameterListScratch& scratch,
-                           std::string& out) const;
-  bool IsDeprecated(const TMethod_Info& method) const;
-
-  // ---- Unit naming (src/translate/) -----------------------------------------------------------------
-  // The class's internal name, or, when the class file names none, one made from the file's path.
-  std::string MakeClassName() const;
+  // ---- Naming (unitgen/Conversion.cpp) ------------------------------------------------------------
+  // The class's name (MakeClassName) and its unit's name, kept as the results above.
   void MakeUnitName(std::string& className, std::string& unitName);
   void UpdateLastNames();
-  static std::string SimpleClassName(const std::string& internalName);
 
   // ---- Conversion and the unit writer (src/unitgen/) ------------------------------------------------
   // Loads the class file AFileName and parses it; returns the unit text in single mode, "MultiMode"
@@ -194,6 +156,7 @@ class TJavaClassFile {
 
   std::string FIniFileName;
   TClassFile FClassFile;
+  PreparedMembers FMembers;
   std::string FLastUnitName;
   std::string FLastJavaClassName;
   std::string FLastClassName;
