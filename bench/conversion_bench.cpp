@@ -20,13 +20,52 @@
 
 #include "ClassSet.h"
 #include "base/ParallelFor.h"
+#include "classfile/ClassReading.h"
 #include "classfile/DexFile.h"
-#include "unitgen/JavaClassFile.h"
+#include "unitgen/Conversion.h"
+#include "unitgen/UnitWriter.h"
 
 namespace {
 
-using brastok::TJavaClassFile;
+using brastok::ConversionOptions;
+using brastok::ConversionOutcome;
+using brastok::TClassFile;
+using brastok::UnitEntries;
+using brastok::UnitRequest;
 using brastok::bench::ClassSet;
+
+// The options measured: package-private classes and registration, super classes, numbered names.
+ConversionOptions BenchOptions(bool merged, bool declareExternalTypes = false) {
+  ConversionOptions options;
+  options.IsGetNoAccessForClass = true;
+  options.IsAutoAddRegisterTypes = true;
+  options.IsUsesSuperClass = true;
+  options.RenameDuplicateClassNameTo_NNN = true;
+  options.IsDeclareExternalTypes = declareExternalTypes;
+  options.MultiMode = merged;
+  return options;
+}
+
+// A class as a merged run keeps it for its unit: its model, and whether the unit declares it.
+struct ParsedClass {
+  TClassFile model;
+  bool declared = false;
+};
+
+UnitRequest MergedRequest(const ConversionOptions& options) {
+  UnitRequest request;
+  request.options = options;
+  request.unitName = "Androidapi.JNI.bench";
+  return request;
+}
+
+// The merged unit of the declared classes, a place left empty for every other one.
+std::string MergedUnit(const std::vector<std::unique_ptr<ParsedClass>>& parsed, const ConversionOptions& options) {
+  UnitEntries entries;
+  entries.reserve(parsed.size());
+  for (const auto& p : parsed) entries.push_back(p->declared ? brastok::UnitEntry{&p->model, options} : brastok::UnitEntry{});
+  return brastok::WriteUnit(entries, MergedRequest(options)).text;
+}
 
 std::vector<ClassSet>& Sets() {
   static std::vector<ClassSet> sets;
@@ -41,28 +80,25 @@ void SetCounters(benchmark::State& state, const ClassSet& set) {
 
 // Parses every class as a run in merged mode does before its merged phase: one after the other, or
 // on several threads as the command line does for a large archive.
-// With `declareExternalTypes`, the unit written from them declares the classes it only refers to.
-std::vector<std::unique_ptr<TJavaClassFile>> ParseAll(const ClassSet& set, bool onSeveralThreads = false,
-                                                      bool declareExternalTypes = false) {
-  std::vector<std::unique_ptr<TJavaClassFile>> converters(set.classes.size());
-  for (auto& converter : converters) {
-    converter = std::make_unique<TJavaClassFile>();
-    converter->SetMultiMode(true);
-    converter->SetIsUsesSuperClass(true);
-    converter->SetRenameDuplicateClassNameTo_NNN(true);
-    converter->SetIsDeclareExternalTypes(declareExternalTypes);
-  }
+std::vector<std::unique_ptr<ParsedClass>> ParseAll(const ClassSet& set, const ConversionOptions& options,
+                                                   bool onSeveralThreads = false) {
+  std::vector<std::unique_ptr<ParsedClass>> parsed(set.classes.size());
+  const UnitRequest request = MergedRequest(options);
   const unsigned threads = onSeveralThreads ? brastok::WorkerThreads(set.classes.size(), 256) : 1;
-  brastok::ParallelFor(set.classes.size(), threads, [&](size_t i, unsigned) {
-    converters[i]->ConvertData(set.classes[i].bytes, set.classes[i].name, "");
+  std::vector<brastok::ClassReadScratch> scratch(threads);
+  brastok::ParallelFor(set.classes.size(), threads, [&](size_t i, unsigned worker) {
+    parsed[i] = std::make_unique<ParsedClass>();
+    if (!brastok::ReadClassFile(set.classes[i].bytes, set.classes[i].name, parsed[i]->model, scratch[worker])) return;
+    parsed[i]->declared =
+        brastok::Convert(parsed[i]->model, request).kind == ConversionOutcome::Kind::kForMergedUnit;
   });
-  return converters;
+  return parsed;
 }
 
 void BM_Parse(benchmark::State& state, const ClassSet* set) {
   for (auto _ : state) {
-    auto converters = ParseAll(*set);
-    benchmark::DoNotOptimize(converters.data());
+    auto parsed = ParseAll(*set, BenchOptions(true));
+    benchmark::DoNotOptimize(parsed.data());
   }
   SetCounters(state, *set);
 }
@@ -71,12 +107,9 @@ void WriteMergedUnit(benchmark::State& state, const ClassSet* set, bool parseOnS
                      bool declareExternalTypes = false) {
   size_t unitSize = 0;
   for (auto _ : state) {
-    auto converters = ParseAll(*set, parseOnSeveralThreads, declareExternalTypes);
-    brastok::TJavaClassFileList list;
-    list.reserve(converters.size());
-    for (auto& c : converters) list.push_back(c->LastClassName().empty() ? nullptr : c.get());
-    std::string jarName = "bench.jar";
-    const std::string unit = TJavaClassFile::ConvertToDelphiUnits(list, jarName);
+    const ConversionOptions options = BenchOptions(true, declareExternalTypes);
+    auto parsed = ParseAll(*set, options, parseOnSeveralThreads);
+    const std::string unit = MergedUnit(parsed, options);
     unitSize = unit.size();
     benchmark::DoNotOptimize(unit.data());
   }
@@ -98,11 +131,13 @@ void BM_ParseOnThreadsAndWriteMergedUnit(benchmark::State& state, const ClassSet
 
 void BM_ParseAndWriteUnitPerClass(benchmark::State& state, const ClassSet* set) {
   for (auto _ : state) {
+    UnitRequest request;
+    request.options = BenchOptions(false);
+    brastok::ClassReadScratch scratch;
     for (const auto& entry : set->classes) {
-      TJavaClassFile converter;
-      converter.SetIsUsesSuperClass(true);
-      converter.SetRenameDuplicateClassNameTo_NNN(true);
-      const std::string unit = converter.ConvertData(entry.bytes, entry.name, "");
+      TClassFile model;
+      if (!brastok::ReadClassFile(entry.bytes, entry.name, model, scratch)) continue;
+      const std::string unit = brastok::Convert(model, request).unit.text;
       benchmark::DoNotOptimize(unit.data());
     }
   }
@@ -137,22 +172,21 @@ DexSet LoadDexSet(const std::string& label, const std::vector<std::string>& path
   return set;
 }
 
-// Opens the DEX files and lays every class into its converter, as ParseAll does from class files.
-std::vector<std::unique_ptr<TJavaClassFile>> ParseAllDex(const DexSet& set) {
-  std::vector<std::unique_ptr<TJavaClassFile>> converters;
-  converters.reserve(set.classes);
+// Opens the DEX files and lays every class into its model, as ParseAll does from class files.
+std::vector<std::unique_ptr<ParsedClass>> ParseAllDex(const DexSet& set) {
+  std::vector<std::unique_ptr<ParsedClass>> parsed;
+  parsed.reserve(set.classes);
+  const UnitRequest request = MergedRequest(BenchOptions(true));
+  brastok::ClassReadScratch scratch;
   for (const auto& bytes : set.files) {
     const brastok::DexFile dex(bytes, "bench.dex");
     for (uint32_t c = 0; c < dex.ClassCount(); ++c) {
-      auto& converter = converters.emplace_back(std::make_unique<TJavaClassFile>());
-      converter->SetMultiMode(true);
-      converter->SetIsUsesSuperClass(true);
-      converter->SetRenameDuplicateClassNameTo_NNN(true);
-      converter->LoadDexClass(dex, c);
-      converter->ConvertLoaded();
+      auto& p = parsed.emplace_back(std::make_unique<ParsedClass>());
+      brastok::ReadDexClass(dex, c, p->model, scratch);
+      p->declared = brastok::Convert(p->model, request).kind == ConversionOutcome::Kind::kForMergedUnit;
     }
   }
-  return converters;
+  return parsed;
 }
 
 void SetDexCounters(benchmark::State& state, const DexSet& set) {
@@ -163,8 +197,8 @@ void SetDexCounters(benchmark::State& state, const DexSet& set) {
 
 void BM_ParseDex(benchmark::State& state, const DexSet* set) {
   for (auto _ : state) {
-    auto converters = ParseAllDex(*set);
-    benchmark::DoNotOptimize(converters.data());
+    auto parsed = ParseAllDex(*set);
+    benchmark::DoNotOptimize(parsed.data());
   }
   SetDexCounters(state, *set);
 }
@@ -172,12 +206,8 @@ void BM_ParseDex(benchmark::State& state, const DexSet* set) {
 void BM_ParseDexAndWriteMergedUnit(benchmark::State& state, const DexSet* set) {
   size_t unitSize = 0;
   for (auto _ : state) {
-    auto converters = ParseAllDex(*set);
-    brastok::TJavaClassFileList list;
-    list.reserve(converters.size());
-    for (auto& c : converters) list.push_back(c->LastClassName().empty() ? nullptr : c.get());
-    std::string jarName = "bench.dex";
-    const std::string unit = TJavaClassFile::ConvertToDelphiUnits(list, jarName);
+    auto parsed = ParseAllDex(*set);
+    const std::string unit = MergedUnit(parsed, BenchOptions(true));
     unitSize = unit.size();
     benchmark::DoNotOptimize(unit.data());
   }

@@ -4,7 +4,9 @@
 
 #include "FuzzTargets.h"
 #include "app/OptionTable.h"
-#include "unitgen/JavaClassFile.h"
+#include "classfile/ClassReading.h"
+#include "unitgen/Conversion.h"
+#include "unitgen/UnitWriter.h"
 
 namespace brastok::fuzz {
 
@@ -27,24 +29,27 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
   const bool merged = data[1] & 0x01;
   const std::string_view classFile(reinterpret_cast<const char*>(data + 2), size - 2);
 
-  TJavaClassFile first;
-  first.SetOptions(OptionsFromBits(options, merged));
-  std::string result;
+  UnitRequest request;
+  request.options = OptionsFromBits(options, merged);
+  request.unitName = "Androidapi.JNI.input";
+  ClassReadScratch scratch;
+  TClassFile first;
+  ConversionOutcome outcome;
   try {
-    result = first.ConvertData(classFile, "fuzz/Input.class", "fuzz");
+    if (!ReadClassFile(classFile, "Input.class", first, scratch)) return;
+    outcome = Convert(first, request);
   } catch (const TruncatedClassFileError&) {
     return;  // the one error that damaged data may raise; any other escapes and counts as a fault
   }
   if (!merged) return;
 
-  // Merged: the same class twice around an empty place, as a run lays out a failed file.
-  TJavaClassFile second;
-  second.SetOptions(OptionsFromBits(static_cast<uint16_t>(~options), true));
-  second.ConvertData(classFile, "fuzz/sub/Input.class", "fuzz");
-  std::string jarName = "fuzz/input.jar";
-  const TJavaClassFileList list{&first, nullptr, &second};
-  const std::string unit = TJavaClassFile::ConvertToDelphiUnits(list, jarName);
-  if (unit.empty() && !result.empty()) std::abort();
+  // Merged: the same class twice around an empty place, as a run lays out a failed file, the second
+  // with the other options.
+  TClassFile second;
+  ReadClassFile(classFile, "sub/Input.class", second, scratch);
+  const UnitEntries entries{{&first, request.options}, {}, {&second, OptionsFromBits(static_cast<uint16_t>(~options), true)}};
+  const std::string unit = WriteUnit(entries, request).text;
+  if (unit.empty() && outcome.kind == ConversionOutcome::Kind::kForMergedUnit) std::abort();
 }
 
 }  // namespace brastok::fuzz

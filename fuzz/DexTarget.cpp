@@ -5,7 +5,9 @@
 
 #include "FuzzTargets.h"
 #include "classfile/DexFile.h"
-#include "unitgen/JavaClassFile.h"
+#include "classfile/ClassReading.h"
+#include "unitgen/Conversion.h"
+#include "unitgen/UnitWriter.h"
 
 namespace brastok::fuzz {
 
@@ -25,28 +27,30 @@ void ConvertOneDexInput(const uint8_t* data, size_t size) {
 
   // Every class as a run converts it; in merged mode all of them into one unit afterwards, with an
   // empty place for each class whose data is damaged.
-  std::vector<std::unique_ptr<TJavaClassFile>> converters;
-  TJavaClassFileList list;
+  UnitRequest request;
+  request.options = options;
+  request.unitName = "Androidapi.JNI.fuzz";
+  std::vector<std::unique_ptr<TClassFile>> models;
+  UnitEntries entries;
+  ClassReadScratch scratch;
   bool anyAnalysed = false;
   for (uint32_t c = 0; c < dex->ClassCount(); ++c) {
-    auto converter = std::make_unique<TJavaClassFile>();
-    converter->SetOptions(options);
+    auto model = std::make_unique<TClassFile>();
     try {
-      converter->LoadDexClass(*dex, c);
-      const std::string result = converter->ConvertLoaded();
-      if (merged && !result.empty()) {
+      ReadDexClass(*dex, c, *model, scratch);
+      const ConversionOutcome outcome = Convert(*model, request);
+      if (outcome.kind == ConversionOutcome::Kind::kForMergedUnit) {
         anyAnalysed = true;
-        list.push_back(converter.get());
-        converters.push_back(std::move(converter));
+        entries.push_back({model.get(), options});
+        models.push_back(std::move(model));
         continue;
       }
     } catch (const DexFormatError&) {
     }
-    list.push_back(nullptr);
+    entries.push_back({});
   }
   if (!merged) return;
-  std::string jarName = "fuzz/input.dex";
-  const std::string unit = TJavaClassFile::ConvertToDelphiUnits(list, jarName);
+  const std::string unit = WriteUnit(entries, request).text;
   if (anyAnalysed && unit.empty()) std::abort();
 }
 

@@ -20,9 +20,10 @@
 #include "base/Platform.h"
 #include "base/Text.h"
 #include "classfile/ClassReadScratch.h"
-#include "unitgen/JavaClassFile.h"
+#include "classfile/ClassReading.h"
 #include "translate/MemberTranslation.h"
 #include "translate/UnitNaming.h"
+#include "unitgen/Conversion.h"
 #include "unitgen/UnitWriter.h"
 
 namespace fs = std::filesystem;
@@ -42,34 +43,36 @@ void EnsureDirectory(const std::string& dir) {
 
 bool IsClassFileInput(const std::string& inputPath) { return HasClassExtension(FileNamePart(inputPath)); }
 
-// Loads a class into `converter`; false when a class file turns out to be no class file. A class
-// file's bytes are given back once its model holds what it needs of them.
-bool LoadClass(ClassSource& source, TJavaClassFile& converter, ClassReadScratch& scratch) {
-  if (source.dex != nullptr) return converter.LoadDexClass(*source.dex, source.dexClass, scratch);
+// Loads a class into `model`; false when a class file turns out to be no class file. A class file's
+// bytes are given back once its model holds what it needs of them.
+bool LoadClass(ClassSource& source, TClassFile& model, ClassReadScratch& scratch) {
+  if (source.dex != nullptr) {
+    ReadDexClass(*source.dex, source.dexClass, model, scratch);
+    return true;
+  }
   struct ReleaseAfterLoading {
     ClassSource& source;
     ~ReleaseAfterLoading() { source.ReleaseBytes(); }
   } release{source};
-  return converter.LoadData(source.bytes, source.name, "", scratch);
+  return ReadClassFile(source.bytes, source.name, model, scratch);
 }
 
 // Ends a run that its host asked to stop; caught by RunConversion.
 struct RunStopped {};
 
-// What was done with one class ahead of its turn: converted (merged mode: the text), or only loaded
-// (single mode: the unit is written at the class's turn, with the options of that moment), or the
-// message of the error met, which the log gives at the class's turn.
-struct PreparedConversion {
-  std::string text;
-  std::optional<std::string> error;
-  bool loadedOnly = false;
-  bool isClass = false;  // when loaded only: Load found a class file
+// What became of one class: whether it is a class file at all, and what converting it gave.
+struct ClassResult {
+  bool isClass = false;
+  ConversionOutcome outcome;
+};
 
-  // What Convert would have returned for `converter`; not for a class that met an error.
-  std::string Result(TJavaClassFile& converter, const UnitStamps& stamps) const {
-    if (!loadedOnly) return text;
-    return isClass ? converter.ConvertLoaded(stamps) : std::string();
-  }
+// What was done with one class ahead of its turn: converted (merged mode), or only loaded (single
+// mode: the unit is written at the class's turn, with the options of that moment), or the message
+// of the error met, which the log gives at the class's turn.
+struct PreparedConversion {
+  std::optional<std::string> error;
+  bool converted = false;  // else loaded only
+  ClassResult result;      // when loaded only: isClass alone
 };
 
 // How a run goes through its class files.
@@ -85,30 +88,30 @@ bool NeedsTheRunsClasses(const ConversionOptions& options) {
 }
 
 // Threads pay off once the class files outnumber this; merged mode only, where converting a file
-// touches nothing but its own converter.
+// touches nothing but its own model.
 constexpr size_t kFilesWorthAThread = 256;
 
 class Run {
  public:
-  Run(const RunRequest& request, RunHost& host) : request_(request), host_(host) {}
+  Run(const RunRequest& request, RunHost& host)
+      : request_(request), host_(host), changeLists_(request.iniFileName) {}
   RunOutcome Perform();
 
  private:
   void CheckRequest();
   bool RefuseBadPaths();
   void ReadInputs();
-  TJavaClassFile& NewConverter(bool merged);
-  std::string ConvertNow(ClassSource& item, TJavaClassFile& converter, ClassReadScratch& scratch) const;
-  void ConvertFile(ClassSource& item, bool merged, TJavaClassFile& converter,
-                   const PreparedConversion* prepared);
-  bool LogResult(const ClassSource& item, bool merged, TJavaClassFile& converter, const std::string& text);
+  // The request for the class or unit under way: the options of this moment, in the mode of the run.
+  UnitRequest RequestNow(bool merged);
+  ClassResult LoadAndConvert(size_t index, const UnitRequest& request, ClassReadScratch& scratch);
+  void ConvertFile(size_t index, bool merged, const PreparedConversion* prepared);
+  bool LogResult(const ClassSource& item, bool merged, const ClassResult& result);
   Strategy ChooseStrategy(bool merged, size_t classCount) const;
-  void ConvertInTurn(std::vector<ClassSource>& classes, bool merged);
-  void ConvertAheadThenLogInOrder(std::vector<ClassSource>& classes);
-  void LoadAheadThenWriteInOrder(std::vector<ClassSource>& classes);
-  std::vector<PreparedConversion> ConvertAhead(std::vector<ClassSource>& classes);
-  std::vector<PreparedConversion> LoadAhead(std::vector<ClassSource>& classes);
-  void ApplyCurrentOptions(TJavaClassFile& converter, bool merged);
+  void ConvertInTurn(bool merged);
+  void ConvertAheadThenLogInOrder();
+  void LoadAheadThenWriteInOrder();
+  std::vector<PreparedConversion> ConvertAhead();
+  std::vector<PreparedConversion> LoadAhead();
   // Makes sure that each of `workers` threads has buffers of its own to load classes with.
   void ReadScratchForWorkers(unsigned workers) {
     if (readScratch_.size() < workers) readScratch_.resize(workers);
@@ -116,22 +119,24 @@ class Run {
   void WriteMergedUnit(const std::string& lastRelativeName);
   void ReportUnitLoops();
   bool StopRequested() const { return host_.StopRequested(); }
-  const UnitStamps& Stamps() const { return request_.stamps != nullptr ? *request_.stamps : SystemUnitStamps(); }
   void ThrowIfStopped() const {
     if (StopRequested()) throw RunStopped{};
   }
 
   const RunRequest& request_;
   RunHost& host_;
+  ChangeListFile changeLists_;           // the settings file's change lists, read when they changed
   std::vector<std::string> inputPaths_;  // trimmed; never empty once the checks passed
   std::string outputDir_;
   std::string mergedUnitName_;
-  std::optional<ClassSelection> selection_;                  // none: every class file is converted
-  std::vector<std::unique_ptr<TJavaClassFile>> converters_;  // every converter of the run, owned
-  RunInputs inputs_;                                         // the classes to convert, in order
+  std::optional<ClassSelection> selection_;  // none: every class file is converted
+  RunInputs inputs_;                         // the classes to convert, in order
+  std::vector<TClassFile> models_;           // by class; emptied once nothing reads it any more
+  std::vector<ConversionOptions> classOptions_;  // by class: the options it was converted under
+  std::shared_ptr<const RunClassSet> runClasses_;  // single mode: the classes that get units
   std::vector<ClassReadScratch> readScratch_ = std::vector<ClassReadScratch>(1);  // by worker; 0: this thread
-  TJavaClassFileList mergedList_;                            // one place per class file; null when blank
-  std::vector<WrittenUnit> writtenUnits_;                    // single mode: the units saved, in order
+  UnitEntries mergedEntries_;               // one place per class file; without a model when blank
+  std::vector<WrittenUnit> writtenUnits_;  // single mode: the units saved, in order
 };
 
 // The parts of the request that a front checks before it starts a run (the command line does); a
@@ -190,7 +195,7 @@ RunOutcome Run::Perform() {
   host_.AddInfo(kLoading);
   host_.ProcessEvents();  // the user sees that the inputs are being read, which may take a while
   ReadInputs();
-  std::vector<ClassSource>& classFiles = inputs_.classes;
+  const std::vector<ClassSource>& classFiles = inputs_.classes;
 
   host_.AddInfo(kConverting);
   for (const InputError& error : inputs_.dexErrors) host_.AddInfo(error.file + kFileError + error.message);
@@ -199,23 +204,26 @@ RunOutcome Run::Perform() {
     host_.AddInfo(kNothingToConvert);
     return RunOutcome::kNothingToConvert;
   }
+  models_.resize(classFiles.size());  // never again: the merged list points into it
+  classOptions_.resize(classFiles.size());
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
   switch (ChooseStrategy(merged, classFiles.size())) {
     case Strategy::kInTurn:
-      ConvertInTurn(classFiles, merged);
+      ConvertInTurn(merged);
       break;
     case Strategy::kConvertAhead:
-      ConvertAheadThenLogInOrder(classFiles);
+      ConvertAheadThenLogInOrder();
       break;
     case Strategy::kLoadAhead:
-      LoadAheadThenWriteInOrder(classFiles);
+      LoadAheadThenWriteInOrder();
       break;
   }
   ThrowIfStopped();
   if (merged) WriteMergedUnit(classFiles.back().shown);
   if (!merged) ReportUnitLoops();
 
-  converters_.clear();
+  mergedEntries_.clear();
+  models_.clear();
   inputs_ = RunInputs{};
   host_.AddInfo(kFinished);
   return RunOutcome::kCompleted;
@@ -227,21 +235,32 @@ Strategy Run::ChooseStrategy(bool merged, size_t classCount) const {
   return Strategy::kInTurn;
 }
 
-void Run::ConvertInTurn(std::vector<ClassSource>& classFiles, bool merged) {
-  for (ClassSource& item : classFiles) {
+UnitRequest Run::RequestNow(bool merged) {
+  UnitRequest request;
+  request.options = host_.CurrentOptions();
+  request.options.MultiMode = merged;  // the check box asks for merged mode; two class files grant it
+  // A class of a merged run writes no unit; a unit of one class reads the change lists as they are.
+  if (!merged) request.changeLists = changeLists_.Current();
+  request.runClasses = runClasses_;
+  request.unitName = mergedUnitName_;
+  request.stamps = request_.stamps;
+  return request;
+}
+
+void Run::ConvertInTurn(bool merged) {
+  for (size_t i = 0; i < inputs_.classes.size(); ++i) {
     ThrowIfStopped();
-    ConvertFile(item, merged, NewConverter(merged), nullptr);
+    ConvertFile(i, merged, nullptr);
   }
 }
 
 // Every file is converted first, on several threads; the lines follow in the same order and words
 // as when each file is converted in its turn.
-void Run::ConvertAheadThenLogInOrder(std::vector<ClassSource>& classFiles) {
-  for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(true);
-  const std::vector<PreparedConversion> prepared = ConvertAhead(classFiles);
-  for (size_t i = 0; i < classFiles.size(); ++i) {
+void Run::ConvertAheadThenLogInOrder() {
+  const std::vector<PreparedConversion> prepared = ConvertAhead();
+  for (size_t i = 0; i < prepared.size(); ++i) {
     ThrowIfStopped();
-    ConvertFile(classFiles[i], true, *converters_[i], &prepared[i]);
+    ConvertFile(i, true, &prepared[i]);
   }
 }
 
@@ -249,72 +268,59 @@ void Run::ConvertAheadThenLogInOrder(std::vector<ClassSource>& classFiles) {
 // before the first unit is written which classes get a unit of their own: every class file is
 // loaded first, on several threads, and each unit is written at its file's turn, with the options of
 // that moment.
-void Run::LoadAheadThenWriteInOrder(std::vector<ClassSource>& classFiles) {
-  for (size_t i = 0; i < classFiles.size(); ++i) NewConverter(false);
-  const std::vector<PreparedConversion> prepared = LoadAhead(classFiles);
-  for (size_t i = 0; i < classFiles.size(); ++i) {
+void Run::LoadAheadThenWriteInOrder() {
+  const std::vector<PreparedConversion> prepared = LoadAhead();
+  for (size_t i = 0; i < prepared.size(); ++i) {
     ThrowIfStopped();
-    ApplyCurrentOptions(*converters_[i], false);
-    ConvertFile(classFiles[i], false, *converters_[i], &prepared[i]);
+    ConvertFile(i, false, &prepared[i]);
   }
 }
 
-TJavaClassFile& Run::NewConverter(bool merged) {
-  converters_.push_back(std::make_unique<TJavaClassFile>());
-  TJavaClassFile& converter = *converters_.back();
-  converter.SetIniFileName(request_.iniFileName);
-  ApplyCurrentOptions(converter, merged);
-  return converter;
-}
-
-void Run::ApplyCurrentOptions(TJavaClassFile& converter, bool merged) {
-  converter.SetOptions(host_.CurrentOptions());
-  converter.SetMultiMode(merged);  // the check box asks for merged mode; two class files grant it
-}
-
-// Loads every class file into its converter, then gives every converter the set of the classes
-// that get a unit: those that loaded and pass the class filter.
-std::vector<PreparedConversion> Run::LoadAhead(std::vector<ClassSource>& classFiles) {
+// Loads every class file, then makes the set of the classes that get a unit: those that loaded and
+// pass the class filter with the options of this moment.
+std::vector<PreparedConversion> Run::LoadAhead() {
+  std::vector<ClassSource>& classFiles = inputs_.classes;
+  const ConversionOptions options = host_.CurrentOptions();
   std::vector<PreparedConversion> prepared(classFiles.size());
   std::vector<std::string> names(classFiles.size());
   std::vector<char> interfaces(classFiles.size(), 0);
   const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
   ReadScratchForWorkers(threads);
-  ParallelFor(classFiles.size(), threads,
-              [&](size_t i, unsigned worker) {
-                if (StopRequested()) return;  // the run ends at the next file's turn
-                PreparedConversion& p = prepared[i];
-                p.loadedOnly = true;
-                try {
-                  TJavaClassFile& converter = *converters_[i];
-                  p.isClass = LoadClass(classFiles[i], converter, readScratch_[worker]);
-                  if (!p.isClass) return;
-                  std::string name = MakeClassName(converter.ClassFile());
-                  const uint16_t flags = converter.ClassFile().AccessFlags;
-                  if (IsClassAccessible(flags, name, converter.Options())) names[i] = std::move(name);
-                  interfaces[i] = (flags & ACC_INTERFACE) != 0;
-                } catch (const std::exception& error) {
-                  p.error = error.what();  // logged at the file's turn
-                }
-              });
+  ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned worker) {
+    if (StopRequested()) return;  // the run ends at the next file's turn
+    PreparedConversion& p = prepared[i];
+    try {
+      p.result.isClass = LoadClass(classFiles[i], models_[i], readScratch_[worker]);
+      if (!p.result.isClass) return;
+      std::string name = MakeClassName(models_[i]);
+      const uint16_t flags = models_[i].AccessFlags;
+      if (IsClassAccessible(flags, name, options)) names[i] = std::move(name);
+      interfaces[i] = (flags & ACC_INTERFACE) != 0;
+    } catch (const std::exception& error) {
+      p.error = error.what();  // logged at the file's turn
+    }
+  });
   auto classes = std::make_shared<RunClassSet>();
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i].empty()) continue;
     if (interfaces[i]) classes->interfaces.insert(names[i]);
     classes->names.insert(std::move(names[i]));
   }
-  for (auto& converter : converters_) converter->SetRunClasses(classes);
+  runClasses_ = std::move(classes);
   return prepared;
 }
 
-std::vector<PreparedConversion> Run::ConvertAhead(std::vector<ClassSource>& classFiles) {
-  std::vector<PreparedConversion> prepared(classFiles.size());
-  const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
+std::vector<PreparedConversion> Run::ConvertAhead() {
+  const size_t count = inputs_.classes.size();
+  const UnitRequest request = RequestNow(true);  // the options cannot change during this run
+  std::vector<PreparedConversion> prepared(count);
+  const unsigned threads = WorkerThreads(count, kFilesWorthAThread);
   ReadScratchForWorkers(threads);
-  ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned worker) {
+  ParallelFor(count, threads, [&](size_t i, unsigned worker) {
     if (StopRequested()) return;  // the run ends at the next file's turn
+    prepared[i].converted = true;
     try {
-      prepared[i].text = ConvertNow(classFiles[i], *converters_[i], readScratch_[worker]);
+      prepared[i].result = LoadAndConvert(i, request, readScratch_[worker]);
     } catch (const std::exception& error) {
       prepared[i].error = error.what();  // logged at the file's turn
     }
@@ -322,13 +328,16 @@ std::vector<PreparedConversion> Run::ConvertAhead(std::vector<ClassSource>& clas
   return prepared;
 }
 
-// What Convert gives for the class: its unit, "MultiMode", or nothing.
-std::string Run::ConvertNow(ClassSource& item, TJavaClassFile& converter, ClassReadScratch& scratch) const {
-  return LoadClass(item, converter, scratch) ? converter.ConvertLoaded(Stamps()) : std::string();
+ClassResult Run::LoadAndConvert(size_t index, const UnitRequest& request, ClassReadScratch& scratch) {
+  classOptions_[index] = request.options;
+  ClassResult result;
+  result.isClass = LoadClass(inputs_.classes[index], models_[index], scratch);
+  if (result.isClass) result.outcome = Convert(models_[index], request);
+  return result;
 }
 
-void Run::ConvertFile(ClassSource& item, bool merged, TJavaClassFile& converter,
-                      const PreparedConversion* prepared) {
+void Run::ConvertFile(size_t index, bool merged, const PreparedConversion* prepared) {
+  const ClassSource& item = inputs_.classes[index];
   const std::string& relative = item.shown;
 
   bool analysed = false;
@@ -337,10 +346,16 @@ void Run::ConvertFile(ClassSource& item, bool merged, TJavaClassFile& converter,
     host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
     if (prepared != nullptr && prepared->error) {
       failure = prepared->error;
+    } else if (prepared != nullptr && prepared->converted) {
+      analysed = LogResult(item, merged, prepared->result);
+    } else if (prepared != nullptr) {  // loaded ahead: converted now, with the options of this moment
+      ClassResult result = prepared->result;
+      const UnitRequest request = RequestNow(merged);
+      classOptions_[index] = request.options;
+      if (result.isClass) result.outcome = Convert(models_[index], request);
+      analysed = LogResult(item, merged, result);
     } else {
-      analysed = LogResult(item, merged, converter,
-                           prepared != nullptr ? prepared->Result(converter, Stamps())
-                                               : ConvertNow(item, converter, readScratch_.front()));
+      analysed = LogResult(item, merged, LoadAndConvert(index, RequestNow(merged), readScratch_.front()));
     }
   } catch (const std::exception& error) {
     failure = error.what();
@@ -350,22 +365,22 @@ void Run::ConvertFile(ClassSource& item, bool merged, TJavaClassFile& converter,
     host_.AddInfo(relative + kFileError + *failure);
   }
   // A file that yielded nothing or failed keeps its place in the merged list but adds nothing.
-  if (merged) mergedList_.push_back(analysed ? &converter : nullptr);
+  if (merged) mergedEntries_.push_back(analysed ? UnitEntry{&models_[index], classOptions_[index]} : UnitEntry{});
   // Only the merged unit reads a model after its own file is done.
-  if (!merged || !analysed) converter.ReleaseClassFile();
+  if (!merged || !analysed) models_[index] = TClassFile{};
   host_.ProcessEvents();
 }
 
-// Logs what converting the class gave (`text`, as Convert returns it) and saves a single unit; true
-// when the class goes into the merged unit.
-bool Run::LogResult(const ClassSource& item, bool merged, TJavaClassFile& converter, const std::string& text) {
+// Logs what became of the class and saves a single unit; true when the class goes into the merged
+// unit.
+bool Run::LogResult(const ClassSource& item, bool merged, const ClassResult& result) {
   const std::string& relative = item.shown;
   EnsureDirectory(outputDir_);
-  if (IsBlank(text)) {
-    host_.AddInfo(relative + (converter.IsLastNotAClass() ? kNotAClass : kNoInterface));
+  if (!result.isClass || result.outcome.kind == ConversionOutcome::Kind::kNotDeclared) {
+    host_.AddInfo(relative + (result.isClass ? kNoInterface : kNotAClass));
     return false;
   }
-  if (IsBlank(converter.LastClassName())) {
+  if (IsBlank(result.outcome.className)) {
     host_.AddInfo(relative + kNoInterfaceOrNotAClass);
     return true;
   }
@@ -373,16 +388,27 @@ bool Run::LogResult(const ClassSource& item, bool merged, TJavaClassFile& conver
     host_.AddInfo(relative + kAnalysed);
     return true;
   }
-  const std::string fileName = converter.LastUnitName() + ".pas";
-  SaveUnitText(outputDir_ + "/" + fileName, text);
+  const UnitText& unit = result.outcome.unit;
+  const std::string fileName = unit.unitName + ".pas";
+  SaveUnitText(outputDir_ + "/" + fileName, unit.text);
   host_.AddInfo(kSaving + fileName);
-  writtenUnits_.push_back({converter.LastUnitName(), converter.LastUsedUnits()});
+  writtenUnits_.push_back({unit.unitName, unit.usedUnits});
   return false;
 }
 
+// The merged unit takes the options of its first class, and the change lists as they are now.
 void Run::WriteMergedUnit(const std::string& lastRelativeName) {
   host_.AddInfo(kConvertingFile);
-  const std::string text = MergedUnitText(mergedList_, mergedUnitName_, Stamps());
+  UnitRequest request;
+  for (const UnitEntry& entry : mergedEntries_) {
+    if (entry.model == nullptr) continue;
+    request.options = entry.options;
+    break;
+  }
+  request.changeLists = changeLists_.Current();
+  request.unitName = mergedUnitName_;
+  request.stamps = request_.stamps;
+  const std::string text = WriteUnit(mergedEntries_, request).text;
   const std::string fileName = mergedUnitName_ + ".pas";
   if (IsBlank(text)) {
     host_.AddInfo(lastRelativeName + kNoInterface);

@@ -49,7 +49,7 @@ struct RunRequest {
   // file in the place its class file would take (app/ClassSources.h).
   std::vector<std::string> inputPaths;
   std::string outputDir;    // as typed; trimmed by the run
-  std::string iniFileName;  // the settings file handed to every converter
+  std::string iniFileName;  // the settings file: its change lists go into every unit
   // The merged unit's whole name (Androidapi.JNI.MyLib writes Androidapi.JNI.MyLib.pas); when empty,
   // the name is made from the first input's file name. It must be a valid unit name (IsValidUnitName).
   // A unit per class is named after its class whatever this says.

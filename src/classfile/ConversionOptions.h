@@ -1,12 +1,13 @@
-// The options of a conversion, in one value: the converter carries it, the unit writer reads
-// it, and the fronts fill it (their keys, defaults and captions are in one table, app/OptionTable.h).
+// The options of a conversion, in one value: the run hands it to the translation and the unit writer,
+// and the fronts fill it. Their defaults, keys and captions are in one table (app/OptionTable.h,
+// DefaultOptions); a value made here has every option off.
 #pragma once
 
 namespace brastok {
 
 struct ConversionOptions {
   // Declare classes without any access flag (old compilers write package-private classes so).
-  bool IsGetNoAccessForClass = true;
+  bool IsGetNoAccessForClass = false;
   // Declare fields and methods without any access flag.
   bool IsGetNoAccessForItem = false;
   // Wrap the declarations and the implementation part in {$IFDEF ANDROID}.
@@ -14,7 +15,7 @@ struct ConversionOptions {
   // Name Java interfaces "JI..." instead of "J...".
   bool IsJavaInstanceJI = false;
   // Write the RegisterTypes procedure and its call.
-  bool IsAutoAddRegisterTypes = true;
+  bool IsAutoAddRegisterTypes = false;
   // One merged unit for all classes of a run instead of a unit per class.
   bool MultiMode = false;
   // Add the JVM descriptors as comments.

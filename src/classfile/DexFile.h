@@ -12,7 +12,7 @@
 //
 // Opening a file checks its header and its id tables: every table lies inside the data and every
 // index an id holds points into its table, and every class_def names a class type. What a class's own
-// data holds is checked when that class is read (TJavaClassFile::LoadDexClass). A fault either way
+// data holds is checked when that class is read (ReadDexClass). A fault either way
 // throws DexFormatError with a one-line message; nothing is read outside the data.
 //
 // Reading the classes of one file may run on several threads at once. Their reading shares one

@@ -44,6 +44,10 @@ bool IsValidUnitName(std::string_view name) {
   }
 }
 
+std::string ClassUnitName(const std::string& internalName) {
+  return JavaUnitName(ReplaceAll(ReplaceAll(internalName, '/', '.'), '$', '_'));
+}
+
 std::string MakeClassName(const TClassFile& model) {
   std::string className = GetThisClassName(model);
   if (IsBlank(className)) className = ClassNameFromSourceName(model.SourceName);

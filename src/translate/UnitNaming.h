@@ -15,6 +15,10 @@ namespace brastok {
 // Androidapi.JNI.org.apache.commons.lang3.function_.Failable).
 std::string JavaUnitName(std::string_view dottedName);
 
+// The unit of a class of its own: JavaUnitName of its internal name with "/" as "." and "$" as "_"
+// (com/example/Outer$Inner gives Androidapi.JNI.com.example.Outer_Inner).
+std::string ClassUnitName(const std::string& internalName);
+
 // The class's internal name, or, when its pool names none, one made from the name it came under
 // (com/example/Foo.class gives com/example/Foo).
 std::string MakeClassName(const TClassFile& model);

@@ -52,15 +52,34 @@ bool ReadRegularFile(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-ChangeListSections ReadChangeListSections(const std::string& iniFileName) {
-  std::string bytes;
-  if (!ReadRegularFile(iniFileName, bytes) || bytes.empty()) return {};
+namespace {
+
+ChangeListSections ParseChangeListSections(const std::string& bytes) {
+  if (bytes.empty()) return {};
   CSimpleIniA ini;
   ini.SetUnicode(true);
   ini.SetMultiKey(true);
   ini.SetMultiLine(false);
   if (ini.LoadData(bytes.data(), bytes.size()) < 0) return {};
   return {SectionEntries(ini, "JavaClassNameChangeList"), SectionEntries(ini, "UsesChangeList")};
+}
+
+}  // namespace
+
+ChangeListSections ReadChangeListSections(const std::string& iniFileName) {
+  std::string bytes;
+  if (!ReadRegularFile(iniFileName, bytes)) return {};
+  return ParseChangeListSections(bytes);
+}
+
+std::shared_ptr<const ChangeListSections> ChangeListFile::Current() {
+  std::string bytes;
+  if (!ReadRegularFile(iniFileName_, bytes)) bytes.clear();
+  if (lists_ == nullptr || bytes != bytes_) {
+    lists_ = std::make_shared<const ChangeListSections>(ParseChangeListSections(bytes));
+    bytes_ = std::move(bytes);
+  }
+  return lists_;
 }
 
 }  // namespace brastok

@@ -46,74 +46,69 @@ const std::unordered_set<std::string>& ClassNaming::BridgeNames() {
   return kNames;
 }
 
-void ClassNaming::NameClasses(const TJavaClassFileList& list, const ConversionOptions& options,
+void ClassNaming::NameClasses(const DeclaredList& list, const ConversionOptions& options,
                               const ClassNameChanges& changes,
                               const std::unordered_set<std::string>& takenNames, ClassRenames& renames) {
   std::unordered_set<std::string> taken = takenNames;  // then the interface names of earlier entries
   std::unordered_set<std::string> javaNames;           // the Java names met so far
   for (size_t i = 0; i < list.size(); ++i) {
-    TJavaClassFile* e = list[i];
+    DeclaredClass* e = list[i];
     if (e == nullptr) continue;
-    e->MakeUnitName(e->FThisClass, e->FUnitName);
-    e->FThisClass_Signature = e->FThisClass;
-    e->FJavaClass = SimpleClassName(e->FThisClass);
-    e->FJavaClass_Str = ReplaceAll(e->FJavaClass, '$', '_');
-    const bool isInterface = (e->FClassFile.AccessFlags & ACC_INTERFACE) != 0;
-    const bool jiPrefixed = isInterface && options.IsJavaInstanceJI;
+    e->thisClass = MakeClassName(*e->model);
+    e->unitName = ClassUnitName(e->thisClass);
+    e->isInterface = (e->model->AccessFlags & ACC_INTERFACE) != 0;
+    e->baseName = ReplaceAll(SimpleClassName(e->thisClass), '$', '_');
+    const bool jiPrefixed = e->isInterface && options.IsJavaInstanceJI;
     const bool suffixed =
-        options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(e->FJavaClass_Str, jiPrefixed, taken);
-    if (suffixed) e->FJavaClass_Str += NumberSuffix(i);  // the entry's own list index
-    e->FLastJavaClassName = e->FJavaClass_Str;
-    e->FSuperClass_Signature = GetSuperClassName(e->FClassFile);
-    e->FSuperClass = SimpleClassName(e->FSuperClass_Signature);
-    e->FSuperClass_Str = changes.Apply(ReplaceAll(e->FSuperClass, '$', '_'));
-    e->FSuperClass_Unit.clear();
-    e->FObjectClassName = isInterface ? "IJavaInstance" : "JObject";
-    if (jiPrefixed) e->FJavaClass_Str = "I" + e->FJavaClass_Str;
-    e->FObjectClassClassName = "JObjectClass";
+        options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(e->baseName, jiPrefixed, taken);
+    if (suffixed) e->baseName += NumberSuffix(i);  // the entry's own list index
+    e->superClass = GetSuperClassName(*e->model);
+    e->superBaseName = changes.Apply(ReplaceAll(SimpleClassName(e->superClass), '$', '_'));
+    e->superUnit.clear();
+    e->objectClassName = e->isInterface ? "IJavaInstance" : "JObject";
+    if (jiPrefixed) e->baseName = "I" + e->baseName;
     if (options.RenameDuplicateClassNameTo_NNN) {
-      for (std::string& name : InterfaceNames(e->FJavaClass_Str)) taken.insert(std::move(name));
+      for (std::string& name : InterfaceNames(e->baseName)) taken.insert(std::move(name));
     }
     // A reference by Java name means the first class of the list with that name; it is written as
     // that class is declared.
-    const bool firstOfItsName = javaNames.insert(e->FThisClass).second;
-    if ((suffixed || jiPrefixed) && firstOfItsName) renames.emplace(e->FThisClass, "J" + e->FJavaClass_Str);
+    const bool firstOfItsName = javaNames.insert(e->thisClass).second;
+    if ((suffixed || jiPrefixed) && firstOfItsName) renames.emplace(e->thisClass, "J" + e->baseName);
   }
 }
 
 namespace {
 
 // The first non-null entry of each internal class name.
-std::unordered_map<std::string, TJavaClassFile*> FirstEntryByClass(const TJavaClassFileList& list,
-                                                                   std::string TJavaClassFile::*name) {
-  std::unordered_map<std::string, TJavaClassFile*> byName;
+std::unordered_map<std::string, DeclaredClass*> FirstEntryByClass(const DeclaredList& list) {
+  std::unordered_map<std::string, DeclaredClass*> byName;
   byName.reserve(list.size());
-  for (TJavaClassFile* e : list) {
-    if (e != nullptr) byName.emplace(e->*name, e);
+  for (DeclaredClass* e : list) {
+    if (e != nullptr) byName.emplace(e->thisClass, e);
   }
   return byName;
 }
 
 }  // namespace
 
-void ClassNaming::ResolveSuperClassNames(const TJavaClassFileList& list) {
-  const auto byClass = FirstEntryByClass(list, &TJavaClassFile::FThisClass);
-  for (TJavaClassFile* x : list) {
+void ClassNaming::ResolveSuperClassNames(const DeclaredList& list) {
+  const auto byClass = FirstEntryByClass(list);
+  for (DeclaredClass* x : list) {
     if (x == nullptr) continue;
-    const auto found = byClass.find(x->FSuperClass_Signature);
-    if (found != byClass.end()) x->FSuperClass_Str = found->second->FJavaClass_Str;
+    const auto found = byClass.find(x->superClass);
+    if (found != byClass.end()) x->superBaseName = found->second->baseName;
   }
 }
 
 std::vector<ExternalClass> ClassNaming::NameExternalClasses(const std::vector<std::string>& javaNames,
-                                                            const TJavaClassFileList& list,
+                                                            const DeclaredList& list,
                                                             const ConversionOptions& options,
                                                             std::unordered_set<std::string> taken,
                                                             ClassRenames& renames) {
   // `taken` then gets the interface names of the list and of the external classes named so far.
-  for (const TJavaClassFile* e : list) {
+  for (const DeclaredClass* e : list) {
     if (e == nullptr) continue;
-    for (std::string& name : InterfaceNames(e->FJavaClass_Str)) taken.insert(std::move(name));
+    for (std::string& name : InterfaceNames(e->baseName)) taken.insert(std::move(name));
   }
   std::vector<ExternalClass> externals;
   externals.reserve(javaNames.size());
@@ -132,20 +127,20 @@ std::vector<ExternalClass> ClassNaming::NameExternalClasses(const std::vector<st
     if (renames.count(external.javaName) > 0) renamedSupers.emplace(external.javaName, &external.baseName);
   }
   if (!renamedSupers.empty()) {
-    for (TJavaClassFile* e : list) {
+    for (DeclaredClass* e : list) {
       if (e == nullptr) continue;
-      const auto found = renamedSupers.find(e->FSuperClass_Signature);
-      if (found != renamedSupers.end()) e->FSuperClass_Str = *found->second;
+      const auto found = renamedSupers.find(e->superClass);
+      if (found != renamedSupers.end()) e->superBaseName = *found->second;
     }
   }
   return externals;
 }
 
-std::vector<TJavaClassFile*> ClassNaming::BlockOrder(const TJavaClassFileList& list, bool ancestorsFirst) {
-  std::vector<TJavaClassFile*> order;
+std::vector<DeclaredClass*> ClassNaming::BlockOrder(const DeclaredList& list, bool ancestorsFirst) {
+  std::vector<DeclaredClass*> order;
   order.reserve(list.size());
   if (!ancestorsFirst) {
-    for (TJavaClassFile* e : list) {
+    for (DeclaredClass* e : list) {
       if (e != nullptr) order.push_back(e);
     }
     return order;
@@ -153,19 +148,19 @@ std::vector<TJavaClassFile*> ClassNaming::BlockOrder(const TJavaClassFileList& l
   // A Pascal interface must be declared before an interface that derives from it. Each entry's
   // chain of ancestors in the list is written oldest first; an entry met again while its own
   // ancestors are being written (a cycle) is passed over there and written when its turn comes.
-  const auto byClass = FirstEntryByClass(list, &TJavaClassFile::FThisClass);
+  const auto byClass = FirstEntryByClass(list);
   enum class State { kPending, kInProgress, kWritten };
-  std::unordered_map<const TJavaClassFile*, State> state;
+  std::unordered_map<const DeclaredClass*, State> state;
   state.reserve(list.size());
-  std::vector<TJavaClassFile*> chain;
-  for (TJavaClassFile* start : list) {
+  std::vector<DeclaredClass*> chain;
+  for (DeclaredClass* start : list) {
     if (start == nullptr || state[start] != State::kPending) continue;
     // Walk up to the oldest ancestor not yet written, then write back down.
     chain.clear();
-    for (TJavaClassFile* e = start; e != nullptr && state[e] == State::kPending;) {
+    for (DeclaredClass* e = start; e != nullptr && state[e] == State::kPending;) {
       state[e] = State::kInProgress;
       chain.push_back(e);
-      const auto parent = byClass.find(e->FSuperClass_Signature);
+      const auto parent = byClass.find(e->superClass);
       e = parent == byClass.end() ? nullptr : parent->second;
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -260,7 +255,7 @@ class UsesRules {
 
 }  // namespace
 
-std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const TJavaClassFileList& list,
+std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const DeclaredList& list,
                                                                    bool superClasses) {
   // Each type once (ignoring case). A member descriptor met before adds nothing new, so each
   // distinct one is taken apart only once; the views stay valid because the members' texts do not
@@ -272,18 +267,18 @@ std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const TJavaCl
     if (seenDescriptors.insert(UpperAscii(descriptor)).second) descriptors.emplace_back(descriptor);
   };
   std::vector<std::string> parameters;
-  for (TJavaClassFile* e : list) {
+  for (DeclaredClass* e : list) {
     if (e == nullptr) continue;
     if (superClasses) {
-      const std::string superClass = GetSuperClassName(e->ClassFile());
+      const std::string superClass = GetSuperClassName(*e->model);
       if (!superClass.empty()) add("L" + superClass);
     }
-    for (const PreparedField& field : e->Members().Fields) {
-      if (!IsItemVisible(field.Access_Flags, e->Options()) || field.Name.empty()) continue;
+    for (const PreparedField& field : e->members.Fields) {
+      if (!IsItemVisible(field.Access_Flags, e->options) || field.Name.empty()) continue;
       if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
     }
-    for (const PreparedMethod& method : e->Members().Methods) {
-      if (!IsItemVisible(method.Access_Flags, e->Options()) || method.Name.empty()) continue;
+    for (const PreparedMethod& method : e->members.Methods) {
+      if (!IsItemVisible(method.Access_Flags, e->options) || method.Name.empty()) continue;
       if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
       add(ReturnDescriptorView(method.Descriptor));
       const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);
@@ -320,7 +315,7 @@ std::unordered_set<std::string> UsesClauseBuilder::JavaTypesNames(const std::vec
 }
 
 std::vector<std::string> UsesClauseBuilder::ExternalClassNames(
-    const TJavaClassFileList& list, const std::vector<std::string>& descriptors,
+    const DeclaredList& list, const std::vector<std::string>& descriptors,
     const std::vector<IniEntry>& usesChangeList, const ClassNameChanges& changes,
     const std::unordered_set<std::string>* runClasses) {
   const UsesRules rules(usesChangeList);
@@ -328,8 +323,8 @@ std::vector<std::string> UsesClauseBuilder::ExternalClassNames(
   // outlive the set.
   std::unordered_set<std::string_view> seen;
   seen.reserve(list.size() + descriptors.size());
-  for (const TJavaClassFile* e : list) {
-    if (e != nullptr) seen.insert(e->FThisClass);
+  for (const DeclaredClass* e : list) {
+    if (e != nullptr) seen.insert(e->thisClass);
   }
   auto declaredElsewhere = [&](std::string_view javaName) {
     const std::string descriptor = "L" + std::string(javaName);
@@ -350,7 +345,7 @@ std::vector<std::string> UsesClauseBuilder::ExternalClassNames(
   return externals;
 }
 
-std::vector<std::string> UsesClauseBuilder::UsesUnits(const TJavaClassFileList& list,
+std::vector<std::string> UsesClauseBuilder::UsesUnits(const DeclaredList& list,
                                                       const std::vector<std::string>& descriptors,
                                                       const std::vector<IniEntry>& usesChangeList,
                                                       const std::unordered_set<std::string>& declaredInUnit) {
@@ -358,8 +353,8 @@ std::vector<std::string> UsesClauseBuilder::UsesUnits(const TJavaClassFileList& 
 
   std::vector<std::string> units = {"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes"};
   std::unordered_set<std::string> seenUnits = {"ANDROIDAPI.JNIBRIDGE", "ANDROIDAPI.JNI.JAVATYPES"};
-  for (TJavaClassFile* e : list) {
-    if (e != nullptr) seenUnits.insert(UpperAscii(e->FUnitName));  // the classes being written
+  for (DeclaredClass* e : list) {
+    if (e != nullptr) seenUnits.insert(UpperAscii(e->unitName));  // the classes being written
   }
   for (const std::string& d : descriptors) {
     if (Utf16Length(d) <= 1) continue;  // primitive type letters and empty pieces
@@ -395,15 +390,16 @@ std::string SingleUnitBaseName(const std::string& javaName, bool isInterface, co
 
 }  // namespace
 
-void ClassNaming::NameReferencedClasses(TJavaClassFile& own, const std::vector<std::string>& descriptors,
+void ClassNaming::NameReferencedClasses(DeclaredClass& own, const RunClassSet* runClasses,
+                                        const std::vector<std::string>& descriptors,
                                         const std::vector<ExternalClass>& externals,
                                         const std::vector<IniEntry>& usesChangeList,
                                         const ClassNameChanges& changes, const ConversionOptions& options,
                                         ClassRenames& renames) {
   // What the unit declares itself and what the bridge brings: a name here always wins.
   std::unordered_set<std::string> fixed = BridgeNames();
-  for (std::string& name : InterfaceNames(own.FJavaClass_Str)) fixed.insert(std::move(name));
-  std::unordered_set<std::string_view> declaredHere = {own.FThisClass, "java/lang/Object"};
+  for (std::string& name : InterfaceNames(own.baseName)) fixed.insert(std::move(name));
+  std::unordered_set<std::string_view> declaredHere = {own.thisClass, "java/lang/Object"};
   for (const ExternalClass& external : externals) {
     for (std::string& name : InterfaceNames(external.baseName)) fixed.insert(std::move(name));
     declaredHere.insert(external.javaName);
@@ -416,7 +412,7 @@ void ClassNaming::NameReferencedClasses(TJavaClassFile& own, const std::vector<s
   };
   std::vector<Referenced> referenced;
   std::unordered_map<std::string, int> nameCounts;  // upper-cased interface names of `referenced`
-  const RunClassSet* run = own.FRunClasses.get();
+  const RunClassSet* run = runClasses;
   std::unordered_set<std::string_view> seen;
   for (const std::string& descriptor : descriptors) {
     const std::string_view view = ClassNameOfDescriptor(descriptor);
@@ -444,13 +440,13 @@ void ClassNaming::NameReferencedClasses(TJavaClassFile& own, const std::vector<s
   }
 
   // The super class is named as every other reference to it.
-  const auto super = renames.find(own.FSuperClass_Signature);
-  if (super != renames.end() && own.FSuperClass_Signature != own.FThisClass) {
+  const auto super = renames.find(own.superClass);
+  if (super != renames.end() && own.superClass != own.thisClass) {
     const std::string& written = super->second;
     const size_t dot = written.rfind('.');
     const size_t nameStart = dot == std::string::npos ? 0 : dot + 1;
-    own.FSuperClass_Unit = written.substr(0, nameStart);
-    own.FSuperClass_Str = written.substr(nameStart + 1);  // without the "J"
+    own.superUnit = written.substr(0, nameStart);
+    own.superBaseName = written.substr(nameStart + 1);  // without the "J"
   }
 }
 

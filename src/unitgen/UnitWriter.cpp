@@ -31,10 +31,10 @@ namespace {
 
 constexpr char kEol[] = "\r\n";
 
-// A unit's text, built once, append-only.
-class UnitText {
+// A unit's text as it is built, once, append-only.
+class TextBuilder {
  public:
-  UnitText() { text_.reserve(1 << 14); }
+  TextBuilder() { text_.reserve(1 << 14); }
   // Room for about `bytes`; an estimate above the final size costs only address space, as pages
   // never written are never touched, while growing by copies would touch every page twice.
   void Expect(size_t bytes) { text_.reserve(bytes); }
@@ -90,12 +90,12 @@ std::string PascalQuoted(const std::string& text) {
 
 // An upper estimate of a unit's size: a class block's fixed lines, a field's three lines and a
 // method's line, each with room for long names and parameter lists.
-size_t ExpectedUnitSize(const TJavaClassFileList& list) {
+size_t ExpectedUnitSize(const DeclaredList& list) {
   constexpr size_t kPerClass = 1024, kPerField = 320, kPerMethod = 256;
   size_t bytes = 4096;
-  for (const TJavaClassFile* e : list) {
+  for (const DeclaredClass* e : list) {
     if (e == nullptr) continue;
-    bytes += kPerClass + kPerField * e->ClassFile().Fields.size() + kPerMethod * e->ClassFile().Methods.size();
+    bytes += kPerClass + kPerField * e->model->Fields.size() + kPerMethod * e->model->Methods.size();
   }
   return bytes;
 }
@@ -217,26 +217,24 @@ std::string GenerationTimeText() { return GenerationTimeText(SystemUnitStamps().
 
 class UnitWriter {
  public:
-  // The unit's text, named `mergedUnitName` when the list holds more than one place.
-  static std::string Write(const TJavaClassFileList& list, const std::string& mergedUnitName,
-                           const UnitStamps& stamps);
+  static UnitText Write(const UnitEntries& entries, const UnitRequest& request);
 
  private:
   UnitWriter(const ConversionOptions& options, const ClassNameChanges& changes, const ClassRenames& renames,
              const UnitStamps& stamps)
       : options_(options), classNameChanges_(changes), renames_(renames), stamps_(stamps), types_(changes, &renames) {}
 
-  static void PrepareAllMembers(const TJavaClassFileList& list, unsigned threads);
-  void ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned threads);
+  static void PrepareAllMembers(const DeclaredList& list, unsigned threads);
+  void ClassBlocks(const std::vector<DeclaredClass*>& order, unsigned threads);
   void Banner();
   void Heading(const std::string& unitName);
-  void ForwardDeclarations(const TJavaClassFileList& list, const std::vector<ExternalClass>& externals);
-  void ClassBlock(const TJavaClassFile& e);
+  void ForwardDeclarations(const DeclaredList& list, const std::vector<ExternalClass>& externals);
+  void ClassBlock(const DeclaredClass& e);
   // The block of a class the unit only refers to: both interfaces without members, and its import class.
   void ExternalClassBlock(const ExternalClass& external);
-  void InterfaceHeading(const TJavaClassFile& e, const char* suffix, const std::string& defaultBase);
+  void InterfaceHeading(const DeclaredClass& e, const char* suffix, const std::string& defaultBase);
   // Writes the method's line unless the interface already declares what Pascal would take for it.
-  void MethodLine(const TJavaClassFile& e, const PreparedMethod& method, const char* head, std::string_view name,
+  void MethodLine(const DeclaredClass& e, const PreparedMethod& method, const char* head, std::string_view name,
                   std::string_view result);
   // Takes an accessor's or a property's identifier; when an earlier declaration has it, writes the
   // comment that stands for the left-out one instead and returns false.
@@ -246,54 +244,42 @@ class UnitWriter {
   // The GUID line of one of the class's interfaces: name-based with IsStableGUIDs, else random.
   void GuidLine(std::string_view javaName, GuidRole role);
   void DescriptorComment(std::string_view prefix, std::string_view descriptor, std::string_view suffix);
-  void Tail(const TJavaClassFileList& list, const std::vector<ExternalClass>& externals,
-            const std::string& unitName);
+  void Tail(const DeclaredList& list, const std::vector<ExternalClass>& externals, const std::string& unitName);
 
   const ConversionOptions& options_;
   const ClassNameChanges& classNameChanges_;
   const ClassRenames& renames_;
   const UnitStamps& stamps_;
-  UnitText out_;
+  TextBuilder out_;
   PascalTypeCache types_;
   ParameterListScratch parameterScratch_;
   std::string parameters_;  // the parameter list of the method line under way
   InterfaceNames names_;    // of the interface under way
 };
 
-std::string TJavaClassFile::ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName) {
-  return ConvertToDelphiUnits(JVFList, AJarName, SystemUnitStamps());
+UnitText WriteUnit(const UnitEntries& entries, const UnitRequest& request) {
+  return UnitWriter::Write(entries, request);
 }
 
-std::string TJavaClassFile::ConvertToDelphiUnits(const TJavaClassFileList& JVFList, std::string& AJarName,
-                                                 const UnitStamps& stamps) {
-  const std::string mergedUnitName = MergedUnitName(AJarName);
-  std::string text = UnitWriter::Write(JVFList, mergedUnitName, stamps);
-  if (text.empty()) return text;
-  std::string directory = DirectoryPart(AJarName);  // as given, blanks included
-  if (directory.empty()) directory = "/";
-  AJarName = directory + mergedUnitName + ".pas";
-  return text;
-}
-
-std::string MergedUnitText(const TJavaClassFileList& list, const std::string& unitName, const UnitStamps& stamps) {
-  return UnitWriter::Write(list, unitName, stamps);
-}
-
-std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string& mergedUnitName,
-                              const UnitStamps& stamps) {
-  TJavaClassFile* holder = nullptr;
-  for (TJavaClassFile* e : list) {
-    if (e != nullptr) {
-      holder = e;
-      break;
-    }
+UnitText UnitWriter::Write(const UnitEntries& entries, const UnitRequest& request) {
+  // The classes as this unit declares them; places without a class stay null.
+  std::vector<DeclaredClass> declared(entries.size());
+  DeclaredList list(entries.size(), nullptr);
+  DeclaredClass* holder = nullptr;  // the first class: in a unit of one class, the class
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].model == nullptr) continue;
+    declared[i].model = entries[i].model;
+    declared[i].options = entries[i].options;
+    list[i] = &declared[i];
+    if (holder == nullptr) holder = list[i];
   }
   if (holder == nullptr) return {};
 
-  // The options of the list's first entry hold for the whole unit.
-  const ConversionOptions& options = holder->FOptions;
-  const ChangeListSections changeLists = ReadChangeListSections(holder->FIniFileName);
+  const ConversionOptions& options = request.options;
+  static const ChangeListSections kNoChangeLists;
+  const ChangeListSections& changeLists = request.changeLists != nullptr ? *request.changeLists : kNoChangeLists;
   const ClassNameChanges classNameChanges(changeLists.JavaClassNameChangeList);
+  const UnitStamps& stamps = request.stamps != nullptr ? *request.stamps : SystemUnitStamps();
   const bool merged = list.size() > 1;
 
   // Everything is named before a line is written: the class names must not clash with the names
@@ -315,12 +301,13 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string&
   if (options.RenameDuplicateClassNameTo_NNN) ClassNaming::ResolveSuperClassNames(list);
 
   // The classes the unit names but nothing it can see declares; with the option, it declares them.
+  const RunClassSet* runClasses = merged ? nullptr : request.runClasses.get();
   std::unordered_set<std::string> declaredAsExternal;
   std::vector<ExternalClass> externals;
   if (options.IsDeclareExternalTypes) {
     const std::vector<std::string> externalNames = UsesClauseBuilder::ExternalClassNames(
         list, typeDescriptors, changeLists.UsesChangeList, classNameChanges,
-        holder->FRunClasses != nullptr && !merged ? &holder->FRunClasses->names : nullptr);
+        runClasses != nullptr ? &runClasses->names : nullptr);
     externals =
         ClassNaming::NameExternalClasses(externalNames, list, options, std::move(takenNames), renames);
     // A merged unit leaves out the unit of an external class that it could not declare (numbered
@@ -333,19 +320,20 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string&
   }
 
   if (!merged) {
-    ClassNaming::NameReferencedClasses(*holder, typeDescriptors, externals, changeLists.UsesChangeList,
-                                       classNameChanges, options, renames);
+    ClassNaming::NameReferencedClasses(*holder, runClasses, typeDescriptors, externals,
+                                       changeLists.UsesChangeList, classNameChanges, options, renames);
   }
-  std::vector<std::string> usedUnits = UsesClauseBuilder::UsesUnits(list, typeDescriptors,
-                                                                   changeLists.UsesChangeList, declaredAsExternal);
+  UnitText unit;
+  unit.unitName = merged ? request.unitName : holder->unitName;
+  unit.usedUnits =
+      UsesClauseBuilder::UsesUnits(list, typeDescriptors, changeLists.UsesChangeList, declaredAsExternal);
 
   UnitWriter writer(options, classNameChanges, renames, stamps);
   writer.out_.Expect(ExpectedUnitSize(list) + kPerExternalClass * externals.size());
   writer.Banner();
-  writer.Heading(merged ? mergedUnitName : holder->FUnitName);
+  writer.Heading(unit.unitName);
   writer.out_.Line("uses");
-  writer.out_.Line(UsesClauseBuilder::UsesClauseText(usedUnits));
-  if (!merged) holder->FLastUsedUnits = std::move(usedUnits);
+  writer.out_.Line(UsesClauseBuilder::UsesClauseText(unit.usedUnits));
   writer.out_.Line();
   writer.ForwardDeclarations(list, externals);
   writer.out_.Line();
@@ -353,22 +341,23 @@ std::string UnitWriter::Write(const TJavaClassFileList& list, const std::string&
   writer.out_.Line();
   for (const ExternalClass& external : externals) writer.ExternalClassBlock(external);
   writer.ClassBlocks(ClassNaming::BlockOrder(list, options.IsUsesSuperClass), threads);
-  writer.Tail(list, externals, merged ? mergedUnitName : holder->FUnitName);
-  return writer.out_.Take();
+  writer.Tail(list, externals, unit.unitName);
+  unit.text = writer.out_.Take();
+  return unit;
 }
 
 // Each entry's members are its own, so entries are prepared side by side.
-void UnitWriter::PrepareAllMembers(const TJavaClassFileList& list, unsigned threads) {
+void UnitWriter::PrepareAllMembers(const DeclaredList& list, unsigned threads) {
   ParallelFor(list.size(), threads, [&](size_t i, unsigned) {
-    if (list[i] != nullptr) list[i]->FMembers = PrepareMembers(list[i]->FClassFile, list[i]->FOptions);
+    if (list[i] != nullptr) list[i]->members = PrepareMembers(*list[i]->model, list[i]->options);
   });
 }
 
 // The class blocks in `order`. With several threads, runs of blocks are written into texts of their
 // own, each thread with its own type cache, and the texts are appended in order.
-void UnitWriter::ClassBlocks(const std::vector<TJavaClassFile*>& order, unsigned threads) {
+void UnitWriter::ClassBlocks(const std::vector<DeclaredClass*>& order, unsigned threads) {
   if (threads <= 1) {
-    for (const TJavaClassFile* e : order) ClassBlock(*e);
+    for (const DeclaredClass* e : order) ClassBlock(*e);
     return;
   }
   constexpr size_t kRunsPerThread = 8;  // short runs keep the threads busy until the end
@@ -407,42 +396,38 @@ void UnitWriter::Heading(const std::string& unitName) {
   if (options_.IsAutoAddDefineANDROID) out_.Line("{$IFDEF ANDROID}");
 }
 
-void UnitWriter::ForwardDeclarations(const TJavaClassFileList& list,
-                                     const std::vector<ExternalClass>& externals) {
+void UnitWriter::ForwardDeclarations(const DeclaredList& list, const std::vector<ExternalClass>& externals) {
   out_.Line();
   out_.Line("type");
   out_.Line("// ===== Forward declarations =====");
   out_.Line();
   for (const ExternalClass& external : externals)
     out_.Line("  J", external.baseName, " = interface; //", ReplaceAll(external.javaName, '/', '.'));
-  for (const TJavaClassFile* e : list) {
-    if (e != nullptr)
-      out_.Line("  J", e->FJavaClass_Str, " = interface; //", ReplaceAll(e->FThisClass_Signature, '/', '.'));
+  for (const DeclaredClass* e : list) {
+    if (e != nullptr) out_.Line("  J", e->baseName, " = interface; //", ReplaceAll(e->thisClass, '/', '.'));
   }
 }
 
 // The heading of the class interface (suffix "Class", default base JObjectClass) or of the instance
 // interface (no suffix, default base JObject or IJavaInstance).
-void UnitWriter::InterfaceHeading(const TJavaClassFile& e, const char* suffix,
-                                  const std::string& defaultBase) {
+void UnitWriter::InterfaceHeading(const DeclaredClass& e, const char* suffix, const std::string& defaultBase) {
   // A Java interface's super class is java/lang/Object, so it keeps the default bases.
-  const bool superIsObject = SameTextAscii(e.FSuperClass_Signature, "java/lang/Object");
-  const bool isInterface = (e.ClassFile().AccessFlags & ACC_INTERFACE) != 0;
-  const bool useSuper = options_.IsUsesSuperClass && (!isInterface || !superIsObject);
-  std::string line = "  J" + e.FJavaClass_Str + suffix + " = interface(" +
-                     (useSuper ? e.FSuperClass_Unit + "J" + e.FSuperClass_Str + suffix : defaultBase) + ")";
+  const bool superIsObject = SameTextAscii(e.superClass, "java/lang/Object");
+  const bool useSuper = options_.IsUsesSuperClass && (!e.isInterface || !superIsObject);
+  std::string line = "  J" + e.baseName + suffix + " = interface(" +
+                     (useSuper ? e.superUnit + "J" + e.superBaseName + suffix : defaultBase) + ")";
   if (!superIsObject) {
-    line += useSuper ? " // or " + defaultBase : " // SuperClass: J" + e.FSuperClass_Str + suffix;
-    if (options_.IsAutoAddTypeSignatures) line += " // SuperSignature: " + e.FSuperClass_Signature;
+    line += useSuper ? " // or " + defaultBase : " // SuperClass: J" + e.superBaseName + suffix;
+    if (options_.IsAutoAddTypeSignatures) line += " // SuperSignature: " + e.superClass;
   }
   out_.Line(line);
 }
 
 // One method line: head, name, parameter list, result type when there is one, then the marks.
-void UnitWriter::MethodLine(const TJavaClassFile& e, const PreparedMethod& method, const char* head,
+void UnitWriter::MethodLine(const DeclaredClass& e, const PreparedMethod& method, const char* head,
                             std::string_view name, std::string_view result) {
   parameters_.clear();
-  AppendParameterList(e.FClassFile, *method.info, types_, parameterScratch_, parameters_);
+  AppendParameterList(*e.model, *method.info, types_, parameterScratch_, parameters_);
   const std::string_view identifier = DeclaredIdentifier(name);
   if (const InterfaceNames::Declaration* taken = names_.TakeForMethod(identifier, parameters_)) {
     out_.Line(LeftOutComment(identifier, InterfaceNames::Kind::kMethod, *taken));
@@ -452,7 +437,7 @@ void UnitWriter::MethodLine(const TJavaClassFile& e, const PreparedMethod& metho
   if (!result.empty()) out_.Append(": ", result);
   out_.Append("; cdecl;");
   if (method.IsOverload) out_.Append(" overload;");
-  if (IsDeprecated(e.FClassFile, *method.info)) out_.Append(" //Deprecated");
+  if (IsDeprecated(*e.model, *method.info)) out_.Append(" //Deprecated");
   DescriptorComment(" //", method.Descriptor, "");
   out_.Line();
 }
@@ -474,13 +459,13 @@ void UnitWriter::DescriptorComment(std::string_view prefix, std::string_view des
   if (options_.IsAutoAddTypeSignatures) out_.Append(prefix, descriptor, suffix);
 }
 
-void UnitWriter::ClassBlock(const TJavaClassFile& e) {
-  const PreparedMembers& members = e.FMembers;
-  const ConversionOptions& classOptions = e.FOptions;  // as the class was converted
-  const std::string constructorResult = "J" + e.FJavaClass_Str;
+void UnitWriter::ClassBlock(const DeclaredClass& e) {
+  const PreparedMembers& members = e.members;
+  const ConversionOptions& classOptions = e.options;  // as the class was converted
+  const std::string constructorResult = "J" + e.baseName;
 
-  InterfaceHeading(e, "Class", e.FObjectClassClassName);
-  GuidLine(e.FThisClass_Signature, GuidRole::kClassInterface);
+  InterfaceHeading(e, "Class", "JObjectClass");
+  GuidLine(e.thisClass, GuidRole::kClassInterface);
   names_.Clear();
   out_.Line("    { static Property Methods }");
   for (const PreparedField& f : members.Fields) {
@@ -514,9 +499,9 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   out_.Line("  end;");
   out_.Line();
 
-  out_.Line("  [JavaSignature('", e.FThisClass_Signature, "')]");
-  InterfaceHeading(e, "", e.FObjectClassName);
-  GuidLine(e.FThisClass_Signature, GuidRole::kInstanceInterface);
+  out_.Line("  [JavaSignature('", e.thisClass, "')]");
+  InterfaceHeading(e, "", e.objectClassName);
+  GuidLine(e.thisClass, GuidRole::kInstanceInterface);
   names_.Clear();
   out_.Line("    { Property Methods }");
   for (const PreparedField& f : members.Fields) {
@@ -552,8 +537,7 @@ void UnitWriter::ClassBlock(const TJavaClassFile& e) {
   }
   out_.Line("  end;");
   out_.Line();
-  out_.Line("  TJ", e.FJavaClass_Str, " = class(TJavaGenericImport<J", e.FJavaClass_Str, "Class, J",
-            e.FJavaClass_Str, ">) end;");
+  out_.Line("  TJ", e.baseName, " = class(TJavaGenericImport<J", e.baseName, "Class, J", e.baseName, ">) end;");
   out_.Line();
 }
 
@@ -576,7 +560,7 @@ void UnitWriter::ExternalClassBlock(const ExternalClass& external) {
   out_.Line();
 }
 
-void UnitWriter::Tail(const TJavaClassFileList& list, const std::vector<ExternalClass>& externals,
+void UnitWriter::Tail(const DeclaredList& list, const std::vector<ExternalClass>& externals,
                       const std::string& unitName) {
   if (options_.IsAutoAddDefineANDROID) out_.Line("{$ENDIF}");
   out_.Line("implementation");
@@ -593,8 +577,8 @@ void UnitWriter::Tail(const TJavaClassFileList& list, const std::vector<External
       out_.Line("  TRegTypes.RegisterType(", PascalQuoted(name), ", ", kEol, "    TypeInfo(", name, "));");
     };
     for (const ExternalClass& external : externals) registration(external.baseName);
-    for (const TJavaClassFile* e : list) {
-      if (e != nullptr) registration(e->FJavaClass_Str);
+    for (const DeclaredClass* e : list) {
+      if (e != nullptr) registration(e->baseName);
     }
     out_.Line("end;");
     out_.Line();

@@ -1,5 +1,5 @@
 // The unit writer: the complete text of one Object Pascal unit for Delphi's Android JNI bridge from
-// a list of parsed converters. The layout: banner, unit heading, uses clause, forward declarations,
+// the models of its classes. The layout: banner, unit heading, uses clause, forward declarations,
 // per class a class interface, an instance interface and an import class, then the implementation
 // part with the optional type registration. Every line ends with CR LF.
 #pragma once
@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "unitgen/JavaClassFile.h"
+#include "unitgen/UnitRequest.h"
 #include "unitgen/UnitStamps.h"
 
 namespace brastok {
@@ -16,12 +16,10 @@ namespace brastok {
 // extension, made a valid unit name (lib-1.2.jar gives Androidapi.JNI.lib_1_2).
 std::string MergedUnitName(const std::string& archivePath);
 
-// The text of one unit declaring every non-null entry of `list`, as ConvertToDelphiUnits writes it,
-// but with the merged unit's whole name given instead of made from an archive path (a list of one
-// place gives that class's own unit). Empty when the list holds no non-null entry.
-// The banner's time and the random GUIDs come from `stamps`.
-std::string MergedUnitText(const TJavaClassFileList& list, const std::string& unitName,
-                           const UnitStamps& stamps = SystemUnitStamps());
+// The unit that declares the classes of `entries`: of the one class of a list of one place (named
+// after the class), else of all of them (named request.unitName). Its text is empty when no entry
+// has a model. The change lists, the run's classes, the time and the GUIDs come from `request`.
+UnitText WriteUnit(const UnitEntries& entries, const UnitRequest& request);
 
 // The date and time of SystemUnitStamps in the user's locale: short date, one blank, long time; the
 // time is left out at exactly midnight.

@@ -440,6 +440,30 @@ TEST_F(ConversionRunTest, OptionsAreReadForEachClassFileButMergedModeOnce) {
                                MergedSaved("Androidapi.JNI.lib.pas")}));
 }
 
+// The settings file is read once for a run, and again only when it changed: a change list edited
+// between two units of a single-mode run holds from the second unit on.
+TEST_F(ConversionRunTest, ChangeListEditedDuringASingleModeRunHoldsFromTheNextUnit) {
+  std::vector<ZipEntry> entries;
+  for (const char* name : {"a/One", "b/Two", "c/Three"}) {
+    ClassFileBuilder b;
+    b.SetClass(name, "java/lang/Object", 0x0021);
+    b.AddMethod(0x0001, "text", "()Ljava/lang/String;");
+    entries.push_back({std::string(name) + ".class", b.Build()});
+  }
+  WriteFileBytes(settings_, "[JavaClassNameChangeList]\nJString=JFirstText\n");
+  host_.options.MultiMode = false;
+  host_.onAddInfo = [&](const std::string& line) {
+    if (line == kSaving + "Androidapi.JNI.a.One.pas")
+      WriteFileBytes(settings_, "[JavaClassNameChangeList]\nJString=JOtherText\n");
+  };
+  EXPECT_EQ(Run(Jar("lib.jar", entries)), RunOutcome::kCompleted);
+  EXPECT_NE(Unit("Androidapi.JNI.a.One.pas").find("function text: JFirstText; cdecl;"), std::string::npos);
+  for (const char* unit : {"Androidapi.JNI.b.Two.pas", "Androidapi.JNI.c.Three.pas"}) {
+    SCOPED_TRACE(unit);
+    EXPECT_NE(Unit(unit).find("function text: JOtherText; cdecl;"), std::string::npos);
+  }
+}
+
 TEST_F(ConversionRunTest, ClassFileCutShortGetsAnErrorLineAndKeepsItsPlaceWhenMerged) {
   const std::string gone = ClassBytes("b/Gone");
   const std::string input = Jar("dup.jar", {{"a/Dup.class", ClassBytes("a/Dup")},

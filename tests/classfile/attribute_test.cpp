@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
 #include "translate/ConstantPool.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 using testing::Bytes;
@@ -22,9 +24,9 @@ using testing::ClassFileBuilder;
 using testing::ModelDump;
 using Attribute = TAttribute_Info;
 
-std::unique_ptr<TJavaClassFile> Parse(const std::string& data) {
-  auto converter = std::make_unique<TJavaClassFile>();
-  converter->SetMultiMode(true);
+std::unique_ptr<TestClass> Parse(const std::string& data) {
+  auto converter = std::make_unique<TestClass>();
+  converter->options.MultiMode = true;
   converter->ConvertData(data, "Test.class", "");
   return converter;
 }
@@ -51,7 +53,7 @@ struct MethodWithAttribute {
   ClassFileBuilder b;
   uint16_t sentinel;
   ClassFileBuilder::Attribute attribute;
-  std::unique_ptr<TJavaClassFile> converter;
+  std::unique_ptr<TestClass> converter;
 
   const Attribute& Parsed() const { return converter->ClassFile().Methods.at(0).Attributes.at(0); }
 
@@ -463,9 +465,9 @@ TEST(AttributeDecoding, AnnotationTables) {
 TEST(AttributeDecoding, JavacAnnotations) {
   // A method annotated in Java source: constants, an enum and a class value in source order, then
   // an array value, at which the table ends.
-  TJavaClassFile converter;
-  converter.SetMultiMode(true);
-  converter.Convert(testing::CompiledClass("classes-17", "fixtures/classfile/Annotated"), "", "");
+  TestClass converter;
+  converter.options.MultiMode = true;
+  converter.Convert(testing::CompiledClass("classes-17", "fixtures/classfile/Annotated"), "");
   const auto& cf = converter.ClassFile();
   const TMethod_Info* marked = nullptr;
   for (const auto& m : cf.Methods)

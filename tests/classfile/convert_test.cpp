@@ -8,7 +8,7 @@
 #include <string>
 
 #include "classfile/ClassReading.h"
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
@@ -18,6 +18,8 @@
 #include "translate/UnitNaming.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 using testing::Bytes;
@@ -27,24 +29,24 @@ using testing::TempDir;
 
 const char kCounterUnit[] = "Androidapi.JNI.org.sample.Counter";
 
-void ExpectNoResults(const TJavaClassFile& converter) {
+void ExpectNoResults(const TestClass& converter) {
   EXPECT_TRUE(converter.LastUnitName().empty());
   EXPECT_TRUE(converter.LastClassName().empty());
-  EXPECT_TRUE(converter.LastJavaClassName().empty());
+  EXPECT_TRUE(converter.Outcome().unit.text.empty());
 }
 
 TEST(Convert, FreshConverterDefaults) {
-  const TJavaClassFile converter;
-  EXPECT_TRUE(converter.IsGetNoAccessForClass());
-  EXPECT_TRUE(converter.IsAutoAddRegisterTypes());
-  EXPECT_FALSE(converter.IsGetNoAccessForItem());
-  EXPECT_FALSE(converter.IsAutoAddDefineANDROID());
-  EXPECT_FALSE(converter.IsJavaInstanceJI());
-  EXPECT_FALSE(converter.IsAutoAddTypeSignatures());
-  EXPECT_FALSE(converter.IsUsesSuperClass());
-  EXPECT_FALSE(converter.MultiMode());
-  EXPECT_FALSE(converter.RenameDuplicateClassNameTo_NNN());
-  EXPECT_TRUE(converter.IniFileName().empty());
+  const TestClass converter;
+  EXPECT_TRUE(converter.options.IsGetNoAccessForClass);
+  EXPECT_TRUE(converter.options.IsAutoAddRegisterTypes);
+  EXPECT_FALSE(converter.options.IsGetNoAccessForItem);
+  EXPECT_FALSE(converter.options.IsAutoAddDefineANDROID);
+  EXPECT_FALSE(converter.options.IsJavaInstanceJI);
+  EXPECT_FALSE(converter.options.IsAutoAddTypeSignatures);
+  EXPECT_FALSE(converter.options.IsUsesSuperClass);
+  EXPECT_FALSE(converter.options.MultiMode);
+  EXPECT_FALSE(converter.options.RenameDuplicateClassNameTo_NNN);
+  EXPECT_TRUE(converter.settingsFile.empty());
   EXPECT_FALSE(converter.IsLastNotAClass());
   EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 0);
   ExpectNoResults(converter);
@@ -67,10 +69,10 @@ TEST(Convert, FilesThatAreNotClassFiles) {
   TempDir dir("brastok-classfile");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TJavaClassFile converter;
+    TestClass converter;
     const std::string file = dir.WriteFile("input.class", c.bytes);
     std::string result = "unset";
-    EXPECT_NO_THROW(result = converter.Convert(file, dir.Path(), ""));
+    EXPECT_NO_THROW(result = converter.Convert(file, dir.Path()));
     EXPECT_EQ(result, "");
     EXPECT_TRUE(converter.IsLastNotAClass());
     EXPECT_EQ(converter.ClassFile().Magic, c.magic);
@@ -86,11 +88,11 @@ TEST(Convert, FileThatCannotBeReadThrowsNamingItAndTheConverterStaysUsable) {
   const std::string directory = dir.Path();
   for (const std::string& path : {missing, directory}) {
     SCOPED_TRACE(path);
-    TJavaClassFile converter;
-    converter.SetMultiMode(true);
-    ASSERT_EQ(converter.Convert(CompiledClass("classes-17", "org/sample/Counter"), "", ""), "MultiMode");
+    TestClass converter;
+    converter.options.MultiMode = true;
+    ASSERT_TRUE(converter.Convert(CompiledClass("classes-17", "org/sample/Counter"), "").empty() && converter.KeptForMergedUnit());
     try {
-      converter.Convert(path, "", "");
+      converter.Convert(path, "");
       ADD_FAILURE() << "no exception";
     } catch (const std::exception& e) {
       EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
@@ -101,8 +103,8 @@ TEST(Convert, FileThatCannotBeReadThrowsNamingItAndTheConverterStaysUsable) {
     EXPECT_TRUE((converter.ClassFile().Major == 0));
     EXPECT_TRUE(converter.ClassFile().ConstantPool.empty());
 
-    converter.SetMultiMode(false);
-    const std::string unit = converter.Convert(CompiledClass("classes-17", "org/sample/Counter"), "", "");
+    converter.options.MultiMode = false;
+    const std::string unit = converter.Convert(CompiledClass("classes-17", "org/sample/Counter"), "");
     EXPECT_NE(unit.find(kCounterUnit), std::string::npos);
     EXPECT_FALSE(converter.IsLastNotAClass());
     EXPECT_EQ(converter.LastUnitName(), kCounterUnit);
@@ -139,17 +141,17 @@ TEST(Convert, ClassAccessFilter) {
       SCOPED_TRACE(std::string(c.what) + (multiMode ? ", merged mode" : ", single mode"));
       ClassFileBuilder b;
       b.SetClass("com/example/Foo", "java/lang/Object", c.flags);
-      TJavaClassFile converter;
-      converter.SetIsGetNoAccessForClass(c.noAccessOption);
-      converter.SetMultiMode(multiMode);
+      TestClass converter;
+      converter.options.IsGetNoAccessForClass = c.noAccessOption;
+      converter.options.MultiMode = multiMode;
       const std::string result = converter.ConvertData(b.Build(), "com/example/Foo.class", "");
       EXPECT_FALSE(converter.IsLastNotAClass());
       EXPECT_EQ(ClassVersionString(converter.ClassFile().Major, converter.ClassFile().Minor), "1.x.0");
       EXPECT_EQ(converter.ClassFile().AccessFlags, c.flags);
-      EXPECT_EQ(IsClassAccessible(c.flags, converter.Options()), c.converted);
+      EXPECT_EQ(IsClassAccessible(c.flags, converter.options), c.converted);
       if (c.converted) {
         if (multiMode)
-          EXPECT_EQ(result, "MultiMode");
+          EXPECT_TRUE(result.empty() && converter.KeptForMergedUnit());
         else
           EXPECT_NE(result.find("Androidapi.JNI.com.example.Foo"), std::string::npos);
         EXPECT_EQ(converter.LastUnitName(), "Androidapi.JNI.com.example.Foo");
@@ -197,14 +199,14 @@ TEST(Convert, ClassWhoseSimpleNameIsNoIdentifierIsNotDeclared) {
       SCOPED_TRACE(std::string(c.what) + (multiMode ? ", merged mode" : ", single mode"));
       ClassFileBuilder b;
       b.SetClass(c.thisClass, "java/lang/Object", c.flags);
-      TJavaClassFile converter;
-      converter.SetMultiMode(multiMode);
+      TestClass converter;
+      converter.options.MultiMode = multiMode;
       const std::string result = converter.ConvertData(b.Build(), c.fileName, "");
       EXPECT_FALSE(converter.IsLastNotAClass());
-      EXPECT_TRUE(IsClassAccessible(c.flags, converter.Options())) << "the flags alone pass";
-      EXPECT_EQ(IsClassAccessible(c.flags, MakeClassName(converter.ClassFile()), converter.Options()), c.converted);
+      EXPECT_TRUE(IsClassAccessible(c.flags, converter.options)) << "the flags alone pass";
+      EXPECT_EQ(IsClassAccessible(c.flags, MakeClassName(converter.ClassFile()), converter.options), c.converted);
       if (c.converted) {
-        EXPECT_EQ(result.empty(), false);
+        EXPECT_TRUE(multiMode ? converter.KeptForMergedUnit() : !result.empty());
         EXPECT_FALSE(converter.LastUnitName().empty());
       } else {
         EXPECT_EQ(result, "");
@@ -216,19 +218,19 @@ TEST(Convert, ClassWhoseSimpleNameIsNoIdentifierIsNotDeclared) {
 
 TEST(Convert, MergedModeOnlyRecordsTheNames) {
   const std::string counter = CompiledClass("classes-17", "org/sample/Counter");
-  TJavaClassFile merged;
-  merged.SetMultiMode(true);
-  EXPECT_EQ(merged.Convert(counter, "", ""), "MultiMode");
+  TestClass merged;
+  merged.options.MultiMode = true;
+  EXPECT_TRUE(merged.Convert(counter, "").empty() && merged.KeptForMergedUnit());
   EXPECT_EQ(merged.LastUnitName(), kCounterUnit);
   EXPECT_EQ(merged.LastClassName(), "org/sample/Counter");
-  EXPECT_EQ(merged.LastJavaClassName(), "");
+  EXPECT_TRUE(merged.Outcome().unit.unitName.empty()) << "no unit is written";
 
-  TJavaClassFile single;
-  const std::string unit = single.Convert(counter, "", "");
+  TestClass single;
+  const std::string unit = single.Convert(counter, "");
   EXPECT_NE(unit.find(kCounterUnit), std::string::npos);
   EXPECT_EQ(single.LastUnitName(), kCounterUnit);
   EXPECT_EQ(single.LastClassName(), "org/sample/Counter");
-  EXPECT_EQ(single.LastJavaClassName(), "Counter");
+  EXPECT_NE(unit.find("  JCounter = interface; //org.sample.Counter\r\n"), std::string::npos);
 }
 
 TEST(Convert, EachConvertStartsFromAnEmptyModel) {
@@ -236,9 +238,9 @@ TEST(Convert, EachConvertStartsFromAnEmptyModel) {
   Bytes odd;
   odd.U4(0xCAFEBABE).U2(0).U2(50).U2(4).U1(1).U2(1).Raw("A").U1(7).U2(1).U1(2);
   odd.U1(0x21).U2(2).U2(0).U2(0).U2(0).U2(0).U2(0);
-  TJavaClassFile converter;
-  converter.SetMultiMode(true);
-  EXPECT_EQ(converter.ConvertData(odd.str(), "A.class", ""), "MultiMode");
+  TestClass converter;
+  converter.options.MultiMode = true;
+  EXPECT_TRUE(converter.ConvertData(odd.str(), "A.class", "").empty() && converter.KeptForMergedUnit());
   EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 1);
   EXPECT_EQ(ClassVersionString(converter.ClassFile().Major, converter.ClassFile().Minor), "1.6.0");
   EXPECT_EQ(converter.LastClassName(), "A");
@@ -261,9 +263,9 @@ TEST(Convert, ModuleDescriptorIsNoClassToDeclare) {
       dir.WriteFile("module-info.class", testing::JarEntryBytes(testing::JavaBaseJar(), "module-info.class"));
   for (bool multiMode : {false, true}) {
     SCOPED_TRACE(multiMode ? "merged mode" : "single mode");
-    TJavaClassFile converter;
-    converter.SetMultiMode(multiMode);
-    EXPECT_EQ(converter.Convert(file, dir.Path(), ""), "");
+    TestClass converter;
+    converter.options.MultiMode = multiMode;
+    EXPECT_EQ(converter.Convert(file, dir.Path()), "");
     EXPECT_FALSE(converter.IsLastNotAClass());
     EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 0) << "module and package entries are read as such";
     ExpectNoResults(converter);
@@ -292,9 +294,9 @@ TEST(Convert, PackageInfoIsNoClassToDeclare) {
   for (const char* set : {"classes-8", "classes-17"}) {
     for (bool multiMode : {false, true}) {
       SCOPED_TRACE(std::string(set) + (multiMode ? ", merged mode" : ", single mode"));
-      TJavaClassFile converter;
-      converter.SetMultiMode(multiMode);
-      EXPECT_EQ(converter.Convert(CompiledClass(set, "fixtures/classfile/package-info"), "", ""), "");
+      TestClass converter;
+      converter.options.MultiMode = multiMode;
+      EXPECT_EQ(converter.Convert(CompiledClass(set, "fixtures/classfile/package-info"), ""), "");
       EXPECT_FALSE(converter.IsLastNotAClass());
       EXPECT_EQ(converter.ClassFile().AccessFlags, 0x1600);
       EXPECT_EQ(GetThisClassName(converter.ClassFile()), "fixtures/classfile/package-info");

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "classfile/DexFile.h"
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/Fixtures.h"
 #include "translate/ConstantPool.h"
 #include "translate/MemberTranslation.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 namespace fs = std::filesystem;
@@ -128,7 +130,7 @@ std::vector<Class> Dexdump(const std::string& file) {
 
 // ---- What the reader lays into the model --------------------------------------------------------
 
-std::vector<std::string> ParameterRows(const TJavaClassFile& converter,
+std::vector<std::string> ParameterRows(const TestClass& converter,
                                        const TMethod_Info& method) {
   std::vector<std::string> rows;
   for (const auto& attribute : method.Attributes) {
@@ -142,7 +144,7 @@ std::vector<std::string> ParameterRows(const TJavaClassFile& converter,
 }
 
 Class ReadClass(const DexFile& dex, uint32_t index) {
-  TJavaClassFile converter;
+  TestClass converter;
   EXPECT_TRUE(converter.LoadDexClass(dex, index));
   const TClassFile& model = converter.ClassFile();
   Class c;
@@ -211,7 +213,7 @@ TEST(DexReader, KeepsDeprecationAndMethodParameters) {
   const DexFile dex = Open(testing::DexFixture("classes-17-params"));
   int deprecated = 0, withParameterNames = 0;
   for (uint32_t c = 0; c < dex.ClassCount(); ++c) {
-    TJavaClassFile converter;
+    TestClass converter;
     converter.LoadDexClass(dex, c);
     for (const auto& method : converter.ClassFile().Methods) {
       if (IsDeprecated(converter.ClassFile(), method)) ++deprecated;
@@ -240,7 +242,7 @@ bool ReadsWhole(const std::string& bytes) {
   }
   bool whole = true;
   for (uint32_t c = 0; c < dex->ClassCount(); ++c) {
-    TJavaClassFile converter;
+    TestClass converter;
     try {
       converter.LoadDexClass(*dex, c);
       converter.ConvertLoaded();
@@ -331,7 +333,7 @@ TEST(DexReader, DamagedClassDataFailsOnlyItsClass) {
   bytes[intact.ClassDefAt(victim).classDataOff + 3] = static_cast<char>(0x7F);
   const DexFile dex(std::make_shared<const std::string>(bytes), "x.dex");
   for (uint32_t c = 0; c < dex.ClassCount(); ++c) {
-    TJavaClassFile converter;
+    TestClass converter;
     if (c == victim) {
       EXPECT_THROW(converter.LoadDexClass(dex, c), DexFormatError);
     } else {
@@ -348,7 +350,7 @@ TEST(DexReader, ClassesSharingTheirDataCannotTakeFarMoreThanTheFile) {
   uint32_t largest = 0;
   size_t mostMethods = 0;
   for (uint32_t c = 0; c < intact.ClassCount(); ++c) {
-    TJavaClassFile converter;
+    TestClass converter;
     converter.LoadDexClass(intact, c);
     if (converter.ClassFile().Methods.size() > mostMethods) {
       mostMethods = converter.ClassFile().Methods.size();
@@ -367,10 +369,10 @@ TEST(DexReader, ClassesSharingTheirDataCannotTakeFarMoreThanTheFile) {
   ASSERT_EQ(crafted.ClassCount(), copies);
 
   // Kept as a merged run keeps them, until the reading is refused.
-  std::vector<std::unique_ptr<TJavaClassFile>> kept;
+  std::vector<std::unique_ptr<TestClass>> kept;
   std::string refusal;
   for (uint32_t c = 0; c < copies && refusal.empty(); ++c) {
-    kept.push_back(std::make_unique<TJavaClassFile>());
+    kept.push_back(std::make_unique<TestClass>());
     try {
       kept.back()->LoadDexClass(crafted, c);
     } catch (const DexFormatError& error) {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/SanitizerBuild.h"
@@ -17,9 +17,11 @@
 #include "translate/ConstantPool.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
-using J = TJavaClassFile;
+using J = TestClass;
 
 // Sanitizer builds run several times slower; the time limit is for plain builds.
 constexpr double kSlowdown = testing::kSanitizerSlowdown;
@@ -99,7 +101,7 @@ TEST(JavaBase, EveryClassParsesWholeAndFast) {
   std::vector<J> converters(classes.size());
   const std::clock_t start = std::clock();
   for (size_t i = 0; i < classes.size(); ++i) {
-    converters[i].SetMultiMode(true);
+    converters[i].options.MultiMode = true;
     converters[i].ConvertData(classes[i].bytes, classes[i].name + ".class", "");
   }
   const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;

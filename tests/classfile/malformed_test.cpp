@@ -13,22 +13,24 @@
 #include <string_view>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 using testing::Bytes;
 using testing::ClassFileBuilder;
 using testing::ModelDump;
-using J = TJavaClassFile;
+using J = TestClass;
 
 std::unique_ptr<J> Parse(const std::string& data) {
   auto converter = std::make_unique<J>();
-  converter->SetMultiMode(true);
+  converter->options.MultiMode = true;
   EXPECT_NO_THROW(converter->ConvertData(data, "Test.class", ""));
   return converter;
 }
@@ -36,7 +38,7 @@ std::unique_ptr<J> Parse(const std::string& data) {
 // The message of the truncation error that converting `data` raises: empty when it parses. Any other
 // exception fails the test.
 std::string TruncationOf(J& converter, std::string_view data) {
-  converter.SetMultiMode(true);
+  converter.options.MultiMode = true;
   try {
     converter.ConvertData(data, "Test.class", "");
   } catch (const TruncatedClassFileError& e) {

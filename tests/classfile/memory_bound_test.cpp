@@ -11,7 +11,7 @@
 #include <new>
 #include <string>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/CraftedClassFiles.h"
 
 namespace {
@@ -63,6 +63,8 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); 
 void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 namespace crafted = testing::crafted;
@@ -72,12 +74,12 @@ using crafted::kMany;
 // beforehand so that only the parse is measured, and kept alive so that the model counts fully.
 struct Measured {
   size_t peak;
-  TJavaClassFile converter;
+  TestClass converter;
 };
 
 // `truncation` is the message of the error that the file raises, or empty when it parses.
 void ParseMeasured(const std::string& data, Measured& m, const std::string& truncation = "") {
-  m.converter.SetMultiMode(true);  // parse only; no unit text
+  m.converter.options.MultiMode = true;  // parse only; no unit text
   const size_t before = g_live.load();
   g_peak.store(before);
   std::string raised;

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "classfile/ClassReading.h"
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
 #include "translate/ConstantPool.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 using testing::Bytes;
@@ -23,9 +25,9 @@ using testing::ModelDump;
 using Info = std::vector<uint8_t>;
 
 // Parses class-file bytes; merged mode keeps the unit writer out of it.
-std::unique_ptr<TJavaClassFile> Parse(const std::string& data) {
-  auto converter = std::make_unique<TJavaClassFile>();
-  converter->SetMultiMode(true);
+std::unique_ptr<TestClass> Parse(const std::string& data) {
+  auto converter = std::make_unique<TestClass>();
+  converter->options.MultiMode = true;
   converter->ConvertData(data, "Test.class", "");
   return converter;
 }
@@ -330,9 +332,9 @@ TEST(ClassFileParser, JavacOutputOfEveryRelease) {
   } cases[] = {{"classes-8", 52}, {"classes-11", 55}, {"classes-17", 61}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
-    TJavaClassFile converter;
-    converter.SetMultiMode(true);
-    EXPECT_EQ(converter.Convert(testing::CompiledClass(c.set, "org/sample/Counter"), "", ""), "MultiMode");
+    TestClass converter;
+    converter.options.MultiMode = true;
+    EXPECT_TRUE(converter.Convert(testing::CompiledClass(c.set, "org/sample/Counter"), "").empty() && converter.KeptForMergedUnit());
     const auto& cf = converter.ClassFile();
     EXPECT_EQ(cf.Major, c.major);
     EXPECT_EQ(ClassVersionString(converter.ClassFile().Major, converter.ClassFile().Minor), "1.x.0");

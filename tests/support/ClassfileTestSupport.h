@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/Platform.h"
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/Fixtures.h"
 
 namespace brastok::testing {
@@ -60,7 +60,7 @@ inline std::string JarEntryBytes(const std::string& jar, const std::string& entr
 
 class ModelDump {
  public:
-  using J = TJavaClassFile;
+  using J = TestClass;
 
   static std::string Pool(const TClassFile& cf) {
     std::ostringstream out;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/Platform.h"
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "unitgen/UnitFile.h"
 #include "unitgen/UnitWriter.h"
 
@@ -32,20 +32,20 @@ inline std::vector<std::string> WriteReferenceUnits(const std::string& classesDi
   std::vector<std::string> written;
   for (const char* folder : {"/single", "/merged"})
     std::filesystem::create_directories(PathFromUtf8(outputDir + folder));
-  std::vector<std::unique_ptr<TJavaClassFile>> merged;
-  TJavaClassFileList mergedList;
+  std::vector<std::unique_ptr<TestClass>> merged;
+  TestClassList mergedList;
   for (const std::string& name : kReferenceClasses) {
     const std::string file = classesDir + "/" + name + ".class";
-    TJavaClassFile single;
-    const std::string text = single.Convert(file, classesDir, "");
+    TestClass single;
+    const std::string text = single.Convert(file, classesDir);
     if (text.empty()) throw std::runtime_error("no unit for " + file);
     const std::string unitFile = "single/" + single.LastUnitName() + ".pas";
     SaveUnitText(outputDir + "/" + unitFile, text);
     written.push_back(unitFile);
 
-    merged.push_back(std::make_unique<TJavaClassFile>());
-    merged.back()->SetMultiMode(true);
-    merged.back()->Convert(file, classesDir, "");
+    merged.push_back(std::make_unique<TestClass>());
+    merged.back()->options.MultiMode = true;
+    merged.back()->Convert(file, classesDir);
     mergedList.push_back(merged.back().get());
   }
   const std::string unitFile = "merged/" + kReferenceMergedUnit + ".pas";

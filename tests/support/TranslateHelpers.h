@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
 #include "translate/ClassNameChanges.h"
@@ -31,17 +31,17 @@ inline TCp_Info Utf8Record(const std::string& bytes) {
 
 // A converter that has parsed `data`. Merged mode stops `ConvertData` after the naming step, so no
 // unit is written and the member records are left for the test to prepare.
-inline std::unique_ptr<TJavaClassFile> ParseClass(const std::string& data,
+inline std::unique_ptr<TestClass> ParseClass(const std::string& data,
                                                   const std::string& fileName = "Test.class",
                                                   const std::string& baseDir = "") {
-  auto converter = std::make_unique<TJavaClassFile>();
-  converter->SetMultiMode(true);
+  auto converter = std::make_unique<TestClass>();
+  converter->options.MultiMode = true;
   converter->ConvertData(data, fileName, baseDir);
   return converter;
 }
 
 // A class that javac compiled from tests/fixtures/java, parsed as above.
-inline std::unique_ptr<TJavaClassFile> ParseCompiled(const std::string& set,
+inline std::unique_ptr<TestClass> ParseCompiled(const std::string& set,
                                                      const std::string& internalName) {
   const std::string path = CompiledClass(set, internalName);
   const std::string data = ReadFileBytes(path);
@@ -50,7 +50,7 @@ inline std::unique_ptr<TJavaClassFile> ParseCompiled(const std::string& set,
 }
 
 // The method with this name and descriptor as the constant pool spells them, or null.
-inline const TMethod_Info* FindMethod(const TJavaClassFile& converter,
+inline const TMethod_Info* FindMethod(const TestClass& converter,
                                                       const std::string& name,
                                                       const std::string& descriptor) {
   for (const TMethod_Info& method : converter.ClassFile().Methods) {
@@ -62,7 +62,7 @@ inline const TMethod_Info* FindMethod(const TJavaClassFile& converter,
   return nullptr;
 }
 
-inline const TField_Info* FindField(const TJavaClassFile& converter,
+inline const TField_Info* FindField(const TestClass& converter,
                                                     const std::string& name) {
   for (const TField_Info& field : converter.ClassFile().Fields) {
     if (GetUtf8Text(converter.ClassFile(), field.Name_Index) == name) return &field;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
 
@@ -174,18 +174,18 @@ class LineEdits {
 class ConverterList {
  public:
   // A converter over class-file bytes (or any bytes) named by fileName below baseDir.
-  TJavaClassFile& AddBytes(const std::string& bytes, const std::string& fileName = "Input.class",
+  TestClass& AddBytes(const std::string& bytes, const std::string& fileName = "Input.class",
                            const std::string& baseDir = "") {
-    auto converter = std::make_unique<TJavaClassFile>();
-    converter->SetMultiMode(true);  // load and name only; the tests call the writer themselves
+    auto converter = std::make_unique<TestClass>();
+    converter->options.MultiMode = true;  // load and name only; the tests call the writer themselves
     converter->ConvertData(bytes, fileName, baseDir);
-    converter->SetMultiMode(false);
+    converter->options.MultiMode = false;
     list_.push_back(converter.get());
     owned_.push_back(std::move(converter));
     return *owned_.back();
   }
   // A class compiled from the Java fixture sources.
-  TJavaClassFile& AddCompiled(const std::string& internalName, const std::string& set = "classes-17") {
+  TestClass& AddCompiled(const std::string& internalName, const std::string& set = "classes-17") {
     const std::string path = CompiledClass(set, internalName);
     const std::string bytes = ReadFileBytes(path);
     EXPECT_FALSE(bytes.empty()) << "missing fixture " << path;
@@ -193,25 +193,25 @@ class ConverterList {
   }
   void AddNull() { list_.push_back(nullptr); }
 
-  TJavaClassFile& operator[](size_t i) { return *list_.at(i); }
-  const TJavaClassFileList& List() const { return list_; }
+  TestClass& operator[](size_t i) { return *list_.at(i); }
+  const TestClassList& List() const { return list_; }
 
   // Every non-null entry.
   template <class F>
   void ForEach(F f) {
-    for (TJavaClassFile* e : list_) {
+    for (TestClass* e : list_) {
       if (e != nullptr) f(*e);
     }
   }
 
   std::string Write(const std::string& jarName = "") const {
     std::string name = jarName;
-    return TJavaClassFile::ConvertToDelphiUnits(list_, name);
+    return MergedUnitOfArchive(list_, name);
   }
 
  private:
-  std::vector<std::unique_ptr<TJavaClassFile>> owned_;
-  TJavaClassFileList list_;
+  std::vector<std::unique_ptr<TestClass>> owned_;
+  TestClassList list_;
 };
 
 // A public class without members, made by hand.

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/TranslateHelpers.h"
 #include "translate/ConstantPool.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 using testing::Bytes;

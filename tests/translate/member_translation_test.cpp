@@ -6,13 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/TranslateHelpers.h"
 #include "translate/ConstantPool.h"
 #include "translate/MemberTranslation.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 using testing::Bytes;
@@ -63,12 +65,12 @@ TEST(AccessFilters, DecideVisibilityFromAccessBitsAndOption) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comment);
-    TJavaClassFile converter;
-    converter.SetIsGetNoAccessForItem(c.packagePrivate);
-    EXPECT_EQ(IsItemAccessible(c.flags, converter.Options()), c.accessible);
-    EXPECT_EQ(IsItemVisible(c.flags, converter.Options()), c.visible);
-    EXPECT_EQ(IsStaticItemVisible(c.flags, converter.Options()), c.staticVisible);
-    EXPECT_EQ(IsInstanceItemVisible(c.flags, converter.Options()), c.instanceVisible);
+    TestClass converter;
+    converter.options.IsGetNoAccessForItem = c.packagePrivate;
+    EXPECT_EQ(IsItemAccessible(c.flags, converter.options), c.accessible);
+    EXPECT_EQ(IsItemVisible(c.flags, converter.options), c.visible);
+    EXPECT_EQ(IsStaticItemVisible(c.flags, converter.options), c.staticVisible);
+    EXPECT_EQ(IsInstanceItemVisible(c.flags, converter.options), c.instanceVisible);
   }
 }
 
@@ -81,13 +83,13 @@ TEST(AccessFilters, CompilerMadeMembersAreNeverVisible) {
       kStatic | kFinal | kSynthetic,
   };
   for (bool packagePrivate : {false, true}) {
-    TJavaClassFile converter;
-    converter.SetIsGetNoAccessForItem(packagePrivate);
+    TestClass converter;
+    converter.options.IsGetNoAccessForItem = packagePrivate;
     for (uint16_t f : flags) {
       SCOPED_TRACE("flags " + std::to_string(f) + (packagePrivate ? ", option on" : ", option off"));
-      EXPECT_FALSE(IsItemVisible(f, converter.Options()));
-      EXPECT_FALSE(IsStaticItemVisible(f, converter.Options()));
-      EXPECT_FALSE(IsInstanceItemVisible(f, converter.Options()));
+      EXPECT_FALSE(IsItemVisible(f, converter.options));
+      EXPECT_FALSE(IsStaticItemVisible(f, converter.options));
+      EXPECT_FALSE(IsInstanceItemVisible(f, converter.options));
     }
   }
 }
@@ -110,7 +112,7 @@ const Prepared* PreparedOf(const std::vector<Prepared>& prepared, const Member* 
   return nullptr;
 }
 
-void ExpectPreparedMethods(const TJavaClassFile& converter, const PreparedMembers& members,
+void ExpectPreparedMethods(const TestClass& converter, const PreparedMembers& members,
                            const std::vector<ExpectedMethod>& expected) {
   for (const ExpectedMethod& e : expected) {
     SCOPED_TRACE(std::string(e.name) + e.descriptor);
@@ -126,7 +128,7 @@ void ExpectPreparedMethods(const TJavaClassFile& converter, const PreparedMember
 
 TEST(PrepareMembers, FillsNameVariantsOfJavacFields) {
   auto converter = ParseCompiled("classes-17", "fixtures/translate/Members");
-  const PreparedMembers members = PrepareMembers(converter->ClassFile(), converter->Options());
+  const PreparedMembers members = PrepareMembers(converter->ClassFile(), converter->options);
   struct Case {
     const char* name;
     std::string Name_Pascal, Name_C, Descriptor;
@@ -153,7 +155,7 @@ TEST(PrepareMembers, FillsNameVariantsOfJavacFields) {
 TEST(PrepareMembers, MarksOverloadsAmongVisibleMethodsIgnoringCase) {
   auto converter = ParseCompiled("classes-17", "fixtures/translate/Members");
   ExpectPreparedMethods(
-      *converter, PrepareMembers(converter->ClassFile(), converter->Options()),
+      *converter, PrepareMembers(converter->ClassFile(), converter->options),
       {
           {"<init>", "()V", "<init>", "<init>", "Class_init", false},
           // The static initializer turns into <init> too, but stays invisible, so it is no overload
@@ -182,7 +184,7 @@ TEST(PrepareMembers, MarksOverloadsAmongVisibleMethodsIgnoringCase) {
 
 TEST(PrepareMembers, PackagePrivateOptionMakesInstanceMembersVisible) {
   auto converter = ParseCompiled("classes-17", "fixtures/translate/Members");
-  ConversionOptions options = converter->Options();
+  ConversionOptions options = converter->options;
   options.IsGetNoAccessForItem = true;
   const PreparedMembers members = PrepareMembers(converter->ClassFile(), options);
 
@@ -211,7 +213,7 @@ TEST(PrepareMembers, HandMadeNamesThatAreNoIdentifiersComeOutEmpty) {
   b.AddMethod(kPublic, "ÉTÉ", "(I)V");
   b.AddMethod(kPublic, "end", "()V").nameIndex = 0x7FFF;  // a name index past the pool
   auto converter = ParseClass(b.Build());
-  const PreparedMembers members = PrepareMembers(converter->ClassFile(), converter->Options());
+  const PreparedMembers members = PrepareMembers(converter->ClassFile(), converter->options);
 
   const auto& methods = members.Methods;
   ASSERT_EQ(methods.size(), 8u);

@@ -3,13 +3,15 @@
 
 #include <string>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
 #include "support/TranslateHelpers.h"
 #include "translate/UnitNaming.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 using testing::ClassFileBuilder;
@@ -22,7 +24,7 @@ std::string ClassNamed(const std::string& thisClass) {
   return b.Build();
 }
 
-TEST(MakeUnitName, DerivesUnitNameFromTheInternalName) {
+TEST(ClassUnitName, DerivesUnitNameFromTheInternalName) {
   struct Case {
     std::string thisClass;
     std::string className;
@@ -44,8 +46,8 @@ TEST(MakeUnitName, DerivesUnitNameFromTheInternalName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.thisClass);
     auto converter = ParseClass(ClassNamed(c.thisClass));
-    std::string className = "stale", unitName = "stale";
-    converter->MakeUnitName(className, unitName);
+    const std::string className = MakeClassName(converter->ClassFile());
+    const std::string unitName = ClassUnitName(className);
     EXPECT_EQ(className, c.className);
     EXPECT_EQ(unitName, c.unitName);
     EXPECT_EQ(converter->LastClassName(), c.className);
@@ -104,7 +106,7 @@ TEST(IsValidUnitName, TakesDottedIdentifiersThatAreNoReservedWords) {
   }
 }
 
-TEST(MakeUnitName, EmptyClassNameFallsBackToThePathBelowTheBaseDirectory) {
+TEST(MakeClassName, EmptyClassNameFallsBackToThePathBelowTheBaseDirectory) {
   struct Case {
     const char* comment;
     std::string thisClass;
@@ -124,8 +126,8 @@ TEST(MakeUnitName, EmptyClassNameFallsBackToThePathBelowTheBaseDirectory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comment);
     auto converter = ParseClass(ClassNamed(c.thisClass), c.fileName, c.baseDir);
-    std::string className, unitName;
-    converter->MakeUnitName(className, unitName);
+    const std::string className = MakeClassName(converter->ClassFile());
+    const std::string unitName = ClassUnitName(className);
     EXPECT_EQ(className, c.className);
     std::string expectedUnit = "Androidapi.JNI." + c.className;
     for (char& ch : expectedUnit) {
@@ -146,9 +148,9 @@ TEST(SimpleClassName, TakesTheTextAfterTheLastSlash) {
 
 TEST(LastNames, MergedConvertRecordsNamesWithoutWritingAUnit) {
   const std::string path = CompiledClass("classes-17", "fixtures/translate/Outer$Inner");
-  TJavaClassFile converter;
-  converter.SetMultiMode(true);
-  EXPECT_EQ(converter.Convert(path, CompiledClass("classes-17", ""), ""), "MultiMode");
+  TestClass converter;
+  converter.options.MultiMode = true;
+  EXPECT_TRUE(converter.Convert(path, CompiledClass("classes-17", "")).empty() && converter.KeptForMergedUnit());
   EXPECT_EQ(converter.LastClassName(), "fixtures/translate/Outer$Inner");
   EXPECT_EQ(converter.LastUnitName(), "Androidapi.JNI.fixtures.translate.Outer_Inner");
   EXPECT_FALSE(converter.IsLastNotAClass());
@@ -162,8 +164,8 @@ TEST(LastNames, MergedConvertRecordsNamesWithoutWritingAUnit) {
   // So does a class that fails the class filter.
   ClassFileBuilder b;
   b.SetClass("p/Hidden", "java/lang/Object", 0x0000);
-  converter.SetIsGetNoAccessForClass(false);
-  EXPECT_EQ(converter.Convert(path, "", ""), "MultiMode");
+  converter.options.IsGetNoAccessForClass = false;
+  EXPECT_TRUE(converter.Convert(path, "").empty() && converter.KeptForMergedUnit());
   EXPECT_EQ(converter.ConvertData(b.Build(), "p/Hidden.class", ""), "");
   EXPECT_FALSE(converter.IsLastNotAClass());
   EXPECT_EQ(converter.LastClassName(), "");
@@ -171,9 +173,9 @@ TEST(LastNames, MergedConvertRecordsNamesWithoutWritingAUnit) {
 }
 
 TEST(LastNames, SingleConvertNamesTheUnitItWrites) {
-  TJavaClassFile converter;
+  TestClass converter;
   const std::string text =
-      converter.Convert(CompiledClass("classes-17", "fixtures/translate/Outer$Nested"), "", "");
+      converter.Convert(CompiledClass("classes-17", "fixtures/translate/Outer$Nested"), "");
   EXPECT_EQ(converter.LastClassName(), "fixtures/translate/Outer$Nested");
   EXPECT_EQ(converter.LastUnitName(), "Androidapi.JNI.fixtures.translate.Outer_Nested");
   EXPECT_NE(text.find("unit Androidapi.JNI.fixtures.translate.Outer_Nested;\r\n"), std::string::npos);

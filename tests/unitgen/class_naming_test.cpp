@@ -11,6 +11,8 @@
 #include "support/UnitgenText.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 using testing::ClassFileBuilder;
@@ -185,9 +187,9 @@ TEST(ClassNaming, BaseNamesWithDuplicatesPrefixesAndNesting) {
     SCOPED_TRACE(c.name);
     ConverterList list;
     Fill(list, c.classes);
-    list.ForEach([&](TJavaClassFile& e) {
-      e.SetRenameDuplicateClassNameTo_NNN(c.rename);
-      e.SetIsJavaInstanceJI(c.javaInstanceJI);
+    list.ForEach([&](TestClass& e) {
+      e.options.RenameDuplicateClassNameTo_NNN = c.rename;
+      e.options.IsJavaInstanceJI = c.javaInstanceJI;
     });
     const std::vector<std::string> lines = MergedUnit(list);
     EXPECT_EQ(ForwardNames(lines), c.expected);
@@ -207,21 +209,18 @@ TEST(ClassNaming, SuffixHasAtLeastThreeDigits) {
     list.AddBytes(HandMadeClass("a/Foo"));
     for (size_t i = 1; i < c.index; ++i) list.AddNull();
     list.AddBytes(HandMadeClass("b/Foo"));
-    list[0].SetRenameDuplicateClassNameTo_NNN(true);
+    list[0].options.RenameDuplicateClassNameTo_NNN = true;
     EXPECT_EQ(ForwardNames(MergedUnit(list)),
               (std::vector<std::string>{"Foo", std::string("Foo") + c.suffix}));
   }
 }
 
-TEST(ClassNaming, LastJavaClassNameIsTheBaseNameBeforeTheInterfacePrefix) {
+TEST(ClassNaming, TheNumberComesBeforeTheInterfacePrefix) {
   ConverterList list;
   Fill(list, {{"a/Foo"}, {"b/Foo", kPublicInterface}, {"c/Outer$Inner"}});
-  list[0].SetRenameDuplicateClassNameTo_NNN(true);
-  list[0].SetIsJavaInstanceJI(true);
-  MergedUnit(list);
-  EXPECT_EQ(list[0].LastJavaClassName(), "Foo");
-  EXPECT_EQ(list[1].LastJavaClassName(), "Foo_001");
-  EXPECT_EQ(list[2].LastJavaClassName(), "Outer_Inner");
+  list[0].options.RenameDuplicateClassNameTo_NNN = true;
+  list[0].options.IsJavaInstanceJI = true;
+  EXPECT_EQ(ForwardNames(MergedUnit(list)), (std::vector<std::string>{"Foo", "IFoo_001", "Outer_Inner"}));
   EXPECT_EQ(list[2].LastClassName(), "c/Outer$Inner");
   EXPECT_EQ(list[2].LastUnitName(), "Androidapi.JNI.c.Outer_Inner");
 }
@@ -266,8 +265,8 @@ TEST(ClassNaming, SuperClassInTheSameListIsNamedByItsFinalBaseName) {
     SCOPED_TRACE(c.name);
     ConverterList list;
     Fill(list, c.classes);
-    list[0].SetRenameDuplicateClassNameTo_NNN(c.rename);
-    list[0].SetIsUsesSuperClass(true);
+    list[0].options.RenameDuplicateClassNameTo_NNN = c.rename;
+    list[0].options.IsUsesSuperClass = true;
     const std::vector<std::string> headings = Headings(MergedUnit(list), "Sub");
     EXPECT_EQ(headings, (std::vector<std::string>{
                             "  JSubClass = interface(J" + c.superName + "Class) // or JObjectClass",
@@ -322,8 +321,8 @@ TEST(ClassNaming, NamesFromJavaTypesAreTakenAndReferencesFollowTheSuffix) {
     ConverterList list;
     list.AddBytes(optional.Build());
     list.AddBytes(thread.Build());
-    list[0].SetRenameDuplicateClassNameTo_NNN(true);
-    list[0].SetIsUsesSuperClass(c.usesSuperClass);
+    list[0].options.RenameDuplicateClassNameTo_NNN = true;
+    list[0].options.IsUsesSuperClass = c.usesSuperClass;
     const std::vector<std::string> lines = MergedUnit(list);
     for (const std::string& line : c.expected) EXPECT_TRUE(HasLine(lines, line)) << line;
   }
@@ -349,8 +348,8 @@ TEST(ClassNaming, NamesFromJavaTypesAreTakenAndReferencesFollowTheSuffix) {
       SCOPED_TRACE(c.expected.front() + (rename ? ", numbered renaming on" : ", off"));
       ConverterList single;
       single.AddBytes(c.builder->Build());
-      single[0].SetRenameDuplicateClassNameTo_NNN(rename);
-      single[0].SetIsUsesSuperClass(true);
+      single[0].options.RenameDuplicateClassNameTo_NNN = rename;
+      single[0].options.IsUsesSuperClass = true;
       const std::vector<std::string> lines = MaskedLines(single.Write());
       for (const std::string& line : c.expected) EXPECT_TRUE(HasLine(lines, line)) << line;
     }
@@ -368,7 +367,7 @@ TEST(ClassNaming, ReferenceByJavaNameMeansTheFirstClassOfThatName) {
   list.AddBytes(user.Build());
   list.AddBytes(HandMadeClass("b/Foo"));
   list.AddBytes(HandMadeClass("a/Foo"));  // the same Java name again: a second declaration
-  list[0].SetRenameDuplicateClassNameTo_NNN(true);
+  list[0].options.RenameDuplicateClassNameTo_NNN = true;
   const std::vector<std::string> lines = MergedUnit(list);
   EXPECT_EQ(ForwardNames(lines), (std::vector<std::string>{"Foo", "User", "Foo_002", "Foo_003"}));
   EXPECT_TRUE(HasLine(lines, "    function a: JFoo; cdecl;"));
@@ -377,7 +376,7 @@ TEST(ClassNaming, ReferenceByJavaNameMeansTheFirstClassOfThatName) {
   EXPECT_TRUE(HasLine(lines, "    function _Getc: JFoo;"));
 
   // Without the option nothing is renamed, so nothing is referred to by another name.
-  list[0].SetRenameDuplicateClassNameTo_NNN(false);
+  list[0].options.RenameDuplicateClassNameTo_NNN = false;
   const std::vector<std::string> plain = MergedUnit(list);
   EXPECT_EQ(ForwardNames(plain), (std::vector<std::string>{"Foo", "User", "Foo", "Foo"}));
   EXPECT_TRUE(HasLine(plain, "    function b(P1: JFoo): TJavaArray<TJavaObjectArray<JFoo>>; cdecl;"));
@@ -399,8 +398,8 @@ TEST(ClassNaming, ReferencesToInterfacesUseTheirJiNames) {
   list.AddBytes(second.Build());
   list.AddBytes(user.Build());
   list.AddBytes(HandMadeClass("c/Bar"));
-  list[0].SetRenameDuplicateClassNameTo_NNN(true);
-  list[0].SetIsJavaInstanceJI(true);
+  list[0].options.RenameDuplicateClassNameTo_NNN = true;
+  list[0].options.IsJavaInstanceJI = true;
   const std::vector<std::string> lines = MergedUnit(list);
   EXPECT_EQ(ForwardNames(lines), (std::vector<std::string>{"IFoo", "IFoo_001", "User", "Bar"}));
   for (const char* line :
@@ -481,7 +480,7 @@ TEST(ClassNameChangeList, RewritesMemberTypesAndSuperClassesByTheirOwnKeys) {
     const std::string ini = dir.WriteFile("names.ini", "[JavaClassNameChangeList]\n" + c.section);
     ConverterList list;
     list.AddBytes(ClassUsing("p/Host", c.superName, c.memberTypes));
-    list[0].SetIniFileName(ini);
+    list[0].settingsFile = ini;
     const std::vector<std::string> lines = MaskedLines(list.Write());
     if (!c.expectedSuper.empty()) {
       EXPECT_TRUE(HasLine(
@@ -507,19 +506,19 @@ TEST(ClassNameChangeList, IsReloadedFromTheHoldersFileAtEveryCall) {
   ConverterList list;
   list.AddBytes(ClassUsing("p/Host", "java/lang/Object", {"Ljava/lang/String;"}));
   list.AddBytes(ClassUsing("p/Guest", "java/lang/Object", {"Ljava/lang/String;"}));
-  list[0].SetIniFileName(renaming);
-  list[1].SetIniFileName(other);  // not the holder: never read
+  list[0].settingsFile = renaming;
+  list[1].settingsFile = other;  // not the holder: never read
   std::vector<std::string> lines = MergedUnit(list);
   EXPECT_TRUE(HasLine(lines, kText));
   EXPECT_FALSE(HasLine(lines, kWords));
   EXPECT_FALSE(HasLine(lines, kPlain));
 
-  list[0].SetIniFileName(dir.Path() + "/missing.ini");
+  list[0].settingsFile = dir.Path() + "/missing.ini";
   lines = MergedUnit(list);
   EXPECT_TRUE(HasLine(lines, kPlain)) << "a missing file empties the list of the previous call";
   EXPECT_FALSE(HasLine(lines, kText));
 
-  list[0].SetIniFileName(other);
+  list[0].settingsFile = other;
   EXPECT_TRUE(HasLine(MergedUnit(list), kWords));
 }
 
@@ -530,8 +529,8 @@ TEST(ClassNameChangeList, SuperClassInTheListTakesItsBaseNameOverTheChangeList) 
     SCOPED_TRACE(rename ? "duplicate option on" : "duplicate option off");
     ConverterList list;
     Fill(list, {{"a/Foo"}, {"c/Sub", kPublicClass, "a/Foo"}});
-    list[0].SetIniFileName(ini);
-    list[0].SetRenameDuplicateClassNameTo_NNN(rename);
+    list[0].settingsFile = ini;
+    list[0].options.RenameDuplicateClassNameTo_NNN = rename;
     const std::string superName = rename ? "Foo" : "Renamed";
     EXPECT_EQ(Headings(MergedUnit(list), "Sub"),
               (std::vector<std::string>{
@@ -588,7 +587,7 @@ TEST(BlockOrder, AncestorsInTheListComeFirstWhenInterfacesDeriveFromThem) {
     SCOPED_TRACE(c.name);
     ConverterList list;
     Fill(list, c.classes);
-    list.ForEach([&](TJavaClassFile& e) { e.SetIsUsesSuperClass(c.usesSuperClass); });
+    list.ForEach([&](TestClass& e) { e.options.IsUsesSuperClass = c.usesSuperClass; });
     const std::vector<std::string> lines = MergedUnit(list);
     EXPECT_EQ(BlockNames(lines), c.blocks);
 
@@ -605,8 +604,8 @@ TEST(BlockOrder, DuplicateNumberingKeepsListOrderWhenBlocksMove) {
   // Sub derives from a/Foo, which stands at index 2 and so is numbered after b/Foo, yet is written first.
   ConverterList list;
   Fill(list, {{"c/Sub", kPublicClass, "a/Foo"}, {"b/Foo"}, {"a/Foo"}});
-  list[0].SetRenameDuplicateClassNameTo_NNN(true);
-  list[0].SetIsUsesSuperClass(true);
+  list[0].options.RenameDuplicateClassNameTo_NNN = true;
+  list[0].options.IsUsesSuperClass = true;
   const std::vector<std::string> lines = MergedUnit(list);
   EXPECT_EQ(ForwardNames(lines), (std::vector<std::string>{"Sub", "Foo", "Foo_002"}));
   EXPECT_EQ(BlockNames(lines), (std::vector<std::string>{"Foo_002", "Sub", "Foo"}));
@@ -619,7 +618,7 @@ TEST(BlockOrder, RealClassChainComesOldestFirst) {
                            "fixtures/unitgen/Listener", "fixtures/unitgen/Base"}) {
     list.AddCompiled(name);
   }
-  list[0].SetIsUsesSuperClass(true);
+  list[0].options.IsUsesSuperClass = true;
   const std::vector<std::string> lines = MaskedLines(list.Write("chain.jar"));
   EXPECT_EQ(BlockNames(lines), (std::vector<std::string>{"Base", "Middle", "Leaf", "Gadget", "Listener"}));
   EXPECT_EQ(ForwardNames(lines), (std::vector<std::string>{"Leaf", "Gadget", "Middle", "Listener", "Base"}));

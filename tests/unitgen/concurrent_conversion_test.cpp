@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "support/UnitgenText.h"
@@ -48,24 +48,24 @@ ConversionOptions Options(bool merged) {
 
 // Converts every file as a run would: a unit per class, or one merged unit.
 Units ConvertAll(const std::vector<std::string>& files, const std::string& settings, bool merged) {
-  std::vector<std::unique_ptr<TJavaClassFile>> converters;
-  TJavaClassFileList mergedList;
+  std::vector<std::unique_ptr<TestClass>> converters;
+  TestClassList mergedList;
   Units units;
   for (const std::string& file : files) {
-    converters.push_back(std::make_unique<TJavaClassFile>());
-    TJavaClassFile& converter = *converters.back();
-    converter.SetIniFileName(settings);
-    converter.SetOptions(Options(merged));
-    const std::string text = converter.Convert(file, kFixtureSet, "");
+    converters.push_back(std::make_unique<TestClass>());
+    TestClass& converter = *converters.back();
+    converter.settingsFile = settings;
+    converter.options = Options(merged);
+    const std::string text = converter.Convert(file, kFixtureSet);
     if (merged) {
-      if (!text.empty()) mergedList.push_back(&converter);
+      if (converter.KeptForMergedUnit()) mergedList.push_back(&converter);
     } else if (!text.empty()) {
       units.push_back(MaskedLines(text));
     }
   }
   if (merged) {
     std::string jarName = "fixtures.jar";
-    units.push_back(MaskedLines(TJavaClassFile::ConvertToDelphiUnits(mergedList, jarName)));
+    units.push_back(MaskedLines(MergedUnitOfArchive(mergedList, jarName)));
   }
   return units;
 }

@@ -11,6 +11,9 @@
 #include "unitgen/UnitWriter.h"
 
 namespace brastok {
+
+using testing::MergedUnitOfArchive;
+using testing::TestClass;
 namespace {
 
 using testing::ConverterList;
@@ -137,20 +140,20 @@ TEST(CounterUnit, DefineAndSignaturesChangeOnlyTheirLines) {
   };
   struct Case {
     const char* name;
-    void (TJavaClassFile::*set)(bool);
+    bool ConversionOptions::*set;  // the option the case turns on
     std::vector<Insert> inserts;
     std::vector<Suffix> suffixes;
   };
   const Case cases[] = {
       {"Android define",
-       &TJavaClassFile::SetIsAutoAddDefineANDROID,
+       &ConversionOptions::IsAutoAddDefineANDROID,
        {{15, {"{$IFDEF ANDROID}"}},
         {52, {"{$ENDIF}"}},
         {53, {"{$IFDEF ANDROID}", ""}},
         {64, {"{$ENDIF}", ""}}},
        {}},
       {"type signatures",
-       &TJavaClassFile::SetIsAutoAddTypeSignatures,
+       &ConversionOptions::IsAutoAddTypeSignatures,
        {},
        {{31, " //I"}, {34, " //(I)V"}, {46, " //()Ljava/lang/String;"}}},
   };
@@ -158,7 +161,7 @@ TEST(CounterUnit, DefineAndSignaturesChangeOnlyTheirLines) {
     SCOPED_TRACE(c.name);
     ConverterList list;
     list.AddCompiled(kCounter, kNoDebug);
-    (list[0].*c.set)(true);
+    list[0].options.*c.set = true;
     std::vector<std::string> expected = kCounterUnit;
     for (const Suffix& s : c.suffixes) expected[s.line - 1] += s.text;
     for (auto it = c.inserts.rbegin(); it != c.inserts.rend(); ++it) {
@@ -177,7 +180,7 @@ TEST(CounterUnit, MergedWithASecondClassIsNamedAfterTheArchive) {
   list.AddCompiled("fixtures/unitgen/Base", kNoDebug);
   std::string jarName = "/libs/sample.jar";
   const std::vector<std::string> lines =
-      MaskedLines(TJavaClassFile::ConvertToDelphiUnits(list.List(), jarName));
+      MaskedLines(MergedUnitOfArchive(list.List(), jarName));
   EXPECT_EQ(jarName, "/libs/Androidapi.JNI.sample.pas");
   ASSERT_GT(lines.size(), 11u);
   EXPECT_EQ(lines[11], "unit Androidapi.JNI.sample;");
@@ -212,9 +215,9 @@ TEST(CounterUnit, TwoRunsDifferOnlyInGuidsAndTime) {
 
 TEST(CounterUnit, ConvertInSingleModeReturnsTheSameUnit) {
   // The converter's own path to its unit goes through the same writer with a one-entry list.
-  TJavaClassFile converter;
+  TestClass converter;
   const std::string text = converter.Convert(testing::CompiledClass(kNoDebug, kCounter),
-                                             std::string(BRASTOK_FIXTURES_BIN) + "/" + kNoDebug, "");
+                                             std::string(BRASTOK_FIXTURES_BIN) + "/" + kNoDebug);
   ConverterList list;
   list.AddCompiled(kCounter, kNoDebug);
   EXPECT_SAME_LINES(MaskedLines(list.Write()), MaskedLines(text));

@@ -53,10 +53,10 @@ TEST(ExternalTypes, MergedUnitDeclaresWhatItOnlyRefersToBeforeItsOwnClasses) {
                         Method("(Landroid/os/Bundle;)Lq/Widget;"), Method("()Lp/Helper;")},
                        "q/Base"}));
   list.AddBytes(Build({"p/Helper", {Method("()Ljava/lang/String;")}}));
-  list[0].SetIniFileName(ini);
-  list[0].SetIsDeclareExternalTypes(true);
-  list[0].SetIsUsesSuperClass(true);
-  list[0].SetRenameDuplicateClassNameTo_NNN(true);
+  list[0].settingsFile = ini;
+  list[0].options.IsDeclareExternalTypes = true;
+  list[0].options.IsUsesSuperClass = true;
+  list[0].options.RenameDuplicateClassNameTo_NNN = true;
 
   const std::vector<std::string> expected = {
       "unit Androidapi.JNI.app;",
@@ -346,10 +346,10 @@ TEST(ExternalTypes, WhatIsDeclaredUnderWhichName) {
     ConverterList list;
     for (const ClassSpec& spec : c.classes) list.AddBytes(Build(spec));
     if (c.nullEntry) list.AddNull();
-    list[0].SetIniFileName(ini);
-    list[0].SetIsDeclareExternalTypes(c.option);
-    list[0].SetIsUsesSuperClass(c.usesSuperClass);
-    list[0].SetRenameDuplicateClassNameTo_NNN(c.rename);
+    list[0].settingsFile = ini;
+    list[0].options.IsDeclareExternalTypes = c.option;
+    list[0].options.IsUsesSuperClass = c.usesSuperClass;
+    list[0].options.RenameDuplicateClassNameTo_NNN = c.rename;
     const std::vector<std::string> lines = MaskedLines(list.Write("merged.jar"));
     EXPECT_SAME_LINES(c.forward, ForwardLines(lines));
     EXPECT_EQ(UsesLines(lines), ExpectedUsesClause(c.units));
@@ -365,10 +365,10 @@ TEST(ExternalTypes, SingleUnitLeavesTheRunsClassesToTheirUnits) {
     SCOPED_TRACE(withRun ? "p/B is a class of the run" : "no run classes given");
     ConverterList list;
     list.AddBytes(bytes);
-    list[0].SetIsDeclareExternalTypes(true);
-    list[0].SetIsUsesSuperClass(true);
+    list[0].options.IsDeclareExternalTypes = true;
+    list[0].options.IsUsesSuperClass = true;
     if (withRun)
-      list[0].SetRunClasses(std::make_shared<const RunClassSet>(RunClassSet{{"p/A", "p/B"}, {}}));
+      list[0].runClasses = std::make_shared<const RunClassSet>(RunClassSet{{"p/A", "p/B"}, {}});
     const std::vector<std::string> lines = MaskedLines(list.Write());
     ASSERT_TRUE(HasLine(lines, "unit Androidapi.JNI.p.A;"));
     if (withRun) {

@@ -20,6 +20,10 @@
 #include "translate/ConstantPool.h"
 
 namespace brastok {
+
+using testing::MergedUnitOfArchive;
+using testing::TestClass;
+using testing::TestClassList;
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,15 +50,15 @@ TEST(JavaBaseJar, MergedUnitOverEveryClassIsWhole) {
 
   // As the conversion run does it: one place per class file, empty where a file yields nothing.
   auto start = std::chrono::steady_clock::now();
-  std::vector<std::unique_ptr<TJavaClassFile>> owned;
-  TJavaClassFileList list;
+  std::vector<std::unique_ptr<TestClass>> owned;
+  TestClassList list;
   std::vector<std::string> classNames;  // of the non-null entries, in list order
   for (const std::string& file : files) {
-    auto converter = std::make_unique<TJavaClassFile>();
-    converter->SetMultiMode(true);
-    converter->SetIsUsesSuperClass(true);
-    converter->SetRenameDuplicateClassNameTo_NNN(true);
-    if (converter->Convert(file, dir.Path(), jar) == "MultiMode") {
+    auto converter = std::make_unique<TestClass>();
+    converter->options.MultiMode = true;
+    converter->options.IsUsesSuperClass = true;
+    converter->options.RenameDuplicateClassNameTo_NNN = true;
+    if ((converter->Convert(file, dir.Path()), converter->KeptForMergedUnit())) {
       classNames.push_back(converter->LastClassName());
       list.push_back(converter.get());
     } else {
@@ -67,7 +71,7 @@ TEST(JavaBaseJar, MergedUnitOverEveryClassIsWhole) {
 
   start = std::chrono::steady_clock::now();
   std::string jarName = jar;
-  const std::string text = TJavaClassFile::ConvertToDelphiUnits(list, jarName);
+  const std::string text = MergedUnitOfArchive(list, jarName);
   const double writeSeconds = SecondsSince(start);
   std::cout << "[ timing   ] java.base: " << files.size() << " class files, " << classNames.size()
             << " classes declared; parsing " << parseSeconds << " s, writing the merged unit " << writeSeconds
@@ -131,7 +135,7 @@ TEST(JavaBaseJar, MergedUnitOverEveryClassIsWhole) {
 
   // Every class block stands after the block of a super class declared in the same unit.
   size_t derived = 0;
-  for (const TJavaClassFile* e : list) {
+  for (const TestClass* e : list) {
     if (e == nullptr) continue;
     const auto self = blockAt.find(e->LastClassName());
     const auto parent = blockAt.find(GetSuperClassName(e->ClassFile()));

@@ -12,6 +12,8 @@
 #include "support/UnitgenText.h"
 
 namespace brastok {
+
+using testing::TestClass;
 namespace {
 
 using testing::ConverterList;
@@ -26,7 +28,7 @@ constexpr char kInner[] = "fixtures/unitgen/Outer$Inner";
 constexpr char kOtherGadget[] = "fixtures/unitgen/other/Gadget";
 constexpr char kJarName[] = "/libs/sample.jar";
 
-using Setter = void (TJavaClassFile::*)(bool);
+using Setter = bool ConversionOptions::*;  // the option a case turns on
 using EditFn = std::function<void(LineEdits&)>;
 
 void Single(ConverterList& list, const char* name) { list.AddCompiled(name); }
@@ -155,9 +157,9 @@ TEST(OptionMatrix, EachOptionOfTheFirstEntryChangesExactlyItsLines) {
   const std::string listenerUnit = "Androidapi.JNI.fixtures.unitgen.Listener";
   const std::vector<OptionCase> cases = {
       {"IsAutoAddDefineANDROID wraps declarations and implementation",
-       &TJavaClassFile::SetIsAutoAddDefineANDROID, AndroidDefineEdits, AndroidDefineEdits,
+       &ConversionOptions::IsAutoAddDefineANDROID, AndroidDefineEdits, AndroidDefineEdits,
        AndroidDefineEdits},
-      {"IsAutoAddRegisterTypes adds the registration", &TJavaClassFile::SetIsAutoAddRegisterTypes,
+      {"IsAutoAddRegisterTypes adds the registration", &ConversionOptions::IsAutoAddRegisterTypes,
        [&](LineEdits& e) { e.InsertBefore("end.", RegistrationBlock({gadgetUnit + ".JGadget"})); },
        [&](LineEdits& e) { e.InsertBefore("end.", RegistrationBlock({listenerUnit + ".JListener"})); },
        [](LineEdits& e) {
@@ -167,11 +169,11 @@ TEST(OptionMatrix, EachOptionOfTheFirstEntryChangesExactlyItsLines) {
                                      "Androidapi.JNI.sample.JGadget"}));
        }},
       {"IsAutoAddTypeSignatures comments member lines and super-class comments",
-       &TJavaClassFile::SetIsAutoAddTypeSignatures, GadgetSignatureEdits, ListenerSignatureEdits,
+       &ConversionOptions::IsAutoAddTypeSignatures, GadgetSignatureEdits, ListenerSignatureEdits,
        MergedSignatureEdits},
       {"IsUsesSuperClass derives from the super class's interfaces; not for a Java interface",
-       &TJavaClassFile::SetIsUsesSuperClass, GadgetSuperClassEdits, nullptr, SuperClassEdits},
-      {"IsJavaInstanceJI prefixes the names of a Java interface only", &TJavaClassFile::SetIsJavaInstanceJI,
+       &ConversionOptions::IsUsesSuperClass, GadgetSuperClassEdits, nullptr, SuperClassEdits},
+      {"IsJavaInstanceJI prefixes the names of a Java interface only", &ConversionOptions::IsJavaInstanceJI,
        nullptr, [&](LineEdits& e) { ListenerPrefixEdits(e, listenerUnit); },
        [](LineEdits& e) {
          ListenerPrefixEdits(e, "Androidapi.JNI.sample");
@@ -181,8 +183,8 @@ TEST(OptionMatrix, EachOptionOfTheFirstEntryChangesExactlyItsLines) {
              .Replace("    function listener: JListener; cdecl;", "    function listener: JIListener; cdecl;");
        }},
       {"RenameDuplicateClassNameTo_NNN numbers a later duplicate by its list index",
-       &TJavaClassFile::SetRenameDuplicateClassNameTo_NNN, nullptr, nullptr, DuplicateSuffixEdits},
-      {"MultiMode is not consulted by the writer", &TJavaClassFile::SetMultiMode, nullptr, nullptr, nullptr},
+       &ConversionOptions::RenameDuplicateClassNameTo_NNN, nullptr, nullptr, DuplicateSuffixEdits},
+      {"MultiMode is not consulted by the writer", &ConversionOptions::MultiMode, nullptr, nullptr, nullptr},
   };
 
   for (const OptionCase& c : cases) {
@@ -201,9 +203,9 @@ TEST(OptionMatrix, EachOptionOfTheFirstEntryChangesExactlyItsLines) {
       SCOPED_TRACE(mode.name);
       ConverterList list;
       mode.fill(list);
-      list.ForEach([&](TJavaClassFile& e) { (e.*c.set)(false); });
+      list.ForEach([&](TestClass& e) { e.options.*c.set = false; });
       const std::vector<std::string> off = Unit(list);
-      (list[0].*c.set)(true);  // the options holder only
+      list[0].options.*c.set = true;  // the options holder only
       const std::vector<std::string> on = Unit(list);
 
       LineEdits expected(off);
@@ -216,9 +218,9 @@ TEST(OptionMatrix, EachOptionOfTheFirstEntryChangesExactlyItsLines) {
 TEST(OptionMatrix, SignatureCommentFollowsTheOrComment) {
   ConverterList list;
   Single(list, kGadget);
-  list[0].SetIsUsesSuperClass(true);
+  list[0].options.IsUsesSuperClass = true;
   const std::vector<std::string> off = Unit(list);
-  list[0].SetIsAutoAddTypeSignatures(true);
+  list[0].options.IsAutoAddTypeSignatures = true;
 
   LineEdits expected(off);
   expected
@@ -259,8 +261,8 @@ TEST(OptionMatrix, ImplementationPartForEachRegistrationAndDefineSetting) {
     SCOPED_TRACE(c.name);
     ConverterList list;
     list.AddCompiled(kBase);
-    list[0].SetIsAutoAddRegisterTypes(c.registerTypes);
-    list[0].SetIsAutoAddDefineANDROID(c.defineAndroid);
+    list[0].options.IsAutoAddRegisterTypes = c.registerTypes;
+    list[0].options.IsAutoAddDefineANDROID = c.defineAndroid;
     const std::vector<std::string> lines = Unit(list);
     ASSERT_GE(lines.size(), c.tail.size() + 1);
     const std::vector<std::string> tail(lines.end() - static_cast<long>(c.tail.size()), lines.end());
@@ -305,8 +307,8 @@ TEST(OptionMatrix, MemberFilterFollowsEachEntrysOwnSetting) {
     list.AddCompiled(kBase);
     list.AddCompiled(kGadget);
     const std::vector<std::string> off = Unit(list);
-    list[0].SetIsGetNoAccessForItem(c.holder);
-    list[1].SetIsGetNoAccessForItem(c.gadget);
+    list[0].options.IsGetNoAccessForItem = c.holder;
+    list[1].options.IsGetNoAccessForItem = c.gadget;
     const std::vector<std::string> on = Unit(list);
     LineEdits expected(off);
     for (const auto& edit : c.edits) edit(expected);
@@ -319,12 +321,12 @@ TEST(OptionMatrix, OptionsOfLaterEntriesHaveNoUnitWideEffect) {
   const std::string ini = dir.WriteFile("later.ini",
                                         "[JavaClassNameChangeList]\nJString=JText\nBase=Root\n"
                                         "[UsesChangeList]\nfixtures.=Androidapi.JNI.Fixtures\n");
-  const Setter unitWide[] = {&TJavaClassFile::SetIsAutoAddDefineANDROID,
-                             &TJavaClassFile::SetIsAutoAddTypeSignatures,
-                             &TJavaClassFile::SetIsUsesSuperClass,
-                             &TJavaClassFile::SetIsJavaInstanceJI,
-                             &TJavaClassFile::SetRenameDuplicateClassNameTo_NNN,
-                             &TJavaClassFile::SetMultiMode};
+  const Setter unitWide[] = {&ConversionOptions::IsAutoAddDefineANDROID,
+                             &ConversionOptions::IsAutoAddTypeSignatures,
+                             &ConversionOptions::IsUsesSuperClass,
+                             &ConversionOptions::IsJavaInstanceJI,
+                             &ConversionOptions::RenameDuplicateClassNameTo_NNN,
+                             &ConversionOptions::MultiMode};
 
   ConverterList plain;
   Merged(plain);
@@ -334,9 +336,9 @@ TEST(OptionMatrix, OptionsOfLaterEntriesHaveNoUnitWideEffect) {
   ConverterList later;
   Merged(later);
   for (size_t i = 1; i < later.List().size(); ++i) {
-    for (Setter set : unitWide) (later[i].*set)(true);
-    later[i].SetIsAutoAddRegisterTypes(false);
-    later[i].SetIniFileName(ini);
+    for (Setter set : unitWide) later[i].options.*set = true;
+    later[i].options.IsAutoAddRegisterTypes = false;
+    later[i].settingsFile = ini;
   }
   EXPECT_SAME_LINES(baseline, Unit(later));
 
@@ -346,12 +348,12 @@ TEST(OptionMatrix, OptionsOfLaterEntriesHaveNoUnitWideEffect) {
   Merged(everyEntry);
   for (size_t i = 0; i < everyEntry.List().size(); ++i) {
     for (Setter set : unitWide) {
-      (everyEntry[i].*set)(true);
-      if (i == 0) (holderOnly[i].*set)(true);
+      everyEntry[i].options.*set = true;
+      if (i == 0) holderOnly[i].options.*set = true;
     }
-    everyEntry[i].SetIniFileName(ini);
+    everyEntry[i].settingsFile = ini;
   }
-  holderOnly[0].SetIniFileName(ini);
+  holderOnly[0].settingsFile = ini;
   const std::vector<std::string> expected = Unit(everyEntry);
   EXPECT_SAME_LINES(expected, Unit(holderOnly));
   EXPECT_NE(expected, baseline);

@@ -2,6 +2,7 @@
 // "=", trimmed, with comments and lines without "=" skipped and same-named sections joined.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,28 @@ TEST(SettingsSections, FileChangedBetweenTwoReadingsGivesItsNewEntries) {
   dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.ui.=Androidapi.JNI.Ui\n");
   EXPECT_EQ(AsPairs(ReadChangeListSections(path).UsesChangeList),
             (Pairs{{"android.ui.", "Androidapi.JNI.Ui"}}));
+}
+
+TEST(SettingsSections, ChangeListFileParsesAgainOnlyWhenTheBytesChanged) {
+  TempDir dir("brastok-unitgen");
+  const std::string path = dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.os.=Androidapi.JNI.Os\n");
+  ChangeListFile file(path);
+  const auto first = file.Current();
+  EXPECT_EQ(AsPairs(first->UsesChangeList), (Pairs{{"android.os.", "Androidapi.JNI.Os"}}));
+  EXPECT_EQ(file.Current(), first) << "an unchanged file is not parsed again";
+
+  // At once and with the same size: neither the clock nor the size tells this edit apart.
+  dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.ui.=Androidapi.JNI.Ui\n");
+  const auto second = file.Current();
+  EXPECT_EQ(AsPairs(second->UsesChangeList), (Pairs{{"android.ui.", "Androidapi.JNI.Ui"}}));
+  EXPECT_EQ(AsPairs(first->UsesChangeList), (Pairs{{"android.os.", "Androidapi.JNI.Os"}}))
+      << "a unit under way keeps the lists it was given";
+
+  std::filesystem::remove(path);
+  EXPECT_TRUE(file.Current()->UsesChangeList.empty());
+  dir.WriteFile("settings.ini", "[JavaClassNameChangeList]\nJString=JText\n");
+  EXPECT_EQ(AsPairs(file.Current()->JavaClassNameChangeList), (Pairs{{"JString", "JText"}}));
+  EXPECT_TRUE(ChangeListFile("").Current()->UsesChangeList.empty()) << "no settings file: no lists";
 }
 
 TEST(ReplaceClassName, RewritesNamesEqualToTheKeyAndKeyedPieces) {

@@ -11,6 +11,10 @@
 #include "unitgen/UnitWriter.h"
 
 namespace brastok {
+
+using testing::MergedUnitOfArchive;
+using testing::TestClass;
+using testing::TestClassList;
 namespace {
 
 using testing::ConverterList;
@@ -33,9 +37,9 @@ TEST(UnitList, NoNonNullEntryGivesEmptyTextAndKeepsTheJarName) {
   const Case cases[] = {{"empty list", 0}, {"one null entry", 1}, {"three null entries", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const TJavaClassFileList list(c.nulls, nullptr);
+    const TestClassList list(c.nulls, nullptr);
     std::string jarName = " /libs/sample.jar";
-    EXPECT_EQ(TJavaClassFile::ConvertToDelphiUnits(list, jarName), "");
+    EXPECT_EQ(MergedUnitOfArchive(list, jarName), "");
     EXPECT_EQ(jarName, " /libs/sample.jar");
   }
 }
@@ -68,7 +72,7 @@ TEST(UnitList, JarNameComesBackAsThePathOfTheMergedUnit) {
       list.AddCompiled(kCounter);
       if (merged) list.AddNull();
       std::string jarName = c.given;
-      const std::string text = TJavaClassFile::ConvertToDelphiUnits(list.List(), jarName);
+      const std::string text = MergedUnitOfArchive(list.List(), jarName);
       EXPECT_EQ(jarName, c.returned);
       const std::string fileName = c.returned.substr(c.returned.rfind('/') + 1);
       const std::string mergedUnit = fileName.substr(0, fileName.size() - 4);
@@ -132,7 +136,7 @@ TEST(UnitList, NullEntriesAreSkippedButMakeTheListMerged) {
       if (isNull) {
         list.AddNull();
       } else {
-        list.AddCompiled(kCounter).SetIsAutoAddDefineANDROID(!holderSet);
+        list.AddCompiled(kCounter).options.IsAutoAddDefineANDROID = !holderSet;
         holderSet = true;
       }
     }
@@ -154,16 +158,16 @@ TEST(UnitList, EntriesWithoutAParsedOrAcceptedClassAreWrittenLikeAnyOther) {
   // No class file at all: named after its path below the base directory, no super class.
   list.AddBytes("this is no class file", base + "/com/example/Thing.class", base);
   // A class that the class filter refused (package access with that filter off).
-  TJavaClassFile refused;
-  refused.SetIsGetNoAccessForClass(false);
+  TestClass refused;
+  refused.options.IsGetNoAccessForClass = false;
   EXPECT_EQ(
       refused.ConvertData(HandMadeClass("com/example/Quiet", "java/lang/Object", 0x0000), "Quiet.class", ""),
       "");
-  TJavaClassFileList entries = list.List();
+  TestClassList entries = list.List();
   entries.push_back(&refused);
 
   std::string jarName = "/libs/things.jar";
-  const std::vector<std::string> lines = MaskedLines(TJavaClassFile::ConvertToDelphiUnits(entries, jarName));
+  const std::vector<std::string> lines = MaskedLines(MergedUnitOfArchive(entries, jarName));
 
   EXPECT_TRUE(list[1].IsLastNotAClass());
   const std::vector<std::string> thing = {
@@ -218,7 +222,7 @@ TEST(UnitList, StaticInitialiserIsWrittenAsInitOnlyWhenItsFlagsPassTheFilter) {
     b.AddMethod(c.flags, "<clinit>", "()V");
     ConverterList list;
     list.AddBytes(b.Build());
-    list[0].SetIsGetNoAccessForItem(c.packageAccess);
+    list[0].options.IsGetNoAccessForItem = c.packageAccess;
     const std::vector<std::string> lines = MaskedLines(list.Write());
     EXPECT_EQ(CountLinesStartingWith(lines, "    {class} function init: JInit; cdecl;"), c.written ? 1u : 0u);
     EXPECT_EQ(CountLinesStartingWith(lines, "    {class}"), c.written ? 1u : 0u);

@@ -19,6 +19,9 @@
 #include "unitgen/UnitWriter.h"
 
 namespace brastok {
+
+using testing::MergedUnitText;
+using testing::TestClass;
 namespace {
 
 using testing::Build;
@@ -95,8 +98,8 @@ TEST(UnitStamps, TheWriterTakesTheBannerTimeAndEveryGuidFromTheStampsGiven) {
   list.AddCompiled(kCounter, "classes-17-nodebug");
   list.AddCompiled("fixtures/names/Clashes");
   CountingStamps first(time), second(time);
-  const std::string unit = MergedUnitText(list.List(), "Androidapi.JNI.Two", first);
-  EXPECT_EQ(MergedUnitText(list.List(), "Androidapi.JNI.Two", second), unit) << "same stamps, same bytes";
+  const std::string unit = MergedUnitText(list.List(), "Androidapi.JNI.Two", &first);
+  EXPECT_EQ(MergedUnitText(list.List(), "Androidapi.JNI.Two", &second), unit) << "same stamps, same bytes";
 
   EXPECT_NE(unit.find("//  生成时间：" + GenerationTimeText(time) + "\r\n"), std::string::npos);
   const std::vector<std::string> guids = GuidsOf(unit);
@@ -134,10 +137,10 @@ TEST(UnitStamps, StableGuidsDependOnTheClassAlone) {
   ConverterList merged;
   merged.AddCompiled(kCounter, "classes-17-nodebug");
   merged.AddBytes(widget);
-  for (ConverterList* list : {&alone, &merged}) list->ForEach([&](TJavaClassFile& e) { e.SetOptions(options); });
+  for (ConverterList* list : {&alone, &merged}) list->ForEach([&](TestClass& e) { e.options = options; });
 
-  const auto aloneGuids = GuidsByJavaName(MergedUnitText(alone.List(), "", stamps));
-  const auto mergedGuids = GuidsByJavaName(MergedUnitText(merged.List(), "Androidapi.JNI.Two", stamps));
+  const auto aloneGuids = GuidsByJavaName(MergedUnitText(alone.List(), "", &stamps));
+  const auto mergedGuids = GuidsByJavaName(MergedUnitText(merged.List(), "Androidapi.JNI.Two", &stamps));
   ASSERT_GE(aloneGuids.size(), 2u);
   ASSERT_GT(mergedGuids.size(), aloneGuids.size());
   int externalInterfaces = 0;

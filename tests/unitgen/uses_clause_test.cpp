@@ -185,8 +185,8 @@ TEST(UsesClause, UnitsOfTheTypesThatVisibleMembersUse) {
     const std::string ini = dir.WriteFile("uses.ini", "[UsesChangeList]\n" + c.section);
     ConverterList list;
     for (const ClassSpec& spec : c.classes) list.AddBytes(Build(spec));
-    list[0].SetIniFileName(ini);
-    list[0].SetIsUsesSuperClass(c.usesSuperClass);
+    list[0].settingsFile = ini;
+    list[0].options.IsUsesSuperClass = c.usesSuperClass;
     const std::vector<std::string> lines = MaskedLines(list.Write("merged.jar"));
     EXPECT_EQ(UsesLines(lines), ExpectedClause(c.units));
   }
@@ -198,7 +198,7 @@ TEST(UsesClause, PackageAccessMembersCountWithTheirEntrysFilter) {
     SCOPED_TRACE(on ? "filter lets package access through" : "public only");
     ConverterList list;
     list.AddBytes(Build(spec));
-    list[0].SetIsGetNoAccessForItem(on);
+    list[0].options.IsGetNoAccessForItem = on;
     const std::vector<std::string> expected =
         on ? ExpectedClause({"Androidapi.JNI.android.os.Bundle", "Androidapi.JNI.android.os.Parcel"})
            : ExpectedClause({});
@@ -222,7 +222,7 @@ TEST(UsesClause, MergedUnitOverManyClassesStaysFast) {
     }
     list.AddBytes(Build(spec));
   }
-  list[0].SetRenameDuplicateClassNameTo_NNN(true);
+  list[0].options.RenameDuplicateClassNameTo_NNN = true;
 
   const auto start = std::chrono::steady_clock::now();
   const std::string text = list.Write("many.jar");

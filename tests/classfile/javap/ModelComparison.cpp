@@ -74,7 +74,7 @@ std::string LocalText(int start, int length, int slot, const std::string& name,
 
 class Comparison {
  public:
-  Comparison(const JavapClass& javap, const TJavaClassFile& parsed) : FJavap(javap), FParsed(parsed) {}
+  Comparison(const JavapClass& javap, const TestClass& parsed) : FJavap(javap), FParsed(parsed) {}
 
   std::vector<std::string> Run(ComparisonTally& tally) {
     const TClassFile& cf = FParsed.ClassFile();
@@ -211,13 +211,13 @@ class Comparison {
   }
 
   const JavapClass& FJavap;
-  const TJavaClassFile& FParsed;
+  const TestClass& FParsed;
   std::vector<std::string> FDifferences;
 };
 
 }  // namespace
 
-std::vector<std::string> CompareWithJavap(const JavapClass& javap, const TJavaClassFile& parsed,
+std::vector<std::string> CompareWithJavap(const JavapClass& javap, const TestClass& parsed,
                                           ComparisonTally* tally) {
   ComparisonTally ignored;
   return Comparison(javap, parsed).Run(tally != nullptr ? *tally : ignored);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "classfile/javap/JavapListing.h"
 
 namespace brastok::testing {
@@ -27,7 +27,7 @@ struct ComparisonTally {
 // constant-pool entry, and per field and method the name, descriptor and flags; per method also the
 // Code attribute's stack and locals sizes, every LocalVariableTable and LocalVariableTypeTable row,
 // and the parameter names of its MethodParameters attribute.
-std::vector<std::string> CompareWithJavap(const JavapClass& javap, const TJavaClassFile& parsed,
+std::vector<std::string> CompareWithJavap(const JavapClass& javap, const TestClass& parsed,
                                           ComparisonTally* tally = nullptr);
 
 }  // namespace brastok::testing

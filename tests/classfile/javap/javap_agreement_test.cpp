@@ -1,4 +1,4 @@
-// The class-file model read through TJavaClassFile must agree with the JDK's own disassembler on real
+// The class-file model read through TestClass must agree with the JDK's own disassembler on real
 // class files: the fixtures compiled for three releases (with and without debug information) and a
 // sample of the JDK's java.base classes.
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 #include "classfile/javap/JavapListing.h"
 #include "classfile/javap/ModelComparison.h"
 #include "support/Fixtures.h"
@@ -51,9 +51,9 @@ ComparisonTally CheckAgainstJavap(const fs::path& root, const std::vector<std::s
     return tally;
   }
   for (size_t k = 0; k < files.size(); ++k) {
-    TJavaClassFile converter;
-    converter.SetMultiMode(true);  // only the model is wanted, not a unit text
-    converter.Convert(files[k], root.string(), "");
+    TestClass converter;
+    converter.options.MultiMode = true;  // only the model is wanted, not a unit text
+    converter.Convert(files[k], root.string());
     const std::vector<std::string> differences = CompareWithJavap(listings[k], converter, &tally);
     if (!differences.empty()) {
       std::ostringstream report;
@@ -178,9 +178,9 @@ TEST(JavapComparison, ReportsEveryKindOfDifference) {
   const std::string file = CompiledClass("classes-17", "fixtures/javap/Box");
   const std::vector<JavapClass> listings = RunJavap({file});
   ASSERT_EQ(listings.size(), 1u);
-  TJavaClassFile converter;
-  converter.SetMultiMode(true);
-  converter.Convert(file, fs::path(file).parent_path().string(), "");
+  TestClass converter;
+  converter.options.MultiMode = true;
+  converter.Convert(file, fs::path(file).parent_path().string());
   ASSERT_EQ(CompareWithJavap(listings[0], converter), std::vector<std::string>{});
 
   const JavapClass& listing = listings[0];

@@ -16,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "translate/ConstantPool.h"
+#include "translate/MemberTranslation.h"
 
 namespace brastok::testing {
 
@@ -196,7 +197,7 @@ class JavaTypesStandIn {
     std::map<std::string, JavaClass> all;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       if (!entry.is_regular_file() || entry.path().extension() != ".class") continue;
-      TJavaClassFile c;
+      TestClass c;
       if (!c.Load(entry.path().string(), root)) continue;
       const uint16_t flags = c.ClassFile().AccessFlags;
       JavaClass& javaClass = all[GetThisClassName(c.ClassFile())];
@@ -253,10 +254,10 @@ class JavaTypesStandIn {
 
 // J-names (and their "Class" forms) of the classes that members and super classes refer to but
 // that neither an entry of the list nor the JavaTypes stand-in declares: classes of other libraries.
-std::unordered_set<std::string> OtherPackageNames(const TJavaClassFileList& classes) {
+std::unordered_set<std::string> OtherPackageNames(const TestClassList& classes) {
   const JavaTypesStandIn& standIn = JavaTypesStandIn::Get();
   std::unordered_set<std::string> declared;
-  for (const TJavaClassFile* c : classes) {
+  for (const TestClass* c : classes) {
     if (c != nullptr) declared.insert(GetThisClassName(c->ClassFile()));
   }
   std::unordered_set<std::string> referenced;
@@ -272,11 +273,12 @@ std::unordered_set<std::string> OtherPackageNames(const TJavaClassFileList& clas
       i = end + 1;
     }
   };
-  for (const TJavaClassFile* c : classes) {
+  for (const TestClass* c : classes) {
     if (c == nullptr) continue;
     referenced.insert(GetSuperClassName(c->ClassFile()));
-    for (const auto& f : c->Members().Fields) addDescriptor(f.Descriptor);
-    for (const auto& m : c->Members().Methods) addDescriptor(m.Descriptor);
+    const PreparedMembers members = PrepareMembers(c->ClassFile(), c->options);
+    for (const auto& f : members.Fields) addDescriptor(f.Descriptor);
+    for (const auto& m : members.Methods) addDescriptor(m.Descriptor);
   }
   std::unordered_set<std::string> names;
   for (const std::string& r : referenced) {
@@ -396,7 +398,7 @@ std::string PascalCheckReport::Summary() const {
 }
 
 PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
-                                      const TJavaClassFileList& classes) {
+                                      const TestClassList& classes) {
   PascalCheckReport report;
   auto list = [&report](const std::string& kind, const std::string& example) {
     ++report.listed[kind];

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "unitgen/JavaClassFile.h"
+#include "support/TestClass.h"
 
 namespace brastok::testing {
 
@@ -65,7 +65,7 @@ struct PascalCheckReport {
 // another unit of the list are kept) and classifies the errors. `classes` are the converters the
 // units were written from; they tell which J-names stand for classes of other packages.
 PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
-                                      const TJavaClassFileList& classes);
+                                      const TestClassList& classes);
 
 // The JavaTypes stand-in that every check compiles against: the "J" + name of each class it declares
 // (each also as "J" + name + "Class"), and the public classes it leaves out because their names are

@@ -19,6 +19,10 @@
 #include "support/Fixtures.h"
 
 namespace brastok {
+
+using testing::MergedUnitOfArchive;
+using testing::TestClass;
+using testing::TestClassList;
 namespace {
 
 using testing::CheckWithFreePascal;
@@ -311,13 +315,13 @@ std::vector<NameFixture> NameFixtures(const std::string& set) {
 
 TEST(PascalNames, SingleClassUnitsWriteTheRewrittenNamesAndCompile) {
   for (const char* set : {"classes-8", "classes-17"}) {
-    std::vector<std::unique_ptr<TJavaClassFile>> owners;
-    TJavaClassFileList list;
+    std::vector<std::unique_ptr<TestClass>> owners;
+    TestClassList list;
     std::vector<std::string> units;
     for (const NameFixture& f : NameFixtures(set)) {
       SCOPED_TRACE(std::string(set) + " " + f.fileName);
       ASSERT_FALSE(f.bytes.empty());
-      auto converter = std::make_unique<TJavaClassFile>();
+      auto converter = std::make_unique<TestClass>();
       const std::string unit = converter->ConvertData(f.bytes, f.fileName, "");
       ASSERT_NE(unit.find("unit Androidapi.JNI.fixtures.names." + std::string(f.className) + ";"),
                 std::string::npos)
@@ -337,18 +341,18 @@ TEST(PascalNames, SingleClassUnitsWriteTheRewrittenNamesAndCompile) {
 }
 
 TEST(PascalNames, MergedUnitWritesTheSameLinesAndCompiles) {
-  std::vector<std::unique_ptr<TJavaClassFile>> owners;
-  TJavaClassFileList list;
+  std::vector<std::unique_ptr<TestClass>> owners;
+  TestClassList list;
   const std::vector<NameFixture> fixtures = NameFixtures("classes-17");
   for (const NameFixture& f : fixtures) {
-    auto converter = std::make_unique<TJavaClassFile>();
-    converter->SetMultiMode(true);
-    ASSERT_EQ(converter->ConvertData(f.bytes, f.fileName, ""), "MultiMode") << f.fileName;
+    auto converter = std::make_unique<TestClass>();
+    converter->options.MultiMode = true;
+    ASSERT_TRUE(converter->ConvertData(f.bytes, f.fileName, "").empty() && converter->KeptForMergedUnit()) << f.fileName;
     list.push_back(converter.get());
     owners.push_back(std::move(converter));
   }
   std::string jarName = "names-fixtures.jar";
-  const std::string unit = TJavaClassFile::ConvertToDelphiUnits(list, jarName);
+  const std::string unit = MergedUnitOfArchive(list, jarName);
   ASSERT_NE(unit.find("unit Androidapi.JNI.names_fixtures;"), std::string::npos);
   for (const NameFixture& f : fixtures) {
     SCOPED_TRACE(f.fileName);
@@ -364,10 +368,10 @@ TEST(PascalNames, MergedUnitWritesTheSameLinesAndCompiles) {
 
 // The setter line keeps its descriptor comment after the escaped parameter.
 TEST(PascalNames, EscapedSetterParameterKeepsTheTypeSignature) {
-  TJavaClassFile converter;
-  converter.SetIsAutoAddTypeSignatures(true);
+  TestClass converter;
+  converter.options.IsAutoAddTypeSignatures = true;
   const std::string unit =
-      converter.Convert(CompiledClass("classes-17", "fixtures/names/ShrunkFields"), "", "");
+      converter.Convert(CompiledClass("classes-17", "fixtures/names/ShrunkFields"), "");
   const std::vector<std::string> lines = Lines(unit);
   for (const char* expected :
        {"    procedure _Sets(&as: Word); //(S)V", "    procedure _Setnd(&and: Integer); //(I)V",
@@ -411,7 +415,7 @@ TEST(PascalNames, ParameterNamesFromLocalTables) {
   auto& twice = b.AddMethod(kPublic | kStatic, "twice", "(II)V");
   twice.attributes.push_back(b.CodeWithLocals({{"$x", "I", 0}, {"_x", "I", 1}}));
 
-  TJavaClassFile converter;
+  TestClass converter;
   const std::vector<std::string> lines =
       Lines(converter.ConvertData(b.Build(), "fixtures/names/LocalNames.class", ""));
   auto has = [&lines](const std::string& line) {

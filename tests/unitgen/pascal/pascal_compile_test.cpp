@@ -26,6 +26,10 @@
 #include "translate/MemberTranslation.h"
 
 namespace brastok {
+
+using testing::MergedUnitOfArchive;
+using testing::TestClass;
+using testing::TestClassList;
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,38 +41,38 @@ using testing::ShellQuoted;
 using testing::TempDir;
 
 // The options the main window starts with, as far as they shape a unit.
-void SetWindowDefaults(TJavaClassFile& c) {
-  c.SetMultiMode(true);
-  c.SetIsGetNoAccessForClass(true);
-  c.SetIsGetNoAccessForItem(false);
-  c.SetIsAutoAddDefineANDROID(false);
-  c.SetIsJavaInstanceJI(false);
-  c.SetIsAutoAddRegisterTypes(true);
-  c.SetIsAutoAddTypeSignatures(false);
-  c.SetIsUsesSuperClass(true);
-  c.SetRenameDuplicateClassNameTo_NNN(true);
+void SetWindowDefaults(TestClass& c) {
+  c.options.MultiMode = true;
+  c.options.IsGetNoAccessForClass = true;
+  c.options.IsGetNoAccessForItem = false;
+  c.options.IsAutoAddDefineANDROID = false;
+  c.options.IsJavaInstanceJI = false;
+  c.options.IsAutoAddRegisterTypes = true;
+  c.options.IsAutoAddTypeSignatures = false;
+  c.options.IsUsesSuperClass = true;
+  c.options.RenameDuplicateClassNameTo_NNN = true;
 }
 
 // The window's defaults with the classes that a unit only refers to declared in the unit itself.
-void SetWindowDefaultsDeclaringExternalTypes(TJavaClassFile& c) {
+void SetWindowDefaultsDeclaringExternalTypes(TestClass& c) {
   SetWindowDefaults(c);
-  ConversionOptions options = c.Options();
+  ConversionOptions options = c.options;
   options.IsDeclareExternalTypes = true;
-  c.SetOptions(options);
+  c.options = options;
 }
 
 // The other settings of the options that change names and headings.
-void SetOtherNamingOptions(TJavaClassFile& c) {
+void SetOtherNamingOptions(TestClass& c) {
   SetWindowDefaults(c);
-  c.SetIsJavaInstanceJI(true);
-  c.SetIsAutoAddTypeSignatures(true);
-  c.SetIsUsesSuperClass(false);
-  c.SetIsGetNoAccessForItem(true);
+  c.options.IsJavaInstanceJI = true;
+  c.options.IsAutoAddTypeSignatures = true;
+  c.options.IsUsesSuperClass = false;
+  c.options.IsGetNoAccessForItem = true;
 }
 
 struct MergedArchive {
-  std::vector<std::unique_ptr<TJavaClassFile>> owners;
-  TJavaClassFileList list;
+  std::vector<std::unique_ptr<TestClass>> owners;
+  TestClassList list;
   std::string unitText;
   std::string unitFile;
 };
@@ -77,7 +81,7 @@ struct MergedArchive {
 // files that Convert takes as classes to declare go into the list.
 MergedArchive ConvertMerged(const std::string& root, const std::string& archivePath,
                             const std::string& onlyUnder, const std::set<std::string>& leaveOut,
-                            const std::function<void(TJavaClassFile&)>& setOptions) {
+                            const std::function<void(TestClass&)>& setOptions) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file() && entry.path().extension() == ".class") {
@@ -89,14 +93,14 @@ MergedArchive ConvertMerged(const std::string& root, const std::string& archiveP
   for (const std::string& file : files) {
     const std::string relative = fs::relative(file, root).string();
     if (relative.compare(0, onlyUnder.size(), onlyUnder) != 0 || leaveOut.count(relative) > 0) continue;
-    auto converter = std::make_unique<TJavaClassFile>();
+    auto converter = std::make_unique<TestClass>();
     setOptions(*converter);
-    if (converter->Convert(file, root, archivePath) != "MultiMode") continue;
+    if ((converter->Convert(file, root), !converter->KeptForMergedUnit())) continue;
     archive.list.push_back(converter.get());
     archive.owners.push_back(std::move(converter));
   }
   archive.unitFile = archivePath;
-  archive.unitText = TJavaClassFile::ConvertToDelphiUnits(archive.list, archive.unitFile);
+  archive.unitText = MergedUnitOfArchive(archive.list, archive.unitFile);
   return archive;
 }
 
@@ -104,7 +108,7 @@ MergedArchive ConvertMerged(const std::string& root, const std::string& archiveP
 // lines of other classes than the list's.
 int ExternalClassesDeclared(const MergedArchive& archive) {
   std::set<std::string> own;
-  for (const TJavaClassFile* c : archive.list) own.insert(GetThisClassName(c->ClassFile()));
+  for (const TestClass* c : archive.list) own.insert(GetThisClassName(c->ClassFile()));
   const std::string lead = "\r\n  [JavaSignature('";
   int count = 0;
   for (size_t at = archive.unitText.find(lead); at != std::string::npos;
@@ -122,21 +126,22 @@ struct NameCounts {
   int parametersRenamed = 0;
 };
 
-NameCounts CountNamesThatNeedRules(const TJavaClassFileList& list) {
+NameCounts CountNamesThatNeedRules(const TestClassList& list) {
   NameCounts counts;
-  for (const TJavaClassFile* c : list) {
+  for (const TestClass* c : list) {
     auto leftOut = [&](uint16_t flags, uint16_t nameIndex, const std::string& name) {
       const std::string raw = GetUtf8Text(c->ClassFile(), nameIndex);
-      if (IsItemVisible(flags, c->Options()) && name.empty() && raw.find_first_of("-<>") != std::string::npos &&
+      if (IsItemVisible(flags, c->options) && name.empty() && raw.find_first_of("-<>") != std::string::npos &&
           raw != "<init>" && raw != "<clinit>") {
         ++counts.membersLeftOut;
       }
     };
-    // The members as the unit writer prepared them.
-    for (const auto& f : c->Members().Fields) leftOut(f.Access_Flags, f.info->Name_Index, f.Name);
-    for (const auto& m : c->Members().Methods) {
+    // The members as the unit writer prepares them.
+    const PreparedMembers members = PrepareMembers(c->ClassFile(), c->options);
+    for (const auto& f : members.Fields) leftOut(f.Access_Flags, f.info->Name_Index, f.Name);
+    for (const auto& m : members.Methods) {
       leftOut(m.Access_Flags, m.info->Name_Index, m.Name);
-      if (m.Name.empty() || !IsItemVisible(m.Access_Flags, c->Options())) continue;
+      if (m.Name.empty() || !IsItemVisible(m.Access_Flags, c->options)) continue;
       size_t slots = (m.Access_Flags & ACC_STATIC) ? 0 : 1;
       for (const std::string& p :
            ParameterDescriptors(EntryParameterPart(c->ClassFile().PoolEntry(m.info->Descriptor_Index)))) {
@@ -165,7 +170,7 @@ struct ArchiveCase {
   std::string onlyUnder;      // a folder of the archive, or empty for all of it
   std::set<std::string> leaveOut;
   bool kotlin;  // compiled by Kotlin: must hold names that the rules drop or rewrite
-  std::function<void(TJavaClassFile&)> setOptions;
+  std::function<void(TestClass&)> setOptions;
   size_t minClasses = 100;  // fewer means the archive was not read
   std::set<std::string> allowedKinds = testing::kMissingLibraryKinds;
 };
@@ -326,11 +331,11 @@ std::vector<ArchiveCase> ArchivesUnderOptionSets() {
     for (const OptionSet& set : kOptionSets) {
       ArchiveCase c = archive;
       c.label += std::string("_") + set.label;
-      c.setOptions = [change = set.change](TJavaClassFile& converter) {
+      c.setOptions = [change = set.change](TestClass& converter) {
         SetWindowDefaultsDeclaringExternalTypes(converter);
-        ConversionOptions options = converter.Options();
+        ConversionOptions options = converter.options;
         change(options);
-        converter.SetOptions(options);
+        converter.options = options;
       };
       c.allowedKinds = kStandsOnItsOwn;
       cases.push_back(std::move(c));
@@ -370,14 +375,14 @@ TEST(SampleJarCompiles, SingleClassUnitsCompileTogetherWithoutAnyError) {
     if (entry.path().extension() == ".class") files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
-  std::vector<std::unique_ptr<TJavaClassFile>> owners;
-  TJavaClassFileList list;
+  std::vector<std::unique_ptr<TestClass>> owners;
+  TestClassList list;
   std::vector<std::string> units;
   for (const std::string& file : files) {
-    auto converter = std::make_unique<TJavaClassFile>();
+    auto converter = std::make_unique<TestClass>();
     SetWindowDefaults(*converter);
-    converter->SetMultiMode(false);
-    units.push_back(converter->Convert(file, extracted.Path(), SampleJar()));
+    converter->options.MultiMode = false;
+    units.push_back(converter->Convert(file, extracted.Path()));
     ASSERT_NE(units.back().find("unit Androidapi.JNI.com.example.shapes."), std::string::npos) << file;
     list.push_back(converter.get());
     owners.push_back(std::move(converter));
@@ -429,15 +434,15 @@ TEST(SingleClassUnitsCompile, ClassesOfOneNameInTwoPackagesAreToldApartByTheirUn
     auto run = std::make_shared<RunClassSet>();
     for (const auto& [file, bytes] : classes) run->names.insert(file.substr(0, file.size() - 6));
     run->interfaces.insert("com/acme/util/Listener");
-    std::vector<std::unique_ptr<TJavaClassFile>> owners;
-    TJavaClassFileList list;
+    std::vector<std::unique_ptr<TestClass>> owners;
+    TestClassList list;
     std::vector<std::string> units;
     for (const auto& [file, bytes] : classes) {
-      auto converter = std::make_unique<TJavaClassFile>();
+      auto converter = std::make_unique<TestClass>();
       SetWindowDefaultsDeclaringExternalTypes(*converter);
-      converter->SetMultiMode(false);
-      converter->SetIsJavaInstanceJI(ji);
-      converter->SetRunClasses(run);
+      converter->options.MultiMode = false;
+      converter->options.IsJavaInstanceJI = ji;
+      converter->runClasses = run;
       units.push_back(converter->ConvertData(bytes, file, ""));
       list.push_back(converter.get());
       owners.push_back(std::move(converter));
@@ -498,12 +503,12 @@ TEST(AndroidLibraryCompiles, MergedUnitUsesTheRtlUnitsOfAndroidPackages) {
   for (const bool declareExternalTypes : {false, true}) {
     SCOPED_TRACE(declareExternalTypes ? "external types declared" : "external types not declared");
     const MergedArchive archive =
-        ConvertMerged(extracted.Path(), testing::AndroidLibraryJar(), "", {}, [&](TJavaClassFile& c) {
+        ConvertMerged(extracted.Path(), testing::AndroidLibraryJar(), "", {}, [&](TestClass& c) {
           SetWindowDefaults(c);
-          ConversionOptions options = c.Options();
+          ConversionOptions options = c.options;
           options.IsDeclareExternalTypes = declareExternalTypes;
-          c.SetOptions(options);
-          c.SetIniFileName(BRASTOK_DEFAULT_SETTINGS);
+          c.options = options;
+          c.settingsFile = BRASTOK_DEFAULT_SETTINGS;
         });
     ASSERT_EQ(archive.list.size(), 2u);
 
@@ -525,8 +530,8 @@ TEST(AndroidLibraryCompiles, MergedUnitUsesTheRtlUnitsOfAndroidPackages) {
 
 // The worked example as its own unit (single mode, the converter's defaults): nothing to list.
 TEST(WorkedExampleCompiles, SingleClassUnitCompilesWithoutAnyError) {
-  TJavaClassFile counter;
-  const std::string unit = counter.Convert(CompiledClass("classes-17-nodebug", "org/sample/Counter"), "", "");
+  TestClass counter;
+  const std::string unit = counter.Convert(CompiledClass("classes-17-nodebug", "org/sample/Counter"), "");
   ASSERT_NE(unit.find("unit Androidapi.JNI.org.sample.Counter;"), std::string::npos);
 
   const PascalCheckReport report = CheckWithFreePascal({unit}, {&counter});
@@ -538,8 +543,8 @@ TEST(WorkedExampleCompiles, SingleClassUnitCompilesWithoutAnyError) {
 // own, not swallowed by a listed kind, and counted as the syntax error or duplicate identifier it is,
 // so that the strict checks of the archives can fail.
 TEST(WorkedExampleCompiles, CheckReportsDeclarationsThatAreNoPascal) {
-  TJavaClassFile counter;
-  const std::string unit = counter.Convert(CompiledClass("classes-17-nodebug", "org/sample/Counter"), "", "");
+  TestClass counter;
+  const std::string unit = counter.Convert(CompiledClass("classes-17-nodebug", "org/sample/Counter"), "");
 
   enum Counted { kSyntaxError, kDuplicateIdentifier };
   const struct {
@@ -622,18 +627,18 @@ TEST(PascalJavaTypesStandIn, UnitThatRepeatsACoreClassNameIsCheckedAgainstIt) {
   for (const bool merged : {false, true}) {
     for (const bool rename : {true, false}) {
       SCOPED_TRACE(std::string(merged ? "merged" : "single") + (rename ? ", numbered suffix" : ", names as they stand"));
-      TJavaClassFile converter, second;
+      TestClass converter, second;
       SetWindowDefaults(converter);
       SetWindowDefaults(second);
-      converter.SetMultiMode(merged);
-      converter.SetRenameDuplicateClassNameTo_NNN(rename);
+      converter.options.MultiMode = merged;
+      converter.options.RenameDuplicateClassNameTo_NNN = rename;
       std::string unit = converter.ConvertData(bytes, "com/example/Date.class", "");
-      TJavaClassFileList list = {&converter};
+      TestClassList list = {&converter};
       if (merged) {
-        ASSERT_EQ(second.ConvertData(otherBytes, "com/example/Other.class", ""), "MultiMode");
+        ASSERT_TRUE(second.ConvertData(otherBytes, "com/example/Other.class", "").empty() && second.KeptForMergedUnit());
         list.push_back(&second);
         std::string jar = "dates.jar";
-        unit = TJavaClassFile::ConvertToDelphiUnits(list, jar);
+        unit = MergedUnitOfArchive(list, jar);
       } else {
         ASSERT_NE(unit.find("unit Androidapi.JNI.com.example.Date;"), std::string::npos) << unit;
         EXPECT_NE(unit.find("  JDate = interface(Androidapi.JNI.JavaTypes.JDate)"), std::string::npos) << unit;

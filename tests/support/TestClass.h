@@ -1,0 +1,160 @@
+// The steps of a run for the classes of a test, done with the live functions: a class read into its
+// model (ReadClassFile, ReadDexClass), converted (Convert) under a request made of the test's options
+// and settings file, and the unit of several classes written (WriteUnit). The tests of the lower
+// layers use the model alone; the tests of the unit writer and of conversion go through these.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Platform.h"
+#include "base/PathText.h"
+#include "base/Text.h"
+#include "classfile/ClassReading.h"
+#include "translate/UnitNaming.h"
+#include "unitgen/ChangeLists.h"
+#include "unitgen/Conversion.h"
+#include "unitgen/UnitWriter.h"
+
+namespace brastok::testing {
+
+// The options a test starts from: everything off but what most tests need of a class to be
+// declared at all, package-private classes, and the registration of its interfaces.
+inline ConversionOptions TestOptions() {
+  ConversionOptions options;
+  options.IsGetNoAccessForClass = true;
+  options.IsAutoAddRegisterTypes = true;
+  return options;
+}
+
+// The path of a class file below the folder it was found in, "\" as "/": the name the class comes
+// under, as a run names an archive's entries. A file outside that folder, or none given, keeps its path.
+inline std::string SourceNameBelow(const std::string& fileName, const std::string& baseDir) {
+  namespace fs = std::filesystem;
+  std::string relative = fileName;
+  if (!baseDir.empty()) {
+    const fs::path rel =
+        PathFromUtf8(fileName).lexically_normal().lexically_relative(PathFromUtf8(baseDir).lexically_normal());
+    if (!rel.empty()) relative = Utf8FromPath(rel);
+  }
+  return ReplaceAll(relative, '\\', '/');
+}
+
+// One class of a test: its model, the options and settings file it is converted under, and what
+// converting it gave.
+class TestClass {
+ public:
+  ConversionOptions options = TestOptions();
+  std::string settingsFile;  // the change lists come from here; empty: none
+  std::shared_ptr<const RunClassSet> runClasses;
+
+  // Reads a class file into the model; false when it is none. Throws as ReadClassFile does.
+  bool LoadData(std::string_view data, const std::string& fileName, const std::string& baseDir = "") {
+    outcome_ = {};
+    isClass_ = true;  // a file that passes the magic number is a class file, also when truncated
+    isClass_ = ReadClassFile(data, SourceNameBelow(fileName, baseDir), model_, scratch_);
+    return isClass_;
+  }
+  // The same on a file; one that cannot be read leaves the class reset, and throws.
+  bool Load(const std::string& path, const std::string& baseDir = "") {
+    outcome_ = {};
+    isClass_ = false;
+    model_ = TClassFile{};
+    std::string bytes;
+    ReadWholeFile(PathFromUtf8(path), bytes);
+    return LoadData(bytes, path, baseDir);
+  }
+  bool LoadDexClass(const DexFile& dex, uint32_t classIndex) {
+    outcome_ = {};
+    isClass_ = true;
+    ReadDexClass(dex, classIndex, model_, scratch_);
+    return true;
+  }
+
+  // Converts the loaded class: its unit's text in single mode, else (merged mode, or a class the
+  // filter leaves out) empty.
+  std::string ConvertLoaded(const UnitStamps* stamps = nullptr) {
+    outcome_ = brastok::Convert(model_, Request(stamps));
+    return outcome_.unit.text;
+  }
+  // Loads and converts: empty also for a file that is no class file.
+  std::string ConvertData(std::string_view data, const std::string& fileName, const std::string& baseDir = "") {
+    return LoadData(data, fileName, baseDir) ? ConvertLoaded() : std::string();
+  }
+  std::string Convert(const std::string& path, const std::string& baseDir = "") {
+    return Load(path, baseDir) ? ConvertLoaded() : std::string();
+  }
+
+  // The request a run would make for this class: its options, the change lists of its settings file.
+  UnitRequest Request(const UnitStamps* stamps = nullptr) const {
+    UnitRequest request;
+    request.options = options;
+    request.changeLists = std::make_shared<const ChangeListSections>(ReadChangeListSections(settingsFile));
+    request.runClasses = runClasses;
+    request.stamps = stamps;
+    return request;
+  }
+
+  const TClassFile& ClassFile() const { return model_; }
+  bool IsLastNotAClass() const { return !isClass_; }
+  const ConversionOutcome& Outcome() const { return outcome_; }
+  // Converted for the merged unit (merged mode, the class declared).
+  bool KeptForMergedUnit() const { return outcome_.kind == ConversionOutcome::Kind::kForMergedUnit; }
+  // The class's name once converted and declared, else empty.
+  std::string LastClassName() const {
+    return outcome_.kind == ConversionOutcome::Kind::kNotDeclared ? std::string() : outcome_.className;
+  }
+  // The unit of the class alone once converted and declared, else empty.
+  std::string LastUnitName() const { return LastClassName().empty() ? std::string() : ClassUnitName(LastClassName()); }
+  const std::vector<std::string>& LastUsedUnits() const { return outcome_.unit.usedUnits; }
+
+ private:
+  TClassFile model_;
+  bool isClass_ = true;  // nothing loaded yet is no failed load
+  ConversionOutcome outcome_;
+  ClassReadScratch scratch_;
+};
+
+// A unit's classes in list order; a place without a class is null.
+using TestClassList = std::vector<TestClass*>;
+
+// The unit of the classes of `list` as a run writes it: with the options of the first class and the
+// change lists of its settings file, named `unitName` when the list has more than one place.
+inline UnitText WriteTestUnit(const TestClassList& list, const std::string& unitName,
+                              const UnitStamps* stamps = nullptr) {
+  UnitEntries entries(list.size());
+  UnitRequest request;
+  bool first = true;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i] == nullptr) continue;
+    entries[i] = {&list[i]->ClassFile(), list[i]->options};
+    if (!first) continue;
+    request = list[i]->Request(stamps);
+    first = false;
+  }
+  request.unitName = unitName;
+  return WriteUnit(entries, request);
+}
+
+inline std::string MergedUnitText(const TestClassList& list, const std::string& unitName,
+                                  const UnitStamps* stamps = nullptr) {
+  return WriteTestUnit(list, unitName, stamps).text;
+}
+
+// The merged unit of `list` named after the archive `jarName`, which comes back as the path of the
+// unit's file beside it ("/" + the file's name when it names no folder). Empty when the list
+// declares nothing.
+inline std::string MergedUnitOfArchive(const TestClassList& list, std::string& jarName) {
+  const std::string unitName = MergedUnitName(jarName);
+  std::string text = MergedUnitText(list, unitName);
+  if (text.empty()) return text;
+  std::string directory = DirectoryPart(jarName);
+  if (directory.empty()) directory = "/";
+  jarName = directory + unitName + ".pas";
+  return text;
+}
+
+}  // namespace brastok::testing
