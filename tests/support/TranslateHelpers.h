@@ -1,4 +1,4 @@
-// Helpers for the translation tests: parsed converters from hand-made or javac-made class files,
+// Helpers for the translation tests: parsed classes from hand-made or javac-made class files,
 // pool records built in memory, and Code attributes with several local-variable tables.
 #pragma once
 
@@ -29,15 +29,14 @@ inline TCp_Info Utf8Record(const std::string& bytes) {
   return record;
 }
 
-// A converter that has parsed `data`. Merged mode stops `ConvertData` after the naming step, so no
-// unit is written and the member records are left for the test to prepare.
-inline std::unique_ptr<TestClass> ParseClass(const std::string& data,
-                                                  const std::string& fileName = "Test.class",
-                                                  const std::string& baseDir = "") {
-  auto converter = std::make_unique<TestClass>();
-  converter->options.MultiMode = true;
-  converter->ConvertData(data, fileName, baseDir);
-  return converter;
+// A class that has read `data` and been converted for a merged unit, so that no unit is written: the
+// tests read its model with the translation's functions.
+inline std::unique_ptr<TestClass> ParseClass(const std::string& data, const std::string& fileName = "Test.class",
+                                             const std::string& baseDir = "") {
+  auto parsed = std::make_unique<TestClass>();
+  parsed->options.MultiMode = true;
+  parsed->ConvertData(data, fileName, baseDir);
+  return parsed;
 }
 
 // A class that javac compiled from tests/fixtures/java, parsed as above.

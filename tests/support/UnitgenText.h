@@ -1,4 +1,4 @@
-// Helpers for the unit-writer tests: owned converter lists, unit text split into lines with the
+// Helpers for the unit-writer tests: owned lists of test classes, unit text split into lines with the
 // varying parts (GUIDs, generation time) masked, line edits that describe how one option changes a
 // unit, and a readable line diff for failures.
 #pragma once
@@ -170,18 +170,18 @@ class LineEdits {
   std::vector<std::string> lines_;
 };
 
-// Converters that the test owns, in a writer list that may hold null entries.
-class ConverterList {
+// The classes of a test's unit, owned by the test, in a list that may hold empty places.
+class TestClasses {
  public:
-  // A converter over class-file bytes (or any bytes) named by fileName below baseDir.
+  // A class over class-file bytes (or any bytes) named by fileName below baseDir.
   TestClass& AddBytes(const std::string& bytes, const std::string& fileName = "Input.class",
-                           const std::string& baseDir = "") {
-    auto converter = std::make_unique<TestClass>();
-    converter->options.MultiMode = true;  // load and name only; the tests call the writer themselves
-    converter->ConvertData(bytes, fileName, baseDir);
-    converter->options.MultiMode = false;
-    list_.push_back(converter.get());
-    owned_.push_back(std::move(converter));
+                      const std::string& baseDir = "") {
+    auto added = std::make_unique<TestClass>();
+    added->options.MultiMode = true;  // load and name only; the tests call the writer themselves
+    added->ConvertData(bytes, fileName, baseDir);
+    added->options.MultiMode = false;
+    list_.push_back(added.get());
+    owned_.push_back(std::move(added));
     return *owned_.back();
   }
   // A class compiled from the Java fixture sources.

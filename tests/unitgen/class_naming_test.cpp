@@ -16,7 +16,7 @@ using testing::TestClass;
 namespace {
 
 using testing::ClassFileBuilder;
-using testing::ConverterList;
+using testing::TestClasses;
 using testing::HandMadeClass;
 using testing::MaskedLines;
 using testing::TempDir;
@@ -78,7 +78,7 @@ struct ClassSpec {
   std::string superName = "java/lang/Object";
 };
 
-void Fill(ConverterList& list, const std::vector<ClassSpec>& classes) {
+void Fill(TestClasses& list, const std::vector<ClassSpec>& classes) {
   for (const ClassSpec& c : classes) {
     if (c.name.empty()) {
       list.AddNull();
@@ -88,7 +88,7 @@ void Fill(ConverterList& list, const std::vector<ClassSpec>& classes) {
   }
 }
 
-std::vector<std::string> MergedUnit(ConverterList& list) { return MaskedLines(list.Write("naming.jar")); }
+std::vector<std::string> MergedUnit(TestClasses& list) { return MaskedLines(list.Write("naming.jar")); }
 
 TEST(ClassNaming, BaseNamesWithDuplicatesPrefixesAndNesting) {
   struct Case {
@@ -185,7 +185,7 @@ TEST(ClassNaming, BaseNamesWithDuplicatesPrefixesAndNesting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConverterList list;
+    TestClasses list;
     Fill(list, c.classes);
     list.ForEach([&](TestClass& e) {
       e.options.RenameDuplicateClassNameTo_NNN = c.rename;
@@ -205,7 +205,7 @@ TEST(ClassNaming, SuffixHasAtLeastThreeDigits) {
   };
   for (const Case& c : {Case{1, "_001"}, Case{5, "_005"}, Case{999, "_999"}, Case{1234, "_1234"}}) {
     SCOPED_TRACE(c.index);
-    ConverterList list;
+    TestClasses list;
     list.AddBytes(HandMadeClass("a/Foo"));
     for (size_t i = 1; i < c.index; ++i) list.AddNull();
     list.AddBytes(HandMadeClass("b/Foo"));
@@ -216,7 +216,7 @@ TEST(ClassNaming, SuffixHasAtLeastThreeDigits) {
 }
 
 TEST(ClassNaming, TheNumberComesBeforeTheInterfacePrefix) {
-  ConverterList list;
+  TestClasses list;
   Fill(list, {{"a/Foo"}, {"b/Foo", kPublicInterface}, {"c/Outer$Inner"}});
   list[0].options.RenameDuplicateClassNameTo_NNN = true;
   list[0].options.IsJavaInstanceJI = true;
@@ -226,7 +226,7 @@ TEST(ClassNaming, TheNumberComesBeforeTheInterfacePrefix) {
 }
 
 TEST(ClassNaming, NestedClassKeepsItsDollarInSignatures) {
-  ConverterList list;
+  TestClasses list;
   list.AddCompiled("fixtures/unitgen/Outer$Inner");
   const std::vector<std::string> lines = MaskedLines(list.Write());
   EXPECT_EQ(lines[11], "unit Androidapi.JNI.fixtures.unitgen.Outer_Inner;");
@@ -263,7 +263,7 @@ TEST(ClassNaming, SuperClassInTheSameListIsNamedByItsFinalBaseName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConverterList list;
+    TestClasses list;
     Fill(list, c.classes);
     list[0].options.RenameDuplicateClassNameTo_NNN = c.rename;
     list[0].options.IsUsesSuperClass = true;
@@ -318,7 +318,7 @@ TEST(ClassNaming, NamesFromJavaTypesAreTakenAndReferencesFollowTheSuffix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConverterList list;
+    TestClasses list;
     list.AddBytes(optional.Build());
     list.AddBytes(thread.Build());
     list[0].options.RenameDuplicateClassNameTo_NNN = true;
@@ -346,7 +346,7 @@ TEST(ClassNaming, NamesFromJavaTypesAreTakenAndReferencesFollowTheSuffix) {
   for (const auto& c : singles) {
     for (bool rename : {true, false}) {
       SCOPED_TRACE(c.expected.front() + (rename ? ", numbered renaming on" : ", off"));
-      ConverterList single;
+      TestClasses single;
       single.AddBytes(c.builder->Build());
       single[0].options.RenameDuplicateClassNameTo_NNN = rename;
       single[0].options.IsUsesSuperClass = true;
@@ -362,7 +362,7 @@ TEST(ClassNaming, ReferenceByJavaNameMeansTheFirstClassOfThatName) {
   user.AddMethod(0x0001, "a", "()La/Foo;");
   user.AddMethod(0x0001, "b", "(Lb/Foo;)[[Lb/Foo;");
   user.AddField(0x0001, "c", "Lc/Foo;");
-  ConverterList list;
+  TestClasses list;
   list.AddBytes(HandMadeClass("a/Foo"));
   list.AddBytes(user.Build());
   list.AddBytes(HandMadeClass("b/Foo"));
@@ -393,7 +393,7 @@ TEST(ClassNaming, ReferencesToInterfacesUseTheirJiNames) {
   ClassFileBuilder first, second;
   first.SetClass("a/Foo", "java/lang/Object", kPublicInterface);
   second.SetClass("b/Foo", "java/lang/Object", kPublicInterface);
-  ConverterList list;
+  TestClasses list;
   list.AddBytes(first.Build());
   list.AddBytes(second.Build());
   list.AddBytes(user.Build());
@@ -478,7 +478,7 @@ TEST(ClassNameChangeList, RewritesMemberTypesAndSuperClassesByTheirOwnKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string ini = dir.WriteFile("names.ini", "[JavaClassNameChangeList]\n" + c.section);
-    ConverterList list;
+    TestClasses list;
     list.AddBytes(ClassUsing("p/Host", c.superName, c.memberTypes));
     list[0].settingsFile = ini;
     const std::vector<std::string> lines = MaskedLines(list.Write());
@@ -503,7 +503,7 @@ TEST(ClassNameChangeList, IsReloadedFromTheHoldersFileAtEveryCall) {
   const std::string kPlain = "    function m0: JString; cdecl;";
   const std::string kWords = "    function m0: JWords; cdecl;";
 
-  ConverterList list;
+  TestClasses list;
   list.AddBytes(ClassUsing("p/Host", "java/lang/Object", {"Ljava/lang/String;"}));
   list.AddBytes(ClassUsing("p/Guest", "java/lang/Object", {"Ljava/lang/String;"}));
   list[0].settingsFile = renaming;
@@ -527,7 +527,7 @@ TEST(ClassNameChangeList, SuperClassInTheListTakesItsBaseNameOverTheChangeList) 
   const std::string ini = dir.WriteFile("names.ini", "[JavaClassNameChangeList]\nFoo=Renamed\n");
   for (bool rename : {false, true}) {
     SCOPED_TRACE(rename ? "duplicate option on" : "duplicate option off");
-    ConverterList list;
+    TestClasses list;
     Fill(list, {{"a/Foo"}, {"c/Sub", kPublicClass, "a/Foo"}});
     list[0].settingsFile = ini;
     list[0].options.RenameDuplicateClassNameTo_NNN = rename;
@@ -585,7 +585,7 @@ TEST(BlockOrder, AncestorsInTheListComeFirstWhenInterfacesDeriveFromThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConverterList list;
+    TestClasses list;
     Fill(list, c.classes);
     list.ForEach([&](TestClass& e) { e.options.IsUsesSuperClass = c.usesSuperClass; });
     const std::vector<std::string> lines = MergedUnit(list);
@@ -602,7 +602,7 @@ TEST(BlockOrder, AncestorsInTheListComeFirstWhenInterfacesDeriveFromThem) {
 
 TEST(BlockOrder, DuplicateNumberingKeepsListOrderWhenBlocksMove) {
   // Sub derives from a/Foo, which stands at index 2 and so is numbered after b/Foo, yet is written first.
-  ConverterList list;
+  TestClasses list;
   Fill(list, {{"c/Sub", kPublicClass, "a/Foo"}, {"b/Foo"}, {"a/Foo"}});
   list[0].options.RenameDuplicateClassNameTo_NNN = true;
   list[0].options.IsUsesSuperClass = true;
@@ -613,7 +613,7 @@ TEST(BlockOrder, DuplicateNumberingKeepsListOrderWhenBlocksMove) {
 }
 
 TEST(BlockOrder, RealClassChainComesOldestFirst) {
-  ConverterList list;
+  TestClasses list;
   for (const char* name : {"fixtures/unitgen/Leaf", "fixtures/unitgen/Gadget", "fixtures/unitgen/Middle",
                            "fixtures/unitgen/Listener", "fixtures/unitgen/Base"}) {
     list.AddCompiled(name);

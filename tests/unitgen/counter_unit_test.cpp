@@ -16,7 +16,7 @@ using testing::MergedUnitOfArchive;
 using testing::TestClass;
 namespace {
 
-using testing::ConverterList;
+using testing::TestClasses;
 using testing::GuidOfLine;
 using testing::IsVersion4GuidText;
 using testing::kTimePrefix;
@@ -96,7 +96,7 @@ const std::vector<std::string> kCounterUnit = {
 };
 
 TEST(CounterUnit, IsWrittenLineForLine) {
-  ConverterList list;
+  TestClasses list;
   list.AddCompiled(kCounter, kNoDebug);
   const std::string timeBefore = GenerationTimeText();
   const std::string text = list.Write();
@@ -159,7 +159,7 @@ TEST(CounterUnit, DefineAndSignaturesChangeOnlyTheirLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConverterList list;
+    TestClasses list;
     list.AddCompiled(kCounter, kNoDebug);
     list[0].options.*c.set = true;
     std::vector<std::string> expected = kCounterUnit;
@@ -175,7 +175,7 @@ TEST(CounterUnit, DefineAndSignaturesChangeOnlyTheirLines) {
 }
 
 TEST(CounterUnit, MergedWithASecondClassIsNamedAfterTheArchive) {
-  ConverterList list;
+  TestClasses list;
   list.AddCompiled(kCounter, kNoDebug);
   list.AddCompiled("fixtures/unitgen/Base", kNoDebug);
   std::string jarName = "/libs/sample.jar";
@@ -197,7 +197,7 @@ TEST(CounterUnit, MergedWithASecondClassIsNamedAfterTheArchive) {
 }
 
 TEST(CounterUnit, TwoRunsDifferOnlyInGuidsAndTime) {
-  ConverterList list;
+  TestClasses list;
   list.AddCompiled(kCounter, kNoDebug);
   const std::string first = list.Write();
   const std::string second = list.Write();
@@ -218,7 +218,7 @@ TEST(CounterUnit, ConvertInSingleModeReturnsTheSameUnit) {
   TestClass converter;
   const std::string text = converter.Convert(testing::CompiledClass(kNoDebug, kCounter),
                                              std::string(BRASTOK_FIXTURES_BIN) + "/" + kNoDebug);
-  ConverterList list;
+  TestClasses list;
   list.AddCompiled(kCounter, kNoDebug);
   EXPECT_SAME_LINES(MaskedLines(list.Write()), MaskedLines(text));
   EXPECT_EQ(converter.LastUnitName(), "Androidapi.JNI.org.sample.Counter");

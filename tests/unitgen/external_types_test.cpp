@@ -17,7 +17,7 @@ namespace {
 
 using testing::Build;
 using testing::ClassSpec;
-using testing::ConverterList;
+using testing::TestClasses;
 using testing::ExpectedUsesClause;
 using testing::Field;
 using testing::MaskedLines;
@@ -47,7 +47,7 @@ std::string Forward(const std::string& name, const std::string& dotted) {
 TEST(ExternalTypes, MergedUnitDeclaresWhatItOnlyRefersToBeforeItsOwnClasses) {
   TempDir dir("brastok-unitgen");
   const std::string ini = dir.WriteFile("settings.ini", "[UsesChangeList]\nandroid.os.=Androidapi.JNI.Os\n");
-  ConverterList list;
+  TestClasses list;
   list.AddBytes(Build({"p/Widget",
                        {Field("Ljava/math/BigDecimal;"), Method("(Lq/Bar;Lr/Bar;)[Lq/Bar;"),
                         Method("(Landroid/os/Bundle;)Lq/Widget;"), Method("()Lp/Helper;")},
@@ -343,7 +343,7 @@ TEST(ExternalTypes, WhatIsDeclaredUnderWhichName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string ini = dir.WriteFile("settings.ini", c.settings);
-    ConverterList list;
+    TestClasses list;
     for (const ClassSpec& spec : c.classes) list.AddBytes(Build(spec));
     if (c.nullEntry) list.AddNull();
     list[0].settingsFile = ini;
@@ -363,7 +363,7 @@ TEST(ExternalTypes, SingleUnitLeavesTheRunsClassesToTheirUnits) {
   const std::string bytes = Build({"p/A", {Method("(Lp/B;Lp/C;)Lq/D;")}, "p/B"});
   for (bool withRun : {false, true}) {
     SCOPED_TRACE(withRun ? "p/B is a class of the run" : "no run classes given");
-    ConverterList list;
+    TestClasses list;
     list.AddBytes(bytes);
     list[0].options.IsDeclareExternalTypes = true;
     list[0].options.IsUsesSuperClass = true;

@@ -14,7 +14,7 @@ namespace brastok {
 namespace {
 
 using testing::ClassFileBuilder;
-using testing::ConverterList;
+using testing::TestClasses;
 using testing::MaskedLines;
 
 constexpr uint16_t kPublic = 0x0001;
@@ -85,7 +85,7 @@ TEST(InterfaceNames, OverloadsWithTheSameParameterTypesIgnoringCaseAreWrittenOnc
   for (const Case& c : cases) {
     for (bool merged : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (merged ? ", merged" : ", single"));
-      ConverterList list;
+      TestClasses list;
       list.AddBytes(ClassWithMethods(c.methods), "p/Host.class");
       if (merged) list.AddBytes(testing::HandMadeClass("p/Other"), "p/Other.class");
       EXPECT_EQ(MethodLines(MaskedLines(list.Write(merged ? "/libs/host.jar" : ""))),

@@ -11,7 +11,7 @@
 namespace brastok {
 namespace {
 
-using testing::ConverterList;
+using testing::TestClasses;
 using testing::kTimePrefix;
 using testing::LineEdits;
 using testing::MaskedLines;
@@ -21,7 +21,7 @@ constexpr char kCallbacks[] = "fixtures/params/Callbacks";
 constexpr char kHandler[] = "fixtures/params/Handler";
 
 // The lines of a unit with GUIDs, time and the two credit lines masked.
-std::vector<std::string> Masked(const ConverterList& list, const std::string& jarName = "") {
+std::vector<std::string> Masked(const TestClasses& list, const std::string& jarName = "") {
   std::vector<std::string> lines = MaskedLines(list.Write(jarName));
   if (lines.size() > 6) lines[3] = lines[5] = "<credit>";
   return lines;
@@ -129,7 +129,7 @@ std::vector<std::string> Registration(const std::string& unitName, const std::ve
 }
 
 TEST(MethodParametersUnit, InterfaceIsWrittenLineForLine) {
-  ConverterList list;
+  TestClasses list;
   list.AddCompiled(kCallbacks, kParams);
   const std::string unit = "Androidapi.JNI.fixtures.params.Callbacks";
   EXPECT_SAME_LINES(Joined({Header(unit),
@@ -141,7 +141,7 @@ TEST(MethodParametersUnit, InterfaceIsWrittenLineForLine) {
 }
 
 TEST(MethodParametersUnit, MergedUnitIsWrittenLineForLine) {
-  ConverterList list;
+  TestClasses list;
   list.AddCompiled(kCallbacks, kParams);
   list.AddCompiled(kHandler, kParams);
   const std::string unit = "Androidapi.JNI.params";
@@ -158,7 +158,7 @@ TEST(MethodParametersUnit, MergedUnitIsWrittenLineForLine) {
 TEST(MethodParametersUnit, NamesAreThoseOfTheLocalVariableTablesAndOnlyParameterLinesChange) {
   const char* const kParameterNames = "fixtures/translate/ParameterNames";
   auto unitOf = [&](const char* set) {
-    ConverterList list;
+    TestClasses list;
     list.AddCompiled(kParameterNames, set);
     return Masked(list);
   };

@@ -16,7 +16,7 @@ namespace brastok {
 using testing::TestClass;
 namespace {
 
-using testing::ConverterList;
+using testing::TestClasses;
 using testing::LineEdits;
 using testing::MaskedLines;
 using testing::TempDir;
@@ -31,11 +31,11 @@ constexpr char kJarName[] = "/libs/sample.jar";
 using Setter = bool ConversionOptions::*;  // the option a case turns on
 using EditFn = std::function<void(LineEdits&)>;
 
-void Single(ConverterList& list, const char* name) { list.AddCompiled(name); }
-void Merged(ConverterList& list) {
+void Single(TestClasses& list, const char* name) { list.AddCompiled(name); }
+void Merged(TestClasses& list) {
   for (const char* name : {kBase, kGadget, kListener, kInner, kOtherGadget}) list.AddCompiled(name);
 }
-std::vector<std::string> Unit(const ConverterList& list) {
+std::vector<std::string> Unit(const TestClasses& list) {
   return MaskedLines(list.Write(list.List().size() > 1 ? kJarName : ""));
 }
 
@@ -191,17 +191,17 @@ TEST(OptionMatrix, EachOptionOfTheFirstEntryChangesExactlyItsLines) {
     SCOPED_TRACE(c.name);
     struct Mode {
       const char* name;
-      std::function<void(ConverterList&)> fill;
+      std::function<void(TestClasses&)> fill;
       const EditFn& edits;
     };
     const Mode modes[] = {
-        {"single Gadget", [](ConverterList& l) { Single(l, kGadget); }, c.gadget},
-        {"single Listener", [](ConverterList& l) { Single(l, kListener); }, c.listener},
+        {"single Gadget", [](TestClasses& l) { Single(l, kGadget); }, c.gadget},
+        {"single Listener", [](TestClasses& l) { Single(l, kListener); }, c.listener},
         {"merged", Merged, c.merged},
     };
     for (const Mode& mode : modes) {
       SCOPED_TRACE(mode.name);
-      ConverterList list;
+      TestClasses list;
       mode.fill(list);
       list.ForEach([&](TestClass& e) { e.options.*c.set = false; });
       const std::vector<std::string> off = Unit(list);
@@ -216,7 +216,7 @@ TEST(OptionMatrix, EachOptionOfTheFirstEntryChangesExactlyItsLines) {
 }
 
 TEST(OptionMatrix, SignatureCommentFollowsTheOrComment) {
-  ConverterList list;
+  TestClasses list;
   Single(list, kGadget);
   list[0].options.IsUsesSuperClass = true;
   const std::vector<std::string> off = Unit(list);
@@ -259,7 +259,7 @@ TEST(OptionMatrix, ImplementationPartForEachRegistrationAndDefineSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConverterList list;
+    TestClasses list;
     list.AddCompiled(kBase);
     list[0].options.IsAutoAddRegisterTypes = c.registerTypes;
     list[0].options.IsAutoAddDefineANDROID = c.defineAndroid;
@@ -303,7 +303,7 @@ TEST(OptionMatrix, MemberFilterFollowsEachEntrysOwnSetting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConverterList list;
+    TestClasses list;
     list.AddCompiled(kBase);
     list.AddCompiled(kGadget);
     const std::vector<std::string> off = Unit(list);
@@ -328,12 +328,12 @@ TEST(OptionMatrix, OptionsOfLaterEntriesHaveNoUnitWideEffect) {
                              &ConversionOptions::RenameDuplicateClassNameTo_NNN,
                              &ConversionOptions::MultiMode};
 
-  ConverterList plain;
+  TestClasses plain;
   Merged(plain);
   const std::vector<std::string> baseline = Unit(plain);
 
   // Everything switched on (and registration off, a settings file given) on the later entries only.
-  ConverterList later;
+  TestClasses later;
   Merged(later);
   for (size_t i = 1; i < later.List().size(); ++i) {
     for (Setter set : unitWide) later[i].options.*set = true;
@@ -343,7 +343,7 @@ TEST(OptionMatrix, OptionsOfLaterEntriesHaveNoUnitWideEffect) {
   EXPECT_SAME_LINES(baseline, Unit(later));
 
   // The same switched on the holder alone gives the same unit as on every entry.
-  ConverterList holderOnly, everyEntry;
+  TestClasses holderOnly, everyEntry;
   Merged(holderOnly);
   Merged(everyEntry);
   for (size_t i = 0; i < everyEntry.List().size(); ++i) {

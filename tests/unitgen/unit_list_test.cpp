@@ -17,7 +17,7 @@ using testing::TestClass;
 using testing::TestClassList;
 namespace {
 
-using testing::ConverterList;
+using testing::TestClasses;
 using testing::HandMadeClass;
 using testing::MaskedLines;
 
@@ -68,7 +68,7 @@ TEST(UnitList, JarNameComesBackAsThePathOfTheMergedUnit) {
     SCOPED_TRACE(c.name);
     for (bool merged : {false, true}) {
       SCOPED_TRACE(merged ? "merged" : "single");
-      ConverterList list;
+      TestClasses list;
       list.AddCompiled(kCounter);
       if (merged) list.AddNull();
       std::string jarName = c.given;
@@ -130,7 +130,7 @@ TEST(UnitList, NullEntriesAreSkippedButMakeTheListMerged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ConverterList list;
+    TestClasses list;
     bool holderSet = false;
     for (bool isNull : c.isNull) {
       if (isNull) {
@@ -153,7 +153,7 @@ TEST(UnitList, NullEntriesAreSkippedButMakeTheListMerged) {
 
 TEST(UnitList, EntriesWithoutAParsedOrAcceptedClassAreWrittenLikeAnyOther) {
   const std::string base = "/data/in";
-  ConverterList list;
+  TestClasses list;
   list.AddCompiled(kCounter);
   // No class file at all: named after its path below the base directory, no super class.
   list.AddBytes("this is no class file", base + "/com/example/Thing.class", base);
@@ -220,7 +220,7 @@ TEST(UnitList, StaticInitialiserIsWrittenAsInitOnlyWhenItsFlagsPassTheFilter) {
     testing::ClassFileBuilder b;
     b.SetClass("p/Init", "java/lang/Object", 0x0021);
     b.AddMethod(c.flags, "<clinit>", "()V");
-    ConverterList list;
+    TestClasses list;
     list.AddBytes(b.Build());
     list[0].options.IsGetNoAccessForItem = c.packageAccess;
     const std::vector<std::string> lines = MaskedLines(list.Write());

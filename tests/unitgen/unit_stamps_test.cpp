@@ -25,7 +25,7 @@ using testing::TestClass;
 namespace {
 
 using testing::Build;
-using testing::ConverterList;
+using testing::TestClasses;
 using testing::MakeTime;
 using testing::Method;
 using testing::ScopedEnvironment;
@@ -94,7 +94,7 @@ TEST(NameBasedGuid, IsVersion5OfTheClassNameAndRole) {
 
 TEST(UnitStamps, TheWriterTakesTheBannerTimeAndEveryGuidFromTheStampsGiven) {
   const std::tm time = MakeTime(2026, 3, 4, 15, 6, 7);
-  ConverterList list;
+  TestClasses list;
   list.AddCompiled(kCounter, "classes-17-nodebug");
   list.AddCompiled("fixtures/names/Clashes");
   CountingStamps first(time), second(time);
@@ -132,12 +132,12 @@ TEST(UnitStamps, StableGuidsDependOnTheClassAlone) {
 
   // p/Widget refers to q/Bar and derives from q/Base, which no unit declares.
   const std::string widget = Build({"p/Widget", {Method("(Lq/Bar;)V")}, "q/Base"});
-  ConverterList alone;
+  TestClasses alone;
   alone.AddBytes(widget);
-  ConverterList merged;
+  TestClasses merged;
   merged.AddCompiled(kCounter, "classes-17-nodebug");
   merged.AddBytes(widget);
-  for (ConverterList* list : {&alone, &merged}) list->ForEach([&](TestClass& e) { e.options = options; });
+  for (TestClasses* list : {&alone, &merged}) list->ForEach([&](TestClass& e) { e.options = options; });
 
   const auto aloneGuids = GuidsByJavaName(MergedUnitText(alone.List(), "", &stamps));
   const auto mergedGuids = GuidsByJavaName(MergedUnitText(merged.List(), "Androidapi.JNI.Two", &stamps));

@@ -19,7 +19,7 @@ namespace {
 using namespace std::string_literals;
 
 using testing::ClassFileBuilder;
-using testing::ConverterList;
+using testing::TestClasses;
 using testing::MaskedLines;
 using testing::TempDir;
 
@@ -183,7 +183,7 @@ TEST(UsesClause, UnitsOfTheTypesThatVisibleMembersUse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string ini = dir.WriteFile("uses.ini", "[UsesChangeList]\n" + c.section);
-    ConverterList list;
+    TestClasses list;
     for (const ClassSpec& spec : c.classes) list.AddBytes(Build(spec));
     list[0].settingsFile = ini;
     list[0].options.IsUsesSuperClass = c.usesSuperClass;
@@ -196,7 +196,7 @@ TEST(UsesClause, PackageAccessMembersCountWithTheirEntrysFilter) {
   ClassSpec spec{"p/A", {Field("Landroid/os/Bundle;", 0), Method("()Landroid/os/Parcel;", 0)}};
   for (bool on : {false, true}) {
     SCOPED_TRACE(on ? "filter lets package access through" : "public only");
-    ConverterList list;
+    TestClasses list;
     list.AddBytes(Build(spec));
     list[0].options.IsGetNoAccessForItem = on;
     const std::vector<std::string> expected =
@@ -212,7 +212,7 @@ TEST(UsesClause, MergedUnitOverManyClassesStaysFast) {
   // takes about a second; compared pairwise it takes a billion comparisons per list.
   constexpr int kClasses = 6000;
   constexpr int kTypes = 8;
-  ConverterList list;
+  TestClasses list;
   for (int i = 0; i < kClasses; ++i) {
     const std::string pkg = "L" + "pkg"s + std::to_string(i) + "/T";
     ClassSpec spec{"pkg" + std::to_string(i) + "/Same", {}};

@@ -1,5 +1,5 @@
-// The converter's one operation: loading a file, telling class files from other files, the class
-// access filter, merged mode, and the results it leaves behind.
+// Conversion of one class as a run does it: loading a file and telling class files from other files,
+// the class access filter, merged mode, and what Convert gives back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,11 +8,11 @@
 #include <string>
 
 #include "classfile/ClassReading.h"
-#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/ClassfileTestSupport.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/TestClass.h"
 #include "translate/ConstantPool.h"
 #include "translate/MemberTranslation.h"
 #include "translate/UnitNaming.h"
@@ -35,23 +35,24 @@ void ExpectNoResults(const TestClass& converter) {
   EXPECT_TRUE(converter.Outcome().unit.text.empty());
 }
 
-TEST(Convert, FreshConverterDefaults) {
-  const TestClass converter;
-  EXPECT_TRUE(converter.options.IsGetNoAccessForClass);
-  EXPECT_TRUE(converter.options.IsAutoAddRegisterTypes);
-  EXPECT_FALSE(converter.options.IsGetNoAccessForItem);
-  EXPECT_FALSE(converter.options.IsAutoAddDefineANDROID);
-  EXPECT_FALSE(converter.options.IsJavaInstanceJI);
-  EXPECT_FALSE(converter.options.IsAutoAddTypeSignatures);
-  EXPECT_FALSE(converter.options.IsUsesSuperClass);
-  EXPECT_FALSE(converter.options.MultiMode);
-  EXPECT_FALSE(converter.options.RenameDuplicateClassNameTo_NNN);
-  EXPECT_TRUE(converter.settingsFile.empty());
-  EXPECT_FALSE(converter.IsLastNotAClass());
-  EXPECT_EQ(converter.ClassFile().UnknownPoolTagCount, 0);
-  ExpectNoResults(converter);
-  EXPECT_TRUE((converter.ClassFile().Major == 0));
-  EXPECT_EQ(converter.ClassFile().Magic, 0u);
+// The defaults are the option table's alone (app/OptionTable.h); a value made anywhere else has
+// every option off, so that no second set of defaults can creep in.
+TEST(Convert, OptionsMadeOutsideTheTableHaveEveryOptionOff) {
+  const ConversionOptions options;
+  for (bool ConversionOptions::*member :
+       {&ConversionOptions::IsGetNoAccessForClass, &ConversionOptions::IsGetNoAccessForItem,
+        &ConversionOptions::IsAutoAddDefineANDROID, &ConversionOptions::IsJavaInstanceJI,
+        &ConversionOptions::IsAutoAddRegisterTypes, &ConversionOptions::MultiMode,
+        &ConversionOptions::IsAutoAddTypeSignatures, &ConversionOptions::IsUsesSuperClass,
+        &ConversionOptions::RenameDuplicateClassNameTo_NNN, &ConversionOptions::IsDeclareExternalTypes,
+        &ConversionOptions::IsStableGUIDs}) {
+    EXPECT_FALSE(options.*member);
+  }
+  const TClassFile model;
+  EXPECT_EQ(model.Magic, 0u);
+  EXPECT_EQ(model.Major, 0);
+  EXPECT_EQ(model.UnknownPoolTagCount, 0);
+  EXPECT_TRUE(model.SourceName.empty());
 }
 
 TEST(Convert, FilesThatAreNotClassFiles) {
