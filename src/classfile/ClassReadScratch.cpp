@@ -10,9 +10,4 @@ ClassReadScratch::~ClassReadScratch() = default;
 ClassReadScratch::ClassReadScratch(ClassReadScratch&&) noexcept = default;
 ClassReadScratch& ClassReadScratch::operator=(ClassReadScratch&&) noexcept = default;
 
-void ClassReadScratch::TrimAfterLargeClass() {
-  constexpr size_t kLargestKept = 1 << 20;
-  if (fileBytes_.capacity() > kLargestKept) std::string().swap(fileBytes_);
-}
-
 }  // namespace brastok

@@ -1,5 +1,5 @@
 // ClassReadScratch: the working buffers that loading a class reuses from one class to the next (the
-// file's bytes, the parser's lists, the DEX reader's index maps), so that a run over thousands of
+// parser's lists, the DEX reader's index maps), so that a run over thousands of
 // classes does not allocate them anew for each. Whoever loads classes owns one per thread and hands
 // it to every load on that thread; one scratch serves one load at a time. The parts are defined by
 // the readers that use them.
@@ -20,14 +20,10 @@ class ClassReadScratch {
   ClassReadScratch(ClassReadScratch&&) noexcept;
   ClassReadScratch& operator=(ClassReadScratch&&) noexcept;
 
-  std::string& FileBytes() { return fileBytes_; }
   Parsing& ForParsing() { return *parsing_; }
   DexMaps& ForDex() { return *dexMaps_; }
-  // Gives back memory that one unusually large class made the buffers grow to.
-  void TrimAfterLargeClass();
 
  private:
-  std::string fileBytes_;
   std::unique_ptr<Parsing> parsing_;
   std::unique_ptr<DexMaps> dexMaps_;
 };

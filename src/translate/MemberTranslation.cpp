@@ -200,14 +200,6 @@ bool IsAmongFirst(const std::vector<std::string>& upperNames, size_t count, cons
 
 }  // namespace
 
-std::string BuildParameterList(const TClassFile& model, const TMethod_Info& method, const ClassNameChanges& changes) {
-  PascalTypeCache types(changes);
-  ParameterListScratch scratch;
-  std::string list;
-  AppendParameterList(model, method, types, scratch, list);
-  return list;
-}
-
 void AppendParameterList(const TClassFile& model, const TMethod_Info& method, PascalTypeCache& types,
                          ParameterListScratch& scratch, std::string& out) {
   const std::string_view descriptor =

@@ -61,11 +61,9 @@ bool IsItemVisible(uint16_t accessFlags, const ConversionOptions& options);
 bool IsStaticItemVisible(uint16_t accessFlags, const ConversionOptions& options);
 bool IsInstanceItemVisible(uint16_t accessFlags, const ConversionOptions& options);
 
-// The parameter list of a method, "(name: Type; name2: Type2)" or empty, its class types renamed by
-// `changes`.
-std::string BuildParameterList(const TClassFile& model, const TMethod_Info& method, const ClassNameChanges& changes);
-// The same, appended to `out`, with the types taken from the writer's cache and the working buffers
-// of `scratch` (translate/ParameterListScratch.h).
+// The parameter list of a method, "(name: Type; name2: Type2)" or nothing, appended to `out`, with
+// the types taken from the writer's cache (class types renamed by its change list) and the working
+// buffers of `scratch` (translate/ParameterListScratch.h).
 void AppendParameterList(const TClassFile& model, const TMethod_Info& method, PascalTypeCache& types,
                          ParameterListScratch& scratch, std::string& out);
 // Whether the method carries a Deprecated attribute.

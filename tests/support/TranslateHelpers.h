@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "support/TestClass.h"
 #include "support/ClassFileBuilder.h"
 #include "support/Fixtures.h"
+#include "support/TestClass.h"
 #include "translate/ClassNameChanges.h"
 #include "translate/ConstantPool.h"
+#include "translate/MemberTranslation.h"
+#include "translate/ParameterListScratch.h"
+#include "translate/TypeTranslation.h"
 
 namespace brastok::testing {
 
@@ -106,5 +109,16 @@ inline ClassFileBuilder::Attribute CodeWithTables(ClassFileBuilder& b,
 
 // No class-name changes: what the translation gives with an empty change list.
 inline const ClassNameChanges kNoChanges;
+
+// The parameter list of a method as the unit writer appends it (AppendParameterList), its class
+// types renamed by `changes`.
+inline std::string BuildParameterList(const TClassFile& model, const TMethod_Info& method,
+                                      const ClassNameChanges& changes) {
+  PascalTypeCache types(changes);
+  ParameterListScratch scratch;
+  std::string list;
+  AppendParameterList(model, method, types, scratch, list);
+  return list;
+}
 
 }  // namespace brastok::testing

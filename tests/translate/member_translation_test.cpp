@@ -14,6 +14,7 @@
 
 namespace brastok {
 
+using testing::BuildParameterList;
 using testing::TestClass;
 namespace {
 
