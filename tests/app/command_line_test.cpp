@@ -1080,11 +1080,12 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndConvertNothing) {
   struct Case {
     const char* why;
     std::vector<std::string> args;
+    bool refusedByTheRun = false;  // its refusal text, not a usage line
   };
   const Case cases[] = {
       {"no arguments", {}},
       {"output folder missing", {input}},
-      {"a folder among the inputs is refused", {input, out_, out_}},
+      {"a folder among the inputs is refused", {input, out_, out_}, true},
       {"--set without its value", {input, out_, "--set"}},
       {"--set without =", {"--set", "MultiMode", input, out_}},
       {"value other than 0 or 1", {"--set", "MultiMode=2", input, out_}},
@@ -1102,7 +1103,18 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndConvertNothing) {
     const CliResult r = Cli(c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err, "");
+    const std::vector<std::string> err = SplitLines(r.err);
+    ASSERT_FALSE(err.empty());
+    if (c.refusedByTheRun) {
+      EXPECT_EQ(err, std::vector<std::string>{kRefuseFileName});
+    } else if (c.args.empty()) {
+      EXPECT_EQ(err[0], "brastokpas-cli: expected INPUT... and OUTPUT_DIR");
+      EXPECT_NE(r.err.find("usage: brastokpas-cli"), std::string::npos) << "nothing given: the whole usage";
+    } else {
+      // One line of what is wrong and a pointer to --help, not the whole usage.
+      EXPECT_EQ(err[0].rfind("brastokpas-cli: ", 0), 0u) << err[0];
+      EXPECT_EQ(err, (std::vector<std::string>{err[0], "Try 'brastokpas-cli --help' for the options and their defaults."}));
+    }
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
   }
 }
@@ -1311,12 +1323,12 @@ TEST_F(CommandLineTest, UnitOptionGivesTheMergedUnitItsWholeName) {
        {lib, deps},
        {Analysed("com/dep/Gamma.class"), alpha, beta, MergedSaved("MyLib.pas")},
        {"MyLib.pas"}},
-      {"single mode: each class's unit is named after the class",
-       {"--unit", "Androidapi.JNI.MyLib", "--set", "MultiMode=0"},
+      {"a file name: .pas is not doubled",
+       {"--unit", "Androidapi.JNI.MyLib.pas"},
        {lib},
-       {Saved("com/example/Alpha.class", "Androidapi.JNI.com.example.Alpha"),
-        Saved("com/example/Beta.class", "Androidapi.JNI.com.example.Beta")},
-       {"Androidapi.JNI.com.example.Alpha.pas", "Androidapi.JNI.com.example.Beta.pas"}},
+       {alpha, beta, MergedSaved("Androidapi.JNI.MyLib.pas")},
+       {"Androidapi.JNI.MyLib.pas"}},
+      {"a file name in capitals", {"--unit", "MyLib.PAS"}, {lib}, {alpha, beta, MergedSaved("MyLib.pas")}, {"MyLib.pas"}},
       {"one class file: a unit of its own, named after its class",
        {"--unit", "Androidapi.JNI.MyLib"},
        {one},
@@ -1336,6 +1348,19 @@ TEST_F(CommandLineTest, UnitOptionGivesTheMergedUnitItsWholeName) {
       EXPECT_TRUE(UnitHasLine(Unit(file), "unit " + file.substr(0, file.size() - 4) + ";")) << file;
     }
   }
+}
+
+// In single mode every class's unit is named after its class, so a name given for the merged unit
+// could only be ignored: the run is refused before anything is read.
+TEST_F(CommandLineTest, UnitNameInSingleModeIsRefused) {
+  const CliResult r = Convert(Jar("lib.jar", LibraryEntries()), {"--unit", "Androidapi.JNI.MyLib", "--set", "MultiMode=0"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(SplitLines(r.err),
+            (std::vector<std::string>{"brastokpas-cli: --unit names the merged unit, but MultiMode is off, so every "
+                                      "class gets a unit named after it: leave --unit out, or add --set MultiMode=1",
+                                      "Try 'brastokpas-cli --help' for the options and their defaults."}));
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
 }
 
 TEST_F(CommandLineTest, UnitNameThatIsNoDottedPascalIdentifierIsRefused) {

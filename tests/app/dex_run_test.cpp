@@ -58,8 +58,10 @@ class DexRunTest : public ::testing::Test, protected CliTestFolders {
                     const std::vector<std::string>& options = {}) {
     const std::string out = root_ / ("out" + std::to_string(runs_++));
     fs::create_directories(out);
-    std::vector<std::string> args{"--settings",          settings_, "--unit",
-                                  "Androidapi.JNI.Same", "--set",   merged ? "MultiMode=1" : "MultiMode=0"};
+    std::vector<std::string> args{"--settings", settings_, "--set", merged ? "MultiMode=1" : "MultiMode=0"};
+    // The merged unit takes one name whichever input it came from; units of one class are named
+    // after their classes anyway.
+    if (merged) args.insert(args.end(), {"--unit", "Androidapi.JNI.Same"});
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), inputs.begin(), inputs.end());
     args.push_back(out);

@@ -50,9 +50,10 @@ constexpr char kUsageHead[] =
 
 constexpr char kUsageTail[] =
     "  --unit NAME       the merged unit's whole name, dotted Pascal identifiers that are no\n"
-    "                    reserved words (--unit Androidapi.JNI.MyLib writes Androidapi.JNI.MyLib.pas);\n"
-    "                    without it the name is made from the first input's file name. A unit of\n"
-    "                    its own per class (single mode) is named after its class whatever NAME is\n"
+    "                    reserved words (--unit Androidapi.JNI.MyLib writes Androidapi.JNI.MyLib.pas;\n"
+    "                    a trailing .pas is taken as the file's); without it the name is made from\n"
+    "                    the first input's file name. Refused with MultiMode=0, where every class\n"
+    "                    gets a unit named after it\n"
     "  --classes PATTERN convert only the class files whose Java name matches PATTERN (may be\n"
     "                    given again; a file matching any of the patterns is converted): a class\n"
     "                    name (com.example.Foo; a nested class com.example.Foo$Bar), a package\n"
@@ -85,6 +86,8 @@ struct UsageError {
   std::string message;
 };
 
+constexpr char kHelpPointer[] = "Try 'brastokpas-cli --help' for the options and their defaults.\n";
+
 struct CommandLine {
   std::string settingsFile;
   std::vector<std::pair<std::string, bool>> overrides;
@@ -105,10 +108,15 @@ std::pair<std::string, bool> ParseOverride(const std::string& text) {
   return {key, value == "1"};
 }
 
-std::string CheckedUnitName(const std::string& name) {
+// The unit name of --unit; a file name ending in ".pas" (any letter case) names the unit before it.
+std::string CheckedUnitName(const std::string& given) {
+  constexpr std::string_view kPas = ".pas";
+  std::string name = given;
+  if (name.size() > kPas.size() && SameTextAscii(std::string_view(name).substr(name.size() - kPas.size()), kPas))
+    name.resize(name.size() - kPas.size());
   if (!IsValidUnitName(name)) {
     throw UsageError{
-        "--unit " + name +
+        "--unit " + given +
         " is no unit name: it must be Pascal identifiers joined by dots, none of them a reserved word"};
   }
   return name;
@@ -208,6 +216,12 @@ int Convert(const CommandLine& line) {
     const std::string iniFileName = line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
     ConversionOptions options = LoadCommonSettings(iniFileName, CommonSettings{}).Options;
     for (const auto& [key, value] : line.overrides) options.*FindOption(key)->member = value;
+    if (!line.unitName.empty() && !options.MultiMode) {
+      std::cerr << "brastokpas-cli: --unit names the merged unit, but MultiMode is off, so every class "
+                   "gets a unit named after it: leave --unit out, or add --set MultiMode=1\n"
+                << kHelpPointer;
+      return 2;
+    }
     ConsoleHost host(options, line.quiet);
     RunRequest request;
     request.inputPaths = line.inputs;
@@ -247,7 +261,8 @@ int Main(const std::vector<std::string>& args) {
   try {
     line = Parse(args);
   } catch (const UsageError& error) {
-    std::cerr << "brastokpas-cli: " << error.message << "\n" << Usage();
+    // One line says what is wrong; the whole usage only for a command line with nothing on it.
+    std::cerr << "brastokpas-cli: " << error.message << "\n" << (args.empty() ? Usage() : kHelpPointer);
     return 2;
   }
 

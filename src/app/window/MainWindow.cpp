@@ -117,8 +117,8 @@ std::unique_ptr<QFileDialog> MakeOpenDialogJar(QWidget* owner) {
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setDefaultSuffix(QStringLiteral("jar"));
   dialog->setNameFilters({
-      QStringLiteral("支持的文件(*.jar;*.aar;*.apk;*.dex;*.class) (*.jar *.aar *.apk *.dex *.class)"),
-      QStringLiteral("Jar 文件 (*.jar)"),
+      QStringLiteral("支持的文件(*.jar;*.zip;*.aar;*.apk;*.dex;*.class) (*.jar *.zip *.aar *.apk *.dex *.class)"),
+      QStringLiteral("Jar 与 Zip 文件 (*.jar *.zip)"),
       QStringLiteral("Android 库文件 (*.aar)"),
       QStringLiteral("Android 应用与 DEX 文件 (*.apk *.dex)"),
       QStringLiteral("已编译的 class 文件 (*.class)"),

@@ -891,8 +891,8 @@ TEST_F(WindowTest, InputFileDialogHasItsTitleFiltersAndRules) {
   EXPECT_EQ(filters->currentIndex(), 0);
   QStringList shown;
   for (int i = 0; i < filters->count(); ++i) shown << filters->itemText(i).trimmed();
-  EXPECT_EQ(shown, QStringList({QStringLiteral("支持的文件(*.jar;*.aar;*.apk;*.dex;*.class)"),
-                                QStringLiteral("Jar 文件"), QStringLiteral("Android 库文件"),
+  EXPECT_EQ(shown, QStringList({QStringLiteral("支持的文件(*.jar;*.zip;*.aar;*.apk;*.dex;*.class)"),
+                                QStringLiteral("Jar 与 Zip 文件"), QStringLiteral("Android 库文件"),
                                 QStringLiteral("Android 应用与 DEX 文件"),
                                 QStringLiteral("已编译的 class 文件"), QStringLiteral("所有文件(*.*)")}));
 }
@@ -900,19 +900,19 @@ TEST_F(WindowTest, InputFileDialogHasItsTitleFiltersAndRules) {
 TEST_F(WindowTest, InputFileDialogFiltersMatchTheirFiles) {
   // The patterns the dialog itself takes from each filter, applied to a folder of sample names.
   const std::string folder = NewBase("files");
-  for (const char* name : {"a.jar", "b.class", "c.txt", "d", "e.aar", "f.apk", "g.dex"})
+  for (const char* name : {"a.jar", "b.class", "c.txt", "d", "e.aar", "f.apk", "g.dex", "h.zip"})
     WriteFile(folder + name, "");
   auto form = MakeForm();
   const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(form.get());
   auto* model = dialog->findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
   ASSERT_NE(model, nullptr);
   const QStringList filters = dialog->nameFilters();
-  const QStringList expected[] = {{"a.jar", "b.class", "e.aar", "f.apk", "g.dex"},
-                                  {"a.jar"},
+  const QStringList expected[] = {{"a.jar", "b.class", "e.aar", "f.apk", "g.dex", "h.zip"},
+                                  {"a.jar", "h.zip"},
                                   {"e.aar"},
                                   {"f.apk", "g.dex"},
                                   {"b.class"},
-                                  {"a.jar", "b.class", "c.txt", "d", "e.aar", "f.apk", "g.dex"}};
+                                  {"a.jar", "b.class", "c.txt", "d", "e.aar", "f.apk", "g.dex", "h.zip"}};
   ASSERT_EQ(filters.size(), 6);
   for (int i = 0; i < filters.size(); ++i) {
     SCOPED_TRACE(filters[i].toStdString());
