@@ -67,7 +67,9 @@ class InputReader {
   explicit InputReader(const InputReading& how) : how_(how), budget_(how.byteLimit) {}
 
   void Read(const std::string& inputPath) {
-    if (HasClassExtension(FileNamePart(inputPath))) {
+    if (IsExistingDirectory(inputPath)) {
+      ReadFolder(inputPath);
+    } else if (HasClassExtension(FileNamePart(inputPath))) {
       ReadLooseClassFile(inputPath);
     } else if (GetFileArchiveType(inputPath) == kArchiveDex) {
       OpenDexFile({FileNamePart(inputPath), std::make_shared<const std::string>(ReadWhole(inputPath))});
@@ -101,6 +103,22 @@ class InputReader {
     source.shown = name;
     source.name = std::move(name);
     inputs_.classes.push_back(std::move(source));
+  }
+
+  // The class files under a folder, named by their paths below it, as an archive of the folder
+  // would hold them.
+  void ReadFolder(const std::string& folder) {
+    const std::string prefix = folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& relative : FindClassFiles(folder)) {
+      if (how_.stopRequested && how_.stopRequested()) return;
+      std::string name = names_.Take(relative);
+      if (!Wanted(name)) continue;
+      ClassSource source;
+      source.bytes = ReadWhole(prefix + relative);
+      source.shown = name;
+      source.name = std::move(name);
+      inputs_.classes.push_back(std::move(source));
+    }
   }
 
   void ReadArchiveOf(const std::string& path) {

@@ -98,9 +98,10 @@ struct RunInputs {
   std::vector<std::string> versionedWithoutBase;   // class entries left out, see ArchiveFindings
 };
 
-// Reads the inputs, in turn: a class file (by its ".class" extension) under its own file name; a DEX
-// file (by its content) with all its classes; an archive with its class entries (see
-// ArchiveReading.h). The classes are then put in the order in which the class files would lie in one
+// Reads the inputs, in turn: a folder with the class files under it, named by their paths below it
+// (as an archive of the folder would hold them); a class file (by its ".class" extension) under its
+// own file name; a DEX file (by its content) with all its classes; an archive with its class
+// entries (see ArchiveReading.h). The classes are then put in the order in which the class files would lie in one
 // folder: folder by folder, the names of a folder in byte order, a folder's classes at the place of its
 // name; each class of a DEX file where its class file would be, after class files of the same name.
 // Throws std::runtime_error for an input that cannot be read or an archive that is damaged, naming

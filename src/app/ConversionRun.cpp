@@ -43,6 +43,12 @@ void EnsureDirectory(const std::string& dir) {
 
 bool IsClassFileInput(const std::string& inputPath) { return HasClassExtension(FileNamePart(inputPath)); }
 
+// A folder typed as "lib/classes/" is named as "lib/classes" is, after its last part.
+std::string WithoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && FileNamePart(path).empty()) path.pop_back();
+  return path;
+}
+
 // Loads a class into `model`; false when a class file turns out to be no class file. A class file's
 // bytes are given back once its model holds what it needs of them.
 bool LoadClass(ClassSource& source, TClassFile& model, ClassReadScratch& scratch) {
@@ -151,7 +157,8 @@ void Run::CheckRequest() {
 // the settings were saved) the first archive that is no zip archive. True when one was refused.
 bool Run::RefuseBadPaths() {
   for (const std::string& path : request_.inputPaths) inputPaths_.emplace_back(Trim(path));
-  if (inputPaths_.empty() || !std::all_of(inputPaths_.begin(), inputPaths_.end(), IsExistingFile)) {
+  const auto exists = [](const std::string& path) { return IsExistingFile(path) || IsExistingDirectory(path); };
+  if (inputPaths_.empty() || !std::all_of(inputPaths_.begin(), inputPaths_.end(), exists)) {
     host_.Refuse(kRefuseFileName, RunField::kInputFile);
     return true;
   }
@@ -162,7 +169,7 @@ bool Run::RefuseBadPaths() {
   }
   host_.SaveSettings();
   for (const std::string& path : inputPaths_) {
-    if (IsClassFileInput(path)) continue;
+    if (IsClassFileInput(path) || IsExistingDirectory(path)) continue;
     const uint8_t type = GetFileArchiveType(path);
     if (type != kArchiveZip && type != kArchiveDex) {
       host_.Refuse(kRefuseFormat, RunField::kInputFile);
@@ -189,7 +196,8 @@ void Run::ReadInputs() {
 RunOutcome Run::Perform() {
   CheckRequest();
   if (RefuseBadPaths()) return RunOutcome::kRefused;
-  mergedUnitName_ = request_.unitName.empty() ? MergedUnitName(inputPaths_.front()) : request_.unitName;
+  mergedUnitName_ =
+      request_.unitName.empty() ? MergedUnitName(WithoutTrailingSeparators(inputPaths_.front())) : request_.unitName;
 
   host_.AddInfo("");
   host_.AddInfo(kLoading);

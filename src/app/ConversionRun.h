@@ -43,7 +43,7 @@ class RunHost {
 };
 
 struct RunRequest {
-  // Class files, DEX files or archives, as typed; trimmed by the run. Each is read into memory in
+  // Folders, class files, DEX files or archives, as typed; trimmed by the run. Each is read into memory in
   // turn, where a later one's class files never replace an earlier one's (they get free names, as
   // repeated entries of one archive do). The classes are then taken together, each class of a DEX
   // file in the place its class file would take (app/ClassSources.h).

@@ -24,6 +24,35 @@ bool IsExistingDirectory(const std::string& path) {
   return !path.empty() && fs::is_directory(PathFromUtf8(path), error);
 }
 
+namespace {
+
+// `prefix` is the relative path of `dir` with a trailing "/", built here rather than taken from the
+// system's path text, so that Windows' "\" never reaches a name.
+void CollectClassFiles(const fs::path& dir, const std::string& prefix, std::vector<std::string>& found) {
+  std::vector<fs::directory_entry> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) entries.push_back(entry);
+  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+    return Utf8FromPath(a.path().filename()) < Utf8FromPath(b.path().filename());  // byte order
+  });
+  for (const fs::directory_entry& entry : entries) {
+    if (entry.is_symlink()) continue;
+    const std::string name = Utf8FromPath(entry.path().filename());
+    if (entry.is_directory()) {
+      CollectClassFiles(entry.path(), prefix + name + "/", found);
+    } else if (HasClassExtension(name)) {
+      found.push_back(prefix + name);
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> FindClassFiles(const std::string& root) {
+  std::vector<std::string> found;
+  CollectClassFiles(PathFromUtf8(root), "", found);
+  return found;
+}
+
 uint64_t FileSize(const std::string& path) {
   std::error_code error;
   const uintmax_t size = fs::file_size(PathFromUtf8(path), error);

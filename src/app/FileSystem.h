@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "unitgen/UnitFile.h"  // SaveUnitText, which the run uses beside these
 
@@ -10,6 +11,13 @@ namespace brastok {
 
 bool IsExistingFile(const std::string& path);  // exists and is no directory
 bool IsExistingDirectory(const std::string& path);
+
+// Every file under `root` whose name ends in ".class" ignoring case, depth first: the entries of a
+// folder in byte order of their names, a subfolder's files at the place of the subfolder's name.
+// Symbolic links are not followed. The paths are relative to `root`, with "/" between folders on
+// every system (com/example/Foo.class). Throws std::filesystem::filesystem_error for a folder that
+// cannot be listed.
+std::vector<std::string> FindClassFiles(const std::string& root);
 
 // The size of a file in bytes. Throws std::runtime_error naming the file when it cannot be asked.
 uint64_t FileSize(const std::string& path);

@@ -209,7 +209,7 @@ TEST_F(CommandLineTest, BadInputIsRefusedBeforeAnythingIsLogged) {
       {"gzip named .gz", Input("lib.gz", std::string("\x1F\x8B\x08\x00", 4) + std::string(40, '\x01')), out_,
        kRefuseFormat},
       {"missing input", missing + ".jar", out_, kRefuseFileName},
-      {"folder as input", out_, out_, kRefuseFileName},
+      {"a folder that does not exist as input", missing + "/", out_, kRefuseFileName},
       {"missing output folder", zip, missing, kRefuseOutputDir},
       {"file as output folder", zip, existingFile, kRefuseOutputDir},
       {"both missing: the input is checked first", missing + ".jar", missing, kRefuseFileName},
@@ -1085,7 +1085,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndConvertNothing) {
   const Case cases[] = {
       {"no arguments", {}},
       {"output folder missing", {input}},
-      {"a folder among the inputs is refused", {input, out_, out_}, true},
+      {"a folder among the inputs that does not exist is refused", {input, root_ / "missing-folder/", out_}, true},
       {"--set without its value", {input, out_, "--set"}},
       {"--set without =", {"--set", "MultiMode", input, out_}},
       {"value other than 0 or 1", {"--set", "MultiMode=2", input, out_}},

@@ -2,6 +2,7 @@
 // that end the run, re-entry, runs side by side, and what the host may change mid-run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -117,7 +118,7 @@ TEST_F(ConversionRunTest, RefusalsComeBeforeAnythingIsLoggedAndOnlyTheFormatRefu
   };
   const Case cases[] = {
       {"blank input", "   ", out_, {"refuse " + kRefuseFileName + " @input"}},
-      {"folder as input", out_, out_, {"refuse " + kRefuseFileName + " @input"}},
+      {"a folder that does not exist as input", missing + "/", out_, {"refuse " + kRefuseFileName + " @input"}},
       {"missing input and output: the input comes first",
        missing,
        missing,
@@ -360,6 +361,58 @@ TEST_F(ConversionRunTest, InputsPastTheByteLimitEndTheRunBeforeAnyClassIsConvert
     EXPECT_EQ(host.calls.back().rfind("error " + c.error, 0), 0u) << host.calls.back();
     EXPECT_NE(host.calls.back().find("--classes"), std::string::npos) << host.calls.back();
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+}
+
+// A folder is read as an archive of it would be: its class files in the same order and under the
+// same names, its other files passed over, the merged unit named after the folder.
+TEST_F(ConversionRunTest, FolderInputIsConvertedAsAnArchiveOfItWouldBe) {
+  std::vector<ZipEntry> entries = ThreeClasses();
+  entries.push_back({"a/deeper/Four.class", ClassBytes("a/deeper/Four")});
+  entries.push_back({"Top.CLASS", ClassBytes("Top")});
+  entries.push_back({"res/readme.txt", "text"});
+  const std::string jar = Jar("lib.jar", entries);
+  const fs::path folder = root_ / "in/folder/lib";
+  for (const ZipEntry& entry : entries) WriteFileBytes(folder / entry.name, entry.data);
+  // The same bytes from both, so that the units can be compared whole.
+  const ScopedEnvironment fixedTime("SOURCE_DATE_EPOCH", "1767225600");
+  host_.options.IsStableGUIDs = true;
+
+  struct Case {
+    const char* why;
+    std::vector<std::string> inputs;
+  };
+  const Case cases[] = {
+      {"the jar", {jar}},
+      {"the folder", {folder.string()}},
+      {"the folder typed with a trailing separator", {folder.string() + "/"}},
+  };
+  std::vector<std::string> logs, units;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    host_.log.clear();
+    EXPECT_EQ(RunConversion(Request(c.inputs, out_), host_), RunOutcome::kCompleted);
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.lib.pas"});
+    std::string log;
+    for (const std::string& line : host_.log) log += line + "\n";
+    logs.push_back(log);
+    units.push_back(Unit("Androidapi.JNI.lib.pas"));
+  }
+  EXPECT_EQ(logs[1], logs[0]);
+  EXPECT_EQ(logs[2], logs[0]);
+  EXPECT_EQ(units[1], units[0]);
+  EXPECT_EQ(units[2], units[0]);
+  EXPECT_NE(logs[0].find(kAnalysing + "a/deeper/Four.class"), std::string::npos) << logs[0];
+
+  // After another input, a name the folder repeats gets a free one, as in an archive.
+  host_.log.clear();
+  host_.options.MultiMode = false;
+  EXPECT_EQ(RunConversion(Request({Input("Top.CLASS", ClassBytes("x/Top")), folder.string()}, out_), host_),
+            RunOutcome::kCompleted);
+  for (const char* shown : {"Top.CLASS", "Top_2.CLASS", "a/One.class"}) {
+    EXPECT_NE(std::find(host_.log.begin(), host_.log.end(), kConvertingFile + shown), host_.log.end()) << shown;
   }
 }
 

@@ -442,7 +442,7 @@ TEST_F(WindowTest, RefusesBadInputWithAStopBoxAndFocusesTheBoxToMend) {
   };
   const Case cases[] = {
       {"blank input", "   ", true, "请输入正确的文件名！", "LabeledEditFileName", false},
-      {"input is a folder", "@", true, "请输入正确的文件名！", "LabeledEditFileName", false},
+      {"input is a folder that does not exist", "@missing/", true, "请输入正确的文件名！", "LabeledEditFileName", false},
       {"input missing", "@missing.jar", true, "请输入正确的文件名！", "LabeledEditFileName", false},
       {"output folder missing", classFile, false, "输出路径不存在！", "LabeledEditOutputDir", false},
       {"jar that is no zip", "@lib.jar", true, "不支持的文件格式！", "LabeledEditFileName", true},
