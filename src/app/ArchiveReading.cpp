@@ -137,7 +137,7 @@ void ReadEntryInto(zip_t* archive, const PlannedEntry& entry, const std::string&
 // entry, its declared size counted first.
 std::shared_ptr<const std::string> ReadIntoMemory(zip_t* archive, const PlannedEntry& entry,
                                                   const std::string& archiveName, InputByteBudget& budget) {
-  budget.Spend(entry.stat.size, "entry " + entry.name + " of archive " + archiveName);
+  budget.Spend(entry.stat.size, [&] { return "entry " + entry.name + " of archive " + archiveName; });
   auto bytes = std::make_shared<std::string>();
   ReadEntryInto(archive, entry, archiveName, *bytes);
   return bytes;
@@ -277,7 +277,7 @@ std::vector<PlannedEntry> PlanClassEntries(std::vector<PlannedEntry> classEntrie
   for (PlannedEntry& entry : classEntries) {
     entry.relative = context.names.Take(entry.relative);
     if (context.how.wanted && !context.how.wanted(entry.relative)) continue;
-    context.budget.Spend(entry.stat.size, "entry " + entry.name + " of archive " + archiveName);
+    context.budget.Spend(entry.stat.size, [&] { return "entry " + entry.name + " of archive " + archiveName; });
     plan.push_back(std::move(entry));
   }
   return plan;

@@ -40,11 +40,7 @@ void ClassFileNames::AddFoldersOf(const std::string& name) {
   }
 }
 
-void InputByteBudget::Spend(uint64_t bytes, const std::string& what) {
-  if (bytes <= limit_ - spent_) {
-    spent_ += bytes;
-    return;
-  }
+void InputByteBudget::Refuse(const std::string& what) const {
   const std::string limit = limit_ % (uint64_t{1} << 20) == 0 ? std::to_string(limit_ >> 20) + " MB"
                                                                 : std::to_string(limit_) + " bytes";
   throw std::runtime_error("reading " + what + " would take the inputs held in memory past " + limit +
@@ -90,7 +86,7 @@ class InputReader {
   bool Wanted(const std::string& name) const { return !how_.wanted || how_.wanted(name); }
 
   std::string ReadWhole(const std::string& path) {
-    budget_.Spend(FileSize(path), path);
+    budget_.Spend(FileSize(path), [&] { return path; });
     return ReadWholeFile(path);
   }
 

@@ -56,11 +56,17 @@ class ClassFileNames {
 class InputByteBudget {
  public:
   explicit InputByteBudget(uint64_t limit) : limit_(limit) {}
-  // Counts `bytes` of `what` (a text that names the file or entry). Throws std::runtime_error when the
-  // run would hold more than the limit.
-  void Spend(uint64_t bytes, const std::string& what);
+  // Counts `bytes` of what `describe()` names (a file or an entry); the text is made only for the
+  // message. Throws std::runtime_error when the run would hold more than the limit.
+  template <class Describe>
+  void Spend(uint64_t bytes, const Describe& describe) {
+    if (bytes > limit_ - spent_) Refuse(describe());
+    spent_ += bytes;
+  }
 
  private:
+  [[noreturn]] void Refuse(const std::string& what) const;
+
   uint64_t limit_;
   uint64_t spent_ = 0;
 };

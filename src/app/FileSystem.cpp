@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "base/PathText.h"
 #include "base/Platform.h"
@@ -29,14 +30,13 @@ namespace {
 // `prefix` is the relative path of `dir` with a trailing "/", built here rather than taken from the
 // system's path text, so that Windows' "\" never reaches a name.
 void CollectClassFiles(const fs::path& dir, const std::string& prefix, std::vector<std::string>& found) {
-  std::vector<fs::directory_entry> entries;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) entries.push_back(entry);
-  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-    return Utf8FromPath(a.path().filename()) < Utf8FromPath(b.path().filename());  // byte order
-  });
-  for (const fs::directory_entry& entry : entries) {
+  std::vector<std::pair<std::string, fs::directory_entry>> entries;  // by name, in UTF-8
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir))
+    entries.emplace_back(Utf8FromPath(entry.path().filename()), entry);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });  // byte order
+  for (const auto& [name, entry] : entries) {
     if (entry.is_symlink()) continue;
-    const std::string name = Utf8FromPath(entry.path().filename());
     if (entry.is_directory()) {
       CollectClassFiles(entry.path(), prefix + name + "/", found);
     } else if (HasClassExtension(name)) {

@@ -21,7 +21,6 @@ template <class Prepared, class Member>
 void PrepareMember(const TClassFile& model, const ConversionOptions& options, const Member& member,
                    Prepared& prepared) {
   prepared.info = &member;
-  prepared.Access_Flags = member.Access_Flags;
   prepared.Name = MemberNameFromEntry(model.PoolEntry(member.Name_Index));
   prepared.Descriptor = DecodeUtf8Entry(model.PoolEntry(member.Descriptor_Index));
   prepared.Name_Pascal = EscapeMemberName(prepared.Name);

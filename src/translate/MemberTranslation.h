@@ -10,7 +10,6 @@
 
 #include "classfile/ClassModel.h"
 #include "classfile/ConversionOptions.h"
-#include "translate/ClassNameChanges.h"
 
 namespace brastok {
 
@@ -19,8 +18,7 @@ struct ParameterListScratch;
 
 // A field as a unit declares it.
 struct PreparedField {
-  const TField_Info* info = nullptr;  // the model's field
-  uint16_t Access_Flags = 0;
+  const TField_Info* info = nullptr;  // the model's field: its access flags, its pool indexes
   std::string Name;         // the Java name, "$" as "_"; empty when it is no Pascal identifier
   std::string Name_Pascal;  // Name, a reserved word escaped with "&"
   std::string Name_C;       // "Class_" + Name for a visible member, without "<" and ">"
@@ -29,8 +27,7 @@ struct PreparedField {
 
 // A method as a unit declares it; constructors and the static initialiser are named "<init>".
 struct PreparedMethod {
-  const TMethod_Info* info = nullptr;  // the model's method
-  uint16_t Access_Flags = 0;
+  const TMethod_Info* info = nullptr;  // the model's method: its access flags, its attributes
   std::string Name;
   std::string Name_Pascal;
   std::string Name_C;

@@ -274,11 +274,11 @@ std::vector<std::string> UsesClauseBuilder::CollectTypeDescriptors(const Declare
       if (!superClass.empty()) add("L" + superClass);
     }
     for (const PreparedField& field : e->members.Fields) {
-      if (!IsItemVisible(field.Access_Flags, e->options) || field.Name.empty()) continue;
+      if (!IsItemVisible(field.info->Access_Flags, e->options) || field.Name.empty()) continue;
       if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
     }
     for (const PreparedMethod& method : e->members.Methods) {
-      if (!IsItemVisible(method.Access_Flags, e->options) || method.Name.empty()) continue;
+      if (!IsItemVisible(method.info->Access_Flags, e->options) || method.Name.empty()) continue;
       if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
       add(ReturnDescriptorView(method.Descriptor));
       const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);

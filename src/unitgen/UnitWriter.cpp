@@ -469,7 +469,7 @@ void UnitWriter::ClassBlock(const DeclaredClass& e) {
   names_.Clear();
   out_.Line("    { static Property Methods }");
   for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsStaticItemVisible(f.Access_Flags, classOptions)) continue;
+    if (f.Name.empty() || !IsStaticItemVisible(f.info->Access_Flags, classOptions)) continue;
     if (!TakeFieldName("_Get" + f.Name, InterfaceNames::Kind::kAccessor)) continue;
     out_.Append("    {class} function _Get", f.Name, ": ", FieldType(f), ";");
     DescriptorComment(" //", f.Descriptor, "");
@@ -480,9 +480,9 @@ void UnitWriter::ClassBlock(const DeclaredClass& e) {
   for (const PreparedMethod& m : members.Methods) {
     if (m.Name_Pascal.empty()) continue;
     if (IsConstructor(m)) {
-      if (IsItemVisible(m.Access_Flags, classOptions))
+      if (IsItemVisible(m.info->Access_Flags, classOptions))
         MethodLine(e, m, "    {class} function ", "init", constructorResult);
-    } else if (IsStaticItemVisible(m.Access_Flags, classOptions)) {
+    } else if (IsStaticItemVisible(m.info->Access_Flags, classOptions)) {
       const std::string& result = types_.ResultType(m.Descriptor);
       MethodLine(e, m, result.empty() ? "    {class} procedure " : "    {class} function ", m.Name_Pascal,
                  result);
@@ -491,7 +491,7 @@ void UnitWriter::ClassBlock(const DeclaredClass& e) {
   out_.Line();
   out_.Line("    { static Property }");
   for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsStaticItemVisible(f.Access_Flags, classOptions)) continue;
+    if (f.Name.empty() || !IsStaticItemVisible(f.info->Access_Flags, classOptions)) continue;
     if (!TakeFieldName(f.Name, InterfaceNames::Kind::kProperty)) continue;
     out_.Line("    {class} property ", EscapeMemberName(f.Name), ": ", FieldType(f),
               " read _Get", f.Name, ";");
@@ -505,7 +505,7 @@ void UnitWriter::ClassBlock(const DeclaredClass& e) {
   names_.Clear();
   out_.Line("    { Property Methods }");
   for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsInstanceItemVisible(f.Access_Flags, classOptions)) continue;
+    if (f.Name.empty() || !IsInstanceItemVisible(f.info->Access_Flags, classOptions)) continue;
     const std::string_view type = FieldType(f);
     if (TakeFieldName("_Get" + f.Name, InterfaceNames::Kind::kAccessor)) {
       out_.Append("    function _Get", f.Name, ": ", type, ";");
@@ -523,14 +523,14 @@ void UnitWriter::ClassBlock(const DeclaredClass& e) {
   out_.Line();
   out_.Line("    { methods }");
   for (const PreparedMethod& m : members.Methods) {
-    if (m.Name_Pascal.empty() || IsConstructor(m) || !IsInstanceItemVisible(m.Access_Flags, classOptions)) continue;
+    if (m.Name_Pascal.empty() || IsConstructor(m) || !IsInstanceItemVisible(m.info->Access_Flags, classOptions)) continue;
     const std::string& result = types_.ResultType(m.Descriptor);
     MethodLine(e, m, result.empty() ? "    procedure " : "    function ", m.Name_Pascal, result);
   }
   out_.Line();
   out_.Line("    { Property }");
   for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsInstanceItemVisible(f.Access_Flags, classOptions)) continue;
+    if (f.Name.empty() || !IsInstanceItemVisible(f.info->Access_Flags, classOptions)) continue;
     if (!TakeFieldName(f.Name, InterfaceNames::Kind::kProperty)) continue;
     out_.Line("    property ", EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get",
               f.Name, " write _Set", f.Name, ";");

@@ -138,16 +138,16 @@ NameCounts CountNamesThatNeedRules(const TestClassList& list) {
     };
     // The members as the unit writer prepares them.
     const PreparedMembers members = PrepareMembers(c->ClassFile(), c->options);
-    for (const auto& f : members.Fields) leftOut(f.Access_Flags, f.info->Name_Index, f.Name);
+    for (const auto& f : members.Fields) leftOut(f.info->Access_Flags, f.info->Name_Index, f.Name);
     for (const auto& m : members.Methods) {
-      leftOut(m.Access_Flags, m.info->Name_Index, m.Name);
-      if (m.Name.empty() || !IsItemVisible(m.Access_Flags, c->options)) continue;
-      size_t slots = (m.Access_Flags & ACC_STATIC) ? 0 : 1;
+      leftOut(m.info->Access_Flags, m.info->Name_Index, m.Name);
+      if (m.Name.empty() || !IsItemVisible(m.info->Access_Flags, c->options)) continue;
+      size_t slots = (m.info->Access_Flags & ACC_STATIC) ? 0 : 1;
       for (const std::string& p :
            ParameterDescriptors(EntryParameterPart(c->ClassFile().PoolEntry(m.info->Descriptor_Index)))) {
         slots += (p == "J" || p == "D") ? 2 : 1;
       }
-      const size_t firstSlot = (m.Access_Flags & ACC_STATIC) ? 0 : 1;
+      const size_t firstSlot = (m.info->Access_Flags & ACC_STATIC) ? 0 : 1;
       for (const auto& a : m.info->Attributes) {
         for (const auto& inner : a.code_attributes) {
           for (const auto& row : inner.LocalVariableTables) {
