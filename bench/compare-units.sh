@@ -19,7 +19,7 @@
 # (  ['{24099473-E942-46E6-AEC9-B238FFB5F6D6}']) and the generation time in the banner
 # (//  生成时间：...). After that, the file lists and every file must be equal byte for byte (no
 # line-end normalising: units are UTF-8 with a BOM and CR LF), and so must standard output (the
-# log), standard error and the exit status. One line per configuration says "same" or "DIFFERENT",
+# log), standard error (without its closing summary line, which holds the run's time) and the exit status. One line per configuration says "same" or "DIFFERENT",
 # with the number of unit files and their bytes after masking; a difference shows the first lines
 # of its diff. Exit status: 0 when everything matched, 1 when anything differed, 2 on bad arguments.
 # Over the four default jars (48 configurations, 96 runs) it took 70–100 s on a 2-core machine.
@@ -98,7 +98,10 @@ run() {
   rm -rf "$dest" "$work/out"
   mkdir -p "$dest" "$work/out"
   local status=0
-  "$cli" "$@" "$work/out" > "$dest/stdout" 2> "$dest/stderr" || status=$?
+  "$cli" "$@" "$work/out" > "$dest/stdout" 2> "$dest/stderr.all" || status=$?
+  # The closing summary holds the time the run took, and builds before it had none: left out.
+  grep -v -e '^小结' -e '^Summary' "$dest/stderr.all" > "$dest/stderr" || true
+  rm -f "$dest/stderr.all"
   echo "$status" > "$dest/status"
   mv "$work/out" "$dest/out"
 }

@@ -1,6 +1,8 @@
 #include "app/ConversionRun.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -14,7 +16,9 @@
 #include "app/ClassSelection.h"
 #include "app/ClassSources.h"
 #include "app/FileSystem.h"
+#include "app/OptionTable.h"
 #include "app/UnitLoops.h"
+#include "base/AheadOfTurn.h"
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
 #include "base/Platform.h"
@@ -72,20 +76,17 @@ struct ClassResult {
   ConversionOutcome outcome;
 };
 
-// What was done with one class ahead of its turn: converted (merged mode), or only loaded (single
-// mode: the unit is written at the class's turn, with the options of that moment), or the message
-// of the error met, which the log gives at the class's turn.
+// One class made ready ahead of its turn: loaded, and converted with the options and change lists
+// of the moment the run started converting; or the message of the error met, which the log gives
+// at the class's turn. At its turn the class is converted again if the options or the change lists
+// are no longer those (the window's check boxes can change during a run).
 struct PreparedConversion {
   std::optional<std::string> error;
-  bool converted = false;  // else loaded only
-  ClassResult result;      // when loaded only: isClass alone
-};
-
-// How a run goes through its class files.
-enum class Strategy {
-  kInTurn,        // each file loaded, converted and logged in its turn, with the options of the moment
-  kConvertAhead,  // merged, options fixed, many files: all converted first on several threads
-  kLoadAhead,     // single mode whose units must know the run's classes: all loaded first
+  bool loaded = false;     // result.isClass says what loading found
+  bool converted = false;  // result.outcome holds the conversion under `options`
+  ClassResult result;
+  ConversionOptions options;
+  std::shared_ptr<const ChangeListSections> changeLists;
 };
 
 // Whether a single-mode unit needs to know the other classes of the run before it is written.
@@ -93,44 +94,48 @@ bool NeedsTheRunsClasses(const ConversionOptions& options) {
   return options.IsDeclareExternalTypes || options.IsJavaInstanceJI;
 }
 
-// Threads pay off once the class files outnumber this; merged mode only, where converting a file
-// touches nothing but its own model.
+// Threads pay off once the class files outnumber this.
 constexpr size_t kFilesWorthAThread = 256;
+// How many classes may be converted ahead of the one being logged and saved: enough to keep every
+// core busy, few enough that the units waiting for their turn take little memory.
+constexpr size_t kClassesAhead = 1024;
 
 class Run {
  public:
   Run(const RunRequest& request, RunHost& host)
       : request_(request), host_(host), changeLists_(request.iniFileName) {}
+  // Performs the run; a run that its host stops ends with a line that says so.
   RunOutcome Perform();
 
  private:
+  RunOutcome PerformSteps();
   void CheckRequest();
   bool RefuseBadPaths();
   void ReadInputs();
   // The request for the class or unit under way: the options of this moment, in the mode of the run.
   UnitRequest RequestNow(bool merged);
-  ClassResult LoadAndConvert(size_t index, const UnitRequest& request, ClassReadScratch& scratch);
-  void ConvertFile(size_t index, bool merged, const PreparedConversion* prepared);
+  void LoadAllAhead();
+  void ConvertAheadInOrder(bool merged);
+  void Prepare(size_t index, const UnitRequest& request, ClassReadScratch& scratch);
+  void ConvertFile(size_t index, bool merged);
+  const ClassResult& ResultUnderTheOptionsOfNow(size_t index, bool merged);
   bool LogResult(const ClassSource& item, bool merged, const ClassResult& result);
-  Strategy ChooseStrategy(bool merged, size_t classCount) const;
-  void ConvertInTurn(bool merged);
-  void ConvertAheadThenLogInOrder();
-  void LoadAheadThenWriteInOrder();
-  std::vector<PreparedConversion> ConvertAhead();
-  std::vector<PreparedConversion> LoadAhead();
   // Makes sure that each of `workers` threads has buffers of its own to load classes with.
   void ReadScratchForWorkers(unsigned workers) {
     if (readScratch_.size() < workers) readScratch_.resize(workers);
   }
   void WriteMergedUnit(const std::string& lastRelativeName);
   void ReportUnitLoops();
+  void ReportSummary(bool stopped);
   bool StopRequested() const { return host_.StopRequested(); }
+  const char* Text(const RunText& text) const { return Say(text, request_.language); }
   void ThrowIfStopped() const {
     if (StopRequested()) throw RunStopped{};
   }
 
   const RunRequest& request_;
   RunHost& host_;
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   ChangeListFile changeLists_;           // the settings file's change lists, read when they changed
   std::vector<std::string> inputPaths_;  // trimmed; never empty once the checks passed
   std::string outputDir_;
@@ -138,11 +143,13 @@ class Run {
   std::optional<ClassSelection> selection_;  // none: every class file is converted
   RunInputs inputs_;                         // the classes to convert, in order
   std::vector<TClassFile> models_;           // by class; emptied once nothing reads it any more
+  std::vector<PreparedConversion> prepared_;  // by class; emptied at its turn
   std::vector<ConversionOptions> classOptions_;  // by class: the options it was converted under
   std::shared_ptr<const RunClassSet> runClasses_;  // single mode: the classes that get units
   std::vector<ClassReadScratch> readScratch_ = std::vector<ClassReadScratch>(1);  // by worker; 0: this thread
   UnitEntries mergedEntries_;               // one place per class file; without a model when blank
   std::vector<WrittenUnit> writtenUnits_;  // single mode: the units saved, in order
+  RunSummary summary_;
 };
 
 // The parts of the request that a front checks before it starts a run (the command line does); a
@@ -159,12 +166,12 @@ bool Run::RefuseBadPaths() {
   for (const std::string& path : request_.inputPaths) inputPaths_.emplace_back(Trim(path));
   const auto exists = [](const std::string& path) { return IsExistingFile(path) || IsExistingDirectory(path); };
   if (inputPaths_.empty() || !std::all_of(inputPaths_.begin(), inputPaths_.end(), exists)) {
-    host_.Refuse(kRefuseFileName, RunField::kInputFile);
+    host_.Refuse(Text(kRefuseFileName), RunField::kInputFile);
     return true;
   }
   outputDir_ = std::string(Trim(request_.outputDir));
   if (!IsExistingDirectory(outputDir_)) {
-    host_.Refuse(kRefuseOutputDir, RunField::kOutputDir);
+    host_.Refuse(Text(kRefuseOutputDir), RunField::kOutputDir);
     return true;
   }
   host_.SaveSettings();
@@ -172,7 +179,7 @@ bool Run::RefuseBadPaths() {
     if (IsClassFileInput(path) || IsExistingDirectory(path)) continue;
     const uint8_t type = GetFileArchiveType(path);
     if (type != kArchiveZip && type != kArchiveDex) {
-      host_.Refuse(kRefuseFormat, RunField::kInputFile);
+      host_.Refuse(Text(kRefuseFormat), RunField::kInputFile);
       return true;
     }
   }
@@ -184,7 +191,13 @@ bool Run::RefuseBadPaths() {
 void Run::ReadInputs() {
   InputReading how;
   how.byteLimit = request_.inputByteLimit;
-  if (selection_) how.wanted = [this](const std::string& name) { return selection_->Selects(DottedClassName(name)); };
+  if (selection_) {
+    how.wanted = [this](const std::string& name) {
+      const bool selected = selection_->Selects(DottedClassName(name));
+      if (!selected) ++summary_.leftOut;
+      return selected;
+    };
+  }
   how.stopRequested = [this] { return StopRequested(); };
   inputs_ = ReadRunInputs(inputPaths_, how);
   ThrowIfStopped();
@@ -194,38 +207,45 @@ void Run::ReadInputs() {
 }
 
 RunOutcome Run::Perform() {
+  try {
+    return PerformSteps();
+  } catch (const RunStopped&) {
+    host_.AddInfo(Text(kStopped));
+    ReportSummary(true);
+    return RunOutcome::kInterrupted;
+  }
+}
+
+RunOutcome Run::PerformSteps() {
   CheckRequest();
   if (RefuseBadPaths()) return RunOutcome::kRefused;
   mergedUnitName_ =
       request_.unitName.empty() ? MergedUnitName(WithoutTrailingSeparators(inputPaths_.front())) : request_.unitName;
 
   host_.AddInfo("");
-  host_.AddInfo(kLoading);
+  host_.AddInfo(Text(kLoading));
   host_.ProcessEvents();  // the user sees that the inputs are being read, which may take a while
   ReadInputs();
   const std::vector<ClassSource>& classFiles = inputs_.classes;
 
-  host_.AddInfo(kConverting);
-  for (const InputError& error : inputs_.dexErrors) host_.AddInfo(error.file + kFileError + error.message);
-  for (const std::string& name : inputs_.versionedWithoutBase) host_.AddInfo(name + kVersionedWithoutBase);
+  host_.AddInfo(Text(kConverting));
+  for (const InputError& error : inputs_.dexErrors) host_.AddInfo(error.file + Text(kFileError) + error.message);
+  summary_.failed += inputs_.dexErrors.size();
+  for (const std::string& name : inputs_.versionedWithoutBase) host_.AddInfo(name + Text(kVersionedWithoutBase));
+  summary_.leftOut += inputs_.versionedWithoutBase.size();
   if (classFiles.empty()) {
-    host_.AddInfo(kNothingToConvert);
+    host_.AddInfo(Text(kNothingToConvert));
+    ReportSummary(false);
     return RunOutcome::kNothingToConvert;
   }
+  summary_.classes = classFiles.size();
   models_.resize(classFiles.size());  // never again: the merged list points into it
+  prepared_.resize(classFiles.size());
   classOptions_.resize(classFiles.size());
+  host_.ReportProgress(0, classFiles.size());
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
-  switch (ChooseStrategy(merged, classFiles.size())) {
-    case Strategy::kInTurn:
-      ConvertInTurn(merged);
-      break;
-    case Strategy::kConvertAhead:
-      ConvertAheadThenLogInOrder();
-      break;
-    case Strategy::kLoadAhead:
-      LoadAheadThenWriteInOrder();
-      break;
-  }
+  if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classFiles.size() >= 2) LoadAllAhead();
+  ConvertAheadInOrder(merged);
   ThrowIfStopped();
   if (merged) WriteMergedUnit(classFiles.back().shown);
   if (!merged) ReportUnitLoops();
@@ -233,14 +253,10 @@ RunOutcome Run::Perform() {
   mergedEntries_.clear();
   models_.clear();
   inputs_ = RunInputs{};
-  host_.AddInfo(kFinished);
+  host_.AddInfo(Text(kFinished));
+  if (summary_.unitsWritten == 0) host_.AddInfo(Text(kNoUnitWritten));
+  ReportSummary(false);
   return RunOutcome::kCompleted;
-}
-
-Strategy Run::ChooseStrategy(bool merged, size_t classCount) const {
-  if (merged && host_.OptionsFixedDuringRun() && classCount >= kFilesWorthAThread) return Strategy::kConvertAhead;
-  if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classCount >= 2) return Strategy::kLoadAhead;
-  return Strategy::kInTurn;
 }
 
 UnitRequest Run::RequestNow(bool merged) {
@@ -255,50 +271,23 @@ UnitRequest Run::RequestNow(bool merged) {
   return request;
 }
 
-void Run::ConvertInTurn(bool merged) {
-  for (size_t i = 0; i < inputs_.classes.size(); ++i) {
-    ThrowIfStopped();
-    ConvertFile(i, merged, nullptr);
-  }
-}
-
-// Every file is converted first, on several threads; the lines follow in the same order and words
-// as when each file is converted in its turn.
-void Run::ConvertAheadThenLogInOrder() {
-  const std::vector<PreparedConversion> prepared = ConvertAhead();
-  for (size_t i = 0; i < prepared.size(); ++i) {
-    ThrowIfStopped();
-    ConvertFile(i, true, &prepared[i]);
-  }
-}
-
 // A unit that declares the classes it only refers to, or names the run's interfaces "JI", must know
 // before the first unit is written which classes get a unit of their own: every class file is
-// loaded first, on several threads, and each unit is written at its file's turn, with the options of
-// that moment.
-void Run::LoadAheadThenWriteInOrder() {
-  const std::vector<PreparedConversion> prepared = LoadAhead();
-  for (size_t i = 0; i < prepared.size(); ++i) {
-    ThrowIfStopped();
-    ConvertFile(i, false, &prepared[i]);
-  }
-}
-
-// Loads every class file, then makes the set of the classes that get a unit: those that loaded and
-// pass the class filter with the options of this moment.
-std::vector<PreparedConversion> Run::LoadAhead() {
+// loaded first, on several threads, and the set is made of those that loaded and pass the class
+// filter with the options of this moment.
+void Run::LoadAllAhead() {
   std::vector<ClassSource>& classFiles = inputs_.classes;
   const ConversionOptions options = host_.CurrentOptions();
-  std::vector<PreparedConversion> prepared(classFiles.size());
   std::vector<std::string> names(classFiles.size());
   std::vector<char> interfaces(classFiles.size(), 0);
   const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
   ReadScratchForWorkers(threads);
   ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned worker) {
     if (StopRequested()) return;  // the run ends at the next file's turn
-    PreparedConversion& p = prepared[i];
+    PreparedConversion& p = prepared_[i];
     try {
       p.result.isClass = LoadClass(classFiles[i], models_[i], readScratch_[worker]);
+      p.loaded = true;
       if (!p.result.isClass) return;
       std::string name = MakeClassName(models_[i]);
       const uint16_t flags = models_[i].AccessFlags;
@@ -308,6 +297,7 @@ std::vector<PreparedConversion> Run::LoadAhead() {
       p.error = error.what();  // logged at the file's turn
     }
   });
+  ThrowIfStopped();
   auto classes = std::make_shared<RunClassSet>();
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i].empty()) continue;
@@ -315,67 +305,85 @@ std::vector<PreparedConversion> Run::LoadAhead() {
     classes->names.insert(std::move(names[i]));
   }
   runClasses_ = std::move(classes);
-  return prepared;
 }
 
-std::vector<PreparedConversion> Run::ConvertAhead() {
+// The classes are converted on every core, ahead of their turns, with the options of this moment;
+// each is logged (and its unit saved) at its turn, in order, in the same words as when each is
+// converted only at its turn.
+void Run::ConvertAheadInOrder(bool merged) {
   const size_t count = inputs_.classes.size();
-  const UnitRequest request = RequestNow(true);  // the options cannot change during this run
-  std::vector<PreparedConversion> prepared(count);
+  const UnitRequest request = RequestNow(merged);
   const unsigned threads = WorkerThreads(count, kFilesWorthAThread);
-  ReadScratchForWorkers(threads);
-  ParallelFor(count, threads, [&](size_t i, unsigned worker) {
-    if (StopRequested()) return;  // the run ends at the next file's turn
-    prepared[i].converted = true;
-    try {
-      prepared[i].result = LoadAndConvert(i, request, readScratch_[worker]);
-    } catch (const std::exception& error) {
-      prepared[i].error = error.what();  // logged at the file's turn
+  const unsigned helpers = threads > 1 ? threads : 0;  // few classes: each in its turn, on this thread
+  ReadScratchForWorkers(helpers + 1);
+  PrepareAheadTakeTurnsInOrder(
+      count, helpers, kClassesAhead,
+      [&](size_t i, unsigned worker) {
+        if (!StopRequested()) Prepare(i, request, readScratch_[worker]);
+      },
+      [&](size_t i) {
+        ThrowIfStopped();
+        ConvertFile(i, merged);
+        host_.ReportProgress(i + 1, count);
+      });
+}
+
+void Run::Prepare(size_t index, const UnitRequest& request, ClassReadScratch& scratch) {
+  PreparedConversion& p = prepared_[index];
+  if (p.error) return;
+  try {
+    if (!p.loaded) {
+      p.result.isClass = LoadClass(inputs_.classes[index], models_[index], scratch);
+      p.loaded = true;
     }
-  });
-  return prepared;
+    if (p.result.isClass) p.result.outcome = Convert(models_[index], request);
+    p.options = request.options;
+    p.changeLists = request.changeLists;
+    p.converted = true;
+  } catch (const std::exception& error) {
+    p.error = error.what();  // logged at the file's turn
+  }
 }
 
-ClassResult Run::LoadAndConvert(size_t index, const UnitRequest& request, ClassReadScratch& scratch) {
-  classOptions_[index] = request.options;
-  ClassResult result;
-  result.isClass = LoadClass(inputs_.classes[index], models_[index], scratch);
-  if (result.isClass) result.outcome = Convert(models_[index], request);
-  return result;
+// The class's result as the options and change lists of this moment make it: the one prepared
+// ahead when they are still those it was made with, else the class converted again.
+const ClassResult& Run::ResultUnderTheOptionsOfNow(size_t index, bool merged) {
+  PreparedConversion& p = prepared_[index];
+  UnitRequest request = RequestNow(merged);
+  if (!p.converted || !SameOptions(p.options, request.options) || p.changeLists != request.changeLists) {
+    Prepare(index, request, readScratch_.front());
+    if (p.error) throw std::runtime_error(*p.error);
+  }
+  classOptions_[index] = p.options;
+  return p.result;
 }
 
-void Run::ConvertFile(size_t index, bool merged, const PreparedConversion* prepared) {
+void Run::ConvertFile(size_t index, bool merged) {
   const ClassSource& item = inputs_.classes[index];
   const std::string& relative = item.shown;
 
   bool analysed = false;
   std::optional<std::string> failure;
   try {
-    host_.AddInfo((merged ? kAnalysing : kConvertingFile) + relative);
-    if (prepared != nullptr && prepared->error) {
-      failure = prepared->error;
-    } else if (prepared != nullptr && prepared->converted) {
-      analysed = LogResult(item, merged, prepared->result);
-    } else if (prepared != nullptr) {  // loaded ahead: converted now, with the options of this moment
-      ClassResult result = prepared->result;
-      const UnitRequest request = RequestNow(merged);
-      classOptions_[index] = request.options;
-      if (result.isClass) result.outcome = Convert(models_[index], request);
-      analysed = LogResult(item, merged, result);
+    host_.AddInfo((merged ? Text(kAnalysing) : Text(kConvertingFile)) + relative);
+    if (prepared_[index].error) {
+      failure = prepared_[index].error;
     } else {
-      analysed = LogResult(item, merged, LoadAndConvert(index, RequestNow(merged), readScratch_.front()));
+      analysed = LogResult(item, merged, ResultUnderTheOptionsOfNow(index, merged));
     }
   } catch (const std::exception& error) {
     failure = error.what();
   }
   if (failure) {
     analysed = false;
-    host_.AddInfo(relative + kFileError + *failure);
+    ++summary_.failed;
+    host_.AddInfo(relative + Text(kFileError) + *failure);
   }
   // A file that yielded nothing or failed keeps its place in the merged list but adds nothing.
   if (merged) mergedEntries_.push_back(analysed ? UnitEntry{&models_[index], classOptions_[index]} : UnitEntry{});
   // Only the merged unit reads a model after its own file is done.
   if (!merged || !analysed) models_[index] = TClassFile{};
+  prepared_[index] = PreparedConversion{};
   host_.ProcessEvents();
 }
 
@@ -384,29 +392,37 @@ void Run::ConvertFile(size_t index, bool merged, const PreparedConversion* prepa
 bool Run::LogResult(const ClassSource& item, bool merged, const ClassResult& result) {
   const std::string& relative = item.shown;
   EnsureDirectory(outputDir_);
-  if (!result.isClass || result.outcome.kind == ConversionOutcome::Kind::kNotDeclared) {
-    host_.AddInfo(relative + (result.isClass ? kNoInterface : kNotAClass));
+  if (!result.isClass) {
+    ++summary_.failed;
+    host_.AddInfo(relative + Text(kNotAClass));
     return false;
   }
+  if (result.outcome.kind == ConversionOutcome::Kind::kNotDeclared) {
+    ++summary_.leftOut;
+    host_.AddInfo(relative + Text(kNoInterface));
+    return false;
+  }
+  ++summary_.converted;
   if (IsBlank(result.outcome.className)) {
-    host_.AddInfo(relative + kNoInterfaceOrNotAClass);
+    host_.AddInfo(relative + Text(kNoInterfaceOrNotAClass));
     return true;
   }
   if (merged) {
-    host_.AddInfo(relative + kAnalysed);
+    host_.AddInfo(relative + Text(kAnalysed));
     return true;
   }
   const UnitText& unit = result.outcome.unit;
   const std::string fileName = unit.unitName + ".pas";
   SaveUnitText(outputDir_ + "/" + fileName, unit.text);
-  host_.AddInfo(kSaving + fileName);
+  host_.AddInfo(Text(kSaving) + fileName);
   writtenUnits_.push_back({unit.unitName, unit.usedUnits});
+  ++summary_.unitsWritten;
   return false;
 }
 
 // The merged unit takes the options of its first class, and the change lists as they are now.
 void Run::WriteMergedUnit(const std::string& lastRelativeName) {
-  host_.AddInfo(kConvertingFile);
+  host_.AddInfo(Text(kConvertingFile));
   UnitRequest request;
   for (const UnitEntry& entry : mergedEntries_) {
     if (entry.model == nullptr) continue;
@@ -419,30 +435,55 @@ void Run::WriteMergedUnit(const std::string& lastRelativeName) {
   const std::string text = WriteUnit(mergedEntries_, request).text;
   const std::string fileName = mergedUnitName_ + ".pas";
   if (IsBlank(text)) {
-    host_.AddInfo(lastRelativeName + kNoInterface);
+    host_.AddInfo(lastRelativeName + Text(kNoInterface));
     return;
   }
-  host_.AddInfo(kSavingMerged);
+  host_.AddInfo(Text(kSavingMerged));
   EnsureDirectory(outputDir_);
   SaveUnitText(outputDir_ + "/" + fileName, text);
-  host_.AddInfo(kSaving + fileName);
+  host_.AddInfo(Text(kSaving) + fileName);
+  ++summary_.unitsWritten;
 }
 
 // Units that use each other do not compile; the user learns which, and what to do instead.
 void Run::ReportUnitLoops() {
   const std::vector<std::vector<std::string>> loops = FindUnitLoops(writtenUnits_);
   if (loops.empty()) return;
-  for (const std::vector<std::string>& loop : loops) host_.AddInfo(UnitLoopLine(loop));
-  host_.AddInfo(kUnitLoopAdvice);
+  for (const std::vector<std::string>& loop : loops) host_.AddInfo(UnitLoopLine(loop, request_.language));
+  host_.AddInfo(Text(kUnitLoopAdvice));
+}
+
+void Run::ReportSummary(bool stopped) {
+  summary_.stopped = stopped;
+  summary_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  host_.ReportSummary(summary_);
 }
 
 }  // namespace
 
+std::string SummaryLine(const RunSummary& summary, Language language) {
+  const std::string seconds = [&] {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", summary.seconds);
+    return std::string(text);
+  }();
+  if (language == Language::kEnglish) {
+    auto counted = [](size_t count, const char* one, const char* many) {
+      return GroupedCount(count) + (count == 1 ? one : many);
+    };
+    return std::string(summary.stopped ? "Summary (stopped): " : "Summary: ") +
+           counted(summary.converted, " class converted, ", " classes converted, ") +
+           GroupedCount(summary.leftOut) + " left out by the filter, " + GroupedCount(summary.failed) +
+           " failed, " + counted(summary.unitsWritten, " unit written, ", " units written, ") + seconds + " s.";
+  }
+  return std::string(summary.stopped ? "小结（已停止）：" : "小结：") + "转换 " + GroupedCount(summary.converted) +
+         " 个类，过滤掉 " + GroupedCount(summary.leftOut) + " 个，失败 " + GroupedCount(summary.failed) +
+         " 个，写出 " + GroupedCount(summary.unitsWritten) + " 个单元，用时 " + seconds + " 秒。";
+}
+
 RunOutcome RunConversion(const RunRequest& request, RunHost& host) {
   try {
     return Run(request, host).Perform();
-  } catch (const RunStopped&) {
-    return RunOutcome::kInterrupted;
   } catch (const std::exception& error) {
     host.ReportError(error.what());
     return RunOutcome::kFailed;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ClassSources.h"
+#include "app/RunText.h"
 #include "classfile/ConversionOptions.h"
 
 namespace brastok {
@@ -15,6 +16,17 @@ class UnitStamps;
 
 // The inputs a refusal sends the user back to.
 enum class RunField { kInputFile, kOutputDir };
+
+// What a run did, counted by class: told to the host at its end.
+struct RunSummary {
+  size_t classes = 0;       // the class files the run set out to convert
+  size_t converted = 0;     // declared in a unit
+  size_t leftOut = 0;       // passed over by the class patterns or the access options
+  size_t failed = 0;        // not read or not converted: an error, no class file, a damaged DEX file
+  size_t unitsWritten = 0;
+  double seconds = 0;       // from the start of the run
+  bool stopped = false;     // the host stopped the run
+};
 
 class RunHost {
  public:
@@ -27,11 +39,9 @@ class RunHost {
   virtual void ProcessEvents() {}
   // Saves the settings; called once the two path checks passed. May throw.
   virtual void SaveSettings() {}
-  // The options as they stand now; read once for merged mode, and anew for every class file.
+  // The options as they stand now, read anew for every class file: a class converted ahead of its
+  // turn is converted again when they changed meanwhile.
   virtual ConversionOptions CurrentOptions() = 0;
-  // True when the options cannot change while a run is under way (a command line), so that the run
-  // may convert class files ahead of logging them, on several threads.
-  virtual bool OptionsFixedDuringRun() const { return false; }
   // An error that ended the run outside the per-file guard.
   virtual void ReportError(const std::string& message) = 0;
   // True once the run is to stop early (a command line that was interrupted), and from then on.
@@ -40,6 +50,11 @@ class RunHost {
   // A pattern of RunRequest::classPatterns that no class file of the run matched; called once the
   // class files are chosen, before the first is converted. The run goes on.
   virtual void ReportUnmatchedClassPattern(const std::string& /*pattern*/) {}
+  // `done` of the `total` class files had their turn; called with 0 before the first one.
+  virtual void ReportProgress(size_t /*done*/, size_t /*total*/) {}
+  // What the run did; called last by a run that converted or was stopped (not by a refused or
+  // failed one).
+  virtual void ReportSummary(const RunSummary& /*summary*/) {}
 };
 
 struct RunRequest {
@@ -62,6 +77,8 @@ struct RunRequest {
   const UnitStamps* stamps = nullptr;
   // The most bytes of its inputs the run reads into memory (see InputByteBudget); more end the run.
   uint64_t inputByteLimit = kDefaultInputByteLimit;
+  // The language of the log lines and refusals.
+  Language language = Language::kChinese;
 };
 
 enum class RunOutcome {
@@ -69,7 +86,7 @@ enum class RunOutcome {
   kRefused,           // bad input; nothing logged
   kFailed,            // an error ended the run; ReportError was called
   kNothingToConvert,  // the input held no class file; said in the log
-  kInterrupted,       // the host asked the run to stop; nothing more was logged
+  kInterrupted,       // the host asked the run to stop; the last line says so
 };
 
 // Performs one run. Runs share nothing but the files they are given, and write nothing but their
@@ -78,30 +95,7 @@ enum class RunOutcome {
 // processes events during a run, refuses).
 RunOutcome RunConversion(const RunRequest& request, RunHost& host);
 
-// The log texts of a run.
-namespace runtext {
-inline constexpr char kRefuseFileName[] = "请输入正确的文件名！";
-inline constexpr char kRefuseOutputDir[] = "输出路径不存在！";
-inline constexpr char kRefuseFormat[] = "不支持的文件格式！";
-inline constexpr char kLoading[] = "加载文件，请稍等...";
-inline constexpr char kConverting[] = "开始转换，请稍等...";
-inline constexpr char kConvertingFile[] = "开始转换，请稍等... ";
-inline constexpr char kAnalysing[] = "开始分析  ";
-inline constexpr char kNotAClass[] = " 不是 Class 文件。";
-inline constexpr char kNoInterface[] = " 没找到任何接口。";
-inline constexpr char kNoInterfaceOrNotAClass[] = " 没找到任何接口，或者不是 Class 文件。";
-inline constexpr char kAnalysed[] = " 分析完毕";
-inline constexpr char kSaving[] = "保存文件 ";
-inline constexpr char kFileError[] = " 转换发生错误： ";
-inline constexpr char kSavingMerged[] = "开始保存文件";
-inline constexpr char kFinished[] = "转换完毕，个别文件需要自己加 USES。";
-inline constexpr char kNothingToConvert[] = "没有找到可以转换的 Class 文件。";
-inline constexpr char kVersionedWithoutBase[] =
-    " left out: a class for a later Java release (META-INF/versions) that the jar has no base entry for";
-inline constexpr char kUnitLoopAdvice[] =
-    "Pascal refuses units that use each other (circular unit reference): convert these classes into "
-    "one merged unit (MultiMode), or leave a loop's classes out with --classes and convert them "
-    "together in merged mode.";
-}  // namespace runtext
+// The closing summary of a run, as the programs show it.
+std::string SummaryLine(const RunSummary& summary, Language language);
 
 }  // namespace brastok

@@ -101,6 +101,11 @@ ConversionOptions DefaultOptions() {
   return options;
 }
 
+bool SameOptions(const ConversionOptions& a, const ConversionOptions& b) {
+  return std::all_of(kOptionTable.begin(), kOptionTable.end(),
+                     [&](const OptionRow& row) { return a.*row.member == b.*row.member; });
+}
+
 const OptionRow* FindOption(std::string_view key) {
   for (const OptionRow& row : kOptionTable) {
     if (key == row.key) return &row;

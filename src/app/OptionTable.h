@@ -35,6 +35,8 @@ extern const std::array<OptionRow, kOptionCount> kOptionTable;
 
 // Every option at its table default.
 ConversionOptions DefaultOptions();
+// True when every option of the table has the same value in both.
+bool SameOptions(const ConversionOptions& a, const ConversionOptions& b);
 // The row of a settings key (compared exactly), or null.
 const OptionRow* FindOption(std::string_view key);
 // The rows in their reading order.

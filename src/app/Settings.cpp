@@ -84,6 +84,9 @@ CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSe
     bool value;
     if (text != nullptr && ParseFlagValue(text, value)) settings.Options.*row->member = value;
   }
+  if (const char* text = ini.GetValue(kSection, kLanguageKey, nullptr)) {
+    if (const std::optional<Language> language = ParseLanguage(Trim(text))) settings.language = *language;
+  }
   return settings;
 }
 
@@ -101,6 +104,7 @@ void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& se
   for (const OptionRow& row : kOptionTable) {
     ini.SetValue(kSection, row.key, settings.Options.*row.member ? "1" : "0", nullptr, kReplace);
   }
+  ini.SetValue(kSection, kLanguageKey, LanguageKey(settings.language), nullptr, kReplace);
   std::string text;
   if (ini.Save(text, false) < 0) throw std::runtime_error("cannot write the settings file " + iniFileName);
   OutputFile file;

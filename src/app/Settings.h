@@ -6,6 +6,7 @@
 //   OutputDir=/home/me/units
 //   IsGetNoAccessForClass=1
 //   ...
+//   Language=en
 // A flag is written as 1 or 0. On reading, a flag is an integer (decimal, or hexadecimal after "$" or
 // "0x"): anything but 0 is on, 0 is off; a missing, empty or non-integer value keeps the default.
 #pragma once
@@ -13,13 +14,17 @@
 #include <string>
 
 #include "app/OptionTable.h"
+#include "app/RunText.h"
 
 namespace brastok {
 
 struct CommonSettings {
   std::string OutputDir;
   ConversionOptions Options = DefaultOptions();
+  Language language = Language::kChinese;  // key "Language": zh or en; anything else keeps the default
 };
+
+inline constexpr char kLanguageKey[] = "Language";
 
 // Parses a flag value; false when the text is no integer (the default then stands).
 bool ParseFlagValue(const std::string& text, bool& value);
@@ -27,7 +32,7 @@ bool ParseFlagValue(const std::string& text, bool& value);
 // Section "Common" over `defaults`: each key present replaces its default ("OutputDir" also when
 // its value is empty). A missing file or section leaves the defaults.
 CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSettings& defaults);
-// Writes "OutputDir" and the option keys of section "Common" in the table's order, creating the file when
+// Writes "OutputDir", the option keys of section "Common" in the table's order and "Language", creating the file when
 // missing and leaving every other section as it is. Throws std::runtime_error naming the file when it fails.
 void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& settings);
 

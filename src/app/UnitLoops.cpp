@@ -97,9 +97,9 @@ std::vector<std::vector<std::string>> FindUnitLoops(const std::vector<WrittenUni
   return named;
 }
 
-std::string UnitLoopLine(const std::vector<std::string>& loop) {
+std::string UnitLoopLine(const std::vector<std::string>& loop, Language language) {
   constexpr size_t kShown = 3;
-  std::string line = std::to_string(loop.size()) + " units use each other: ";
+  std::string line = std::to_string(loop.size()) + Say(runtext::kUnitsUseEachOther, language);
   for (size_t i = 0; i < loop.size() && i < kShown; ++i) line += (i > 0 ? ", " : "") + loop[i];
   if (loop.size() > kShown) line += ", ...";
   return line;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RunText.h"
+
 namespace brastok {
 
 struct WrittenUnit {
@@ -18,6 +20,6 @@ struct WrittenUnit {
 std::vector<std::vector<std::string>> FindUnitLoops(const std::vector<WrittenUnit>& units);
 
 // The log line of one loop: its size and its first three units.
-std::string UnitLoopLine(const std::vector<std::string>& loop);
+std::string UnitLoopLine(const std::vector<std::string>& loop, Language language);
 
 }  // namespace brastok

@@ -77,6 +77,9 @@ std::filesystem::path ExecutablePath();
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 // Makes the console show the program's UTF-8 output as such (Windows; nothing to do on POSIX).
 void UseUtf8Console();
+// Whether the standard error stream goes to a terminal (a console window), where a line that
+// is redrawn in place can show how far the program is.
+bool IsStandardErrorATerminal();
 
 // A file opened for writing. Errors come back as values, so that the caller can name the file it
 // was really asked for (the unit, not its partial file) in the message.

@@ -128,6 +128,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
 
 void UseUtf8Console() {}
 
+bool IsStandardErrorATerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::error_code OutputFile::Open(const fs::path& file, Mode mode) {
   const int how = mode == Mode::kNew ? O_CREAT | O_EXCL : O_CREAT | O_TRUNC;
   handle_ = ::open(file.c_str(), O_WRONLY | how | O_NOFOLLOW | O_CLOEXEC, 0644);

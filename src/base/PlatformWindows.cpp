@@ -190,6 +190,11 @@ std::vector<std::string> ProgramArguments(int, char**) {
 
 void UseUtf8Console() { ::SetConsoleOutputCP(CP_UTF8); }
 
+bool IsStandardErrorATerminal() {
+  DWORD mode = 0;  // a console answers; a file or a pipe does not
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 std::error_code OutputFile::Open(const fs::path& file, Mode mode) {
   const int how = mode == Mode::kNew ? _O_CREAT | _O_EXCL : _O_CREAT | _O_TRUNC;
   handle_ = ::_wopen(file.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT | how, _S_IREAD | _S_IWRITE);

@@ -41,6 +41,8 @@ inline const std::string kRefuseFileName = "请输入正确的文件名！";
 inline const std::string kRefuseOutputDir = "输出路径不存在！";
 inline const std::string kRefuseFormat = "不支持的文件格式！";
 inline const std::string kNothingToConvert = "没有找到可以转换的 Class 文件。";
+inline const std::string kNoUnitWritten = "没有写出任何单元。";
+inline const std::string kStopped = "转换已停止。";
 }  // namespace logtext
 
 using LogLines = std::vector<std::string>;
@@ -50,6 +52,12 @@ inline LogLines RunLog(const std::vector<LogLines>& middle) {
   LogLines lines{"", logtext::kLoading, logtext::kConverting};
   for (const LogLines& part : middle) lines.insert(lines.end(), part.begin(), part.end());
   lines.push_back(logtext::kFinished);
+  return lines;
+}
+// The whole log of a run that finished without writing a unit: the final line says so.
+inline LogLines RunLogWithoutUnit(const std::vector<LogLines>& middle) {
+  LogLines lines = RunLog(middle);
+  lines.push_back(logtext::kNoUnitWritten);
   return lines;
 }
 // The whole log of a run whose input held no class, after the error lines of the DEX files that
@@ -91,6 +99,19 @@ inline std::vector<std::string> FolderEntries(const fs::path& dir) {
     names.push_back(Utf8FromPath(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The command line's closing summary is the last line of its standard error; `err` is left with
+// what came before it (the messages a test looks at), and the line goes into `summary`.
+inline void SplitOffSummary(std::string& err, std::string& summary) {
+  const size_t start = err.size() > 1 ? err.rfind('\n', err.size() - 2) + 1 : 0;  // npos + 1 == 0
+  const std::string last = err.substr(start);
+  for (const char* prefix : {"小结：", "小结（已停止）：", "Summary: ", "Summary (stopped): "}) {
+    if (last.rfind(prefix, 0) != 0) continue;
+    summary = last.substr(0, last.size() - (!last.empty() && last.back() == '\n' ? 1 : 0));
+    err.resize(start);
+    return;
+  }
 }
 
 // Splits text at "\n"; the text is expected to end with "\n" (a last line without one is kept).

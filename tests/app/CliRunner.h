@@ -30,7 +30,8 @@ namespace brastok::testing {
 struct CliResult {
   int status = -1;  // exit status, or 128 + signal number
   std::string out;
-  std::string err;
+  std::string err;      // without the closing summary
+  std::string summary;  // the closing summary line, when the program printed one
   std::vector<std::string> lines() const { return SplitLines(out); }
 };
 
@@ -152,6 +153,7 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
   result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   result.out = ReadFileBytes(outFile);
   result.err = ReadFileBytes(errFile);
+  SplitOffSummary(result.err, result.summary);
   ::unlink(outFile.c_str());
   ::unlink(errFile.c_str());
   return result;
@@ -259,6 +261,7 @@ inline CliResult RunCli(const std::vector<std::string>& args, const std::string&
   result.status = static_cast<int>(exitCode);
   result.out = WithoutCarriageReturns(ReadFileBytes(outFile));
   result.err = WithoutCarriageReturns(ReadFileBytes(errFile));
+  SplitOffSummary(result.err, result.summary);
   std::remove(outFile.c_str());
   std::remove(errFile.c_str());
   return result;

@@ -117,7 +117,7 @@ TEST_F(CommandLineTest, LooseInputNamedClassIsNotInspectedForItsFormat) {
     const CliResult r = Convert(Input(c.name, c.bytes));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.lines(), RunLog({SingleOutcome(c.name, kNotAClass)}));
+    EXPECT_EQ(r.lines(), RunLogWithoutUnit({SingleOutcome(c.name, kNotAClass)}));
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
   }
 }
@@ -526,6 +526,7 @@ class RunningCli {
     result.status = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
     result.out = ReadFileBytes(outFile_);
     result.err = ReadFileBytes(errFile_);
+    SplitOffSummary(result.err, result.summary);
     return result;
   }
 
@@ -800,8 +801,162 @@ TEST_F(CommandLineTest, TruncatedClassFileGetsAnErrorLineAndNoUnit) {
   const CliResult r = Convert(Input("Cut.class", cut.bytes));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.lines(), RunLog({{kConvertingFile + "Cut.class", cut.errorLine}}));
+  EXPECT_EQ(r.lines(), RunLogWithoutUnit({{kConvertingFile + "Cut.class", cut.errorLine}}));
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
+// The closing summary on standard error: what the run converted, left out, failed and wrote, and
+// its time; printed with --quiet too once a class failed; --strict makes a failed class exit 3.
+TEST_F(CommandLineTest, SummarySaysWhatTheRunDidAndStrictTurnsAFailedClassIntoStatusThree) {
+  const CutClass cut = CutInsideTheMethod("b/Cut.class");
+  const std::string mixed = Jar("mixed.jar", {{"a/Good.class", ClassBytes("a/Good")},
+                                              {"b/Cut.class", cut.bytes},
+                                              {"x/Other.class", ClassBytes("x/Other")}});
+  const std::string clean = Jar("clean.jar", {{"a/Good.class", ClassBytes("a/Good")},
+                                              {"b/Fine.class", ClassBytes("b/Fine")},
+                                              {"x/Other.class", ClassBytes("x/Other")}});
+  const std::vector<std::string> single = {"--set", "MultiMode=0", "--classes", "a.*", "--classes", "b.*"};
+  const std::string chinese = "小结：转换 1 个类，过滤掉 1 个，失败 1 个，写出 1 个单元，用时 ";
+  const std::string english = "Summary: 1 class converted, 1 left out by the filter, 1 failed, 1 unit written, ";
+  struct Case {
+    const char* why;
+    std::string input;
+    std::vector<std::string> flags;
+    int status;
+    std::string summaryStart;  // "" for no summary
+    bool logged;
+  };
+  const Case cases[] = {
+      {"a class failed", mixed, {}, 0, chinese, true},
+      {"quiet, a class failed: the summary all the same", mixed, {"--quiet"}, 0, chinese, false},
+      {"strict", mixed, {"--strict"}, 3, chinese, true},
+      {"strict and quiet", mixed, {"--strict", "--quiet"}, 3, chinese, false},
+      {"in English", mixed, {"--lang", "en"}, 0, english, true},
+      {"nothing failed", clean, {"--strict"}, 0, "小结：转换 2 个类，过滤掉 1 个，失败 0 个，写出 2 个单元，用时 ", true},
+      {"nothing failed, quiet: no summary", clean, {"--quiet", "--strict"}, 0, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    std::vector<std::string> flags = single;
+    flags.insert(flags.end(), c.flags.begin(), c.flags.end());
+    const CliResult r = Convert(c.input, flags);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.empty(), !c.logged);
+    if (c.summaryStart.empty()) {
+      EXPECT_EQ(r.summary, "");
+      continue;
+    }
+    EXPECT_EQ(r.summary.rfind(c.summaryStart, 0), 0u) << r.summary;
+    const std::string end = c.summaryStart == english ? " s." : " 秒。";
+    EXPECT_EQ(r.summary.substr(r.summary.size() - std::min(r.summary.size(), end.size())), end) << r.summary;
+    if (c.input == mixed) EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.a.Good.pas"});
+  }
+}
+
+#ifndef _WIN32
+// What the command line writes to a terminal on its standard error (a pseudo-terminal here), its
+// standard output going to a file as before.
+std::string StandardErrorOnATerminal(const std::vector<std::string>& args, const std::string& tmpDir,
+                                     const std::string& outFile) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("no pseudo-terminal");
+  const std::string slave = ::ptsname(master);
+  CliCommand command(args, tmpDir);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, slave.c_str(), O_RDWR | O_NOCTTY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, command.program().c_str(), &actions, nullptr, command.argv(), command.envp());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start the command line");
+  // Read while it runs, so that a full terminal buffer never holds it up; the terminal reports an
+  // error once the program's end closed its side.
+  std::string seen;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got <= 0) break;
+    seen.append(buffer, static_cast<size_t>(got));
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  return seen;
+}
+
+TEST_F(CommandLineTest, TerminalShowsHowFarTheRunIsUnlessQuiet) {
+  const std::string jar = std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar";
+  const std::string outFile = capture_ + "/stdout";
+  const std::string shown =
+      StandardErrorOnATerminal({"--settings", settings_, jar, out_}, tmp_, outFile);
+  // Drawn at the start and at the last class, in place (a carriage return, no new line), then
+  // taken away for the summary.
+  EXPECT_NE(shown.find("0 / 7 个类  0:00"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("7 / 7 个类  0:0"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("个类  0:00\n"), std::string::npos) << "the count never ends a line";
+  EXPECT_NE(shown.find("\r小结：转换 7 个类"), std::string::npos) << shown;
+  EXPECT_EQ(SplitLines(ReadFileBytes(outFile)).back(), kFinished) << "the log on standard output is untouched";
+
+  const std::string english =
+      StandardErrorOnATerminal({"--settings", settings_, "--lang", "en", jar, out_}, tmp_, outFile);
+  EXPECT_NE(english.find("7 / 7 classes  0:0"), std::string::npos) << english;
+
+  const std::string quiet = StandardErrorOnATerminal({"--settings", settings_, "--quiet", jar, out_}, tmp_, outFile);
+  EXPECT_EQ(quiet, "");
+}
+#endif
+
+// English log lines from --lang en or from the settings file's Language key; --lang wins; the
+// units are the same in both languages.
+TEST_F(CommandLineTest, LogSpeaksEnglishWhenAskedAndTheUnitsStayTheSame) {
+  const std::string jar = Jar("lib.jar", {{"a/One.class", ClassBytes("a/One")}, {"b/Two.class", ClassBytes("b/Two")}});
+  const std::vector<std::string> english = {"",
+                                            "Loading the files, please wait...",
+                                            "Converting, please wait...",
+                                            "Analysing  a/One.class",
+                                            "a/One.class analysed",
+                                            "Analysing  b/Two.class",
+                                            "b/Two.class analysed",
+                                            "Converting, please wait... ",
+                                            "Saving the merged unit",
+                                            "Saving Androidapi.JNI.lib.pas",
+                                            "Finished; a few units may need units added to their uses clause by hand."};
+  const std::vector<std::string> chinese =
+      RunLog({Analysed("a/One.class"), Analysed("b/Two.class"), MergedSaved("Androidapi.JNI.lib.pas")});
+  struct Case {
+    const char* why;
+    std::string settings;
+    std::vector<std::string> flags;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"--lang en", "", {"--lang", "en"}, english},
+      {"Language=en in the settings file", "[Common]\nLanguage=en\n", {}, english},
+      {"--lang zh over Language=EN", "[Common]\nLanguage=EN\n", {"--lang", "zh"}, chinese},
+      {"an unknown language in the settings file keeps Chinese", "[Common]\nLanguage=fr\n", {}, chinese},
+  };
+  std::vector<std::vector<std::string>> units;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFileBytes(settings_, c.settings);
+    const CliResult r = Convert(jar, c.flags);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), c.log);
+    units.push_back(MaskedLines(Unit("Androidapi.JNI.lib.pas")));
+    ASSERT_GT(units.back().size(), 20u);
+    EXPECT_EQ(units.back(), units.front());
+  }
+
+  const CliResult wrong = Convert(jar, {"--lang", "fr"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.err, "brastokpas-cli: --lang takes zh or en, got 'fr'\n"
+                       "Try 'brastokpas-cli --help' for the options and their defaults.\n");
 }
 
 TEST_F(CommandLineTest, TruncatedClassFileInAnArchiveCostsOnlyItsOwnUnitAndKeepsItsPlaceWhenMerged) {
@@ -1049,7 +1204,7 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] "
-                       "[--classes PATTERN]... [--quiet] INPUT... OUTPUT_DIR"),
+                       "[--classes PATTERN]... [--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR"),
             std::string::npos)
       << r.out;
 

@@ -26,7 +26,6 @@ class RecordingHost : public RunHost {
   void AddInfo(const std::string& line) override { log.push_back(line); }
   void Refuse(const std::string& text, RunField) override { log.push_back("refused: " + text); }
   ConversionOptions CurrentOptions() override { return options_; }
-  bool OptionsFixedDuringRun() const override { return true; }
   void ReportError(const std::string& message) override { log.push_back("error: " + message); }
 
   std::vector<std::string> log;

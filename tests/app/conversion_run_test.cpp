@@ -42,7 +42,6 @@ class ScriptedHost : public RunHost {
     if (saveError) throw std::runtime_error("settings file is read-only");
   }
   ConversionOptions CurrentOptions() override { return options; }
-  bool OptionsFixedDuringRun() const override { return optionsFixed; }
   void ReportError(const std::string& message) override { calls.push_back("error " + message); }
   bool StopRequested() const override {
     ++stopQuestions;
@@ -53,7 +52,6 @@ class ScriptedHost : public RunHost {
   }
 
   ConversionOptions options = DefaultOptions();  // the window's first start
-  bool optionsFixed = false;
   std::atomic<bool> stop{false};
   mutable std::atomic<size_t> stopQuestions{0};
   bool saveError = false;
@@ -493,6 +491,51 @@ TEST_F(ConversionRunTest, OptionsAreReadForEachClassFileButMergedModeOnce) {
                                MergedSaved("Androidapi.JNI.lib.pas")}));
 }
 
+// A run of many classes converts them ahead of their turns on helper threads, with the options of
+// its start; a class whose options changed before its turn is converted again, so that a check box
+// changed during the run still holds from the class at hand on, in both modes.
+TEST_F(ConversionRunTest, OptionChangedDuringARunConvertedAheadHoldsFromThatClassOn) {
+  constexpr int kClasses = 600;
+  constexpr int kSwitchAt = 300;
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < kClasses; ++i) {
+    ClassFileBuilder b;
+    b.SetClass("p/C" + std::to_string(1000 + i), "java/lang/Object", 0x0021);
+    b.AddMethod(0x0000, "text", "()Ljava/lang/String;");  // no access flag
+    entries.push_back({"p/C" + std::to_string(1000 + i) + ".class", b.Build(), kDeflated});
+  }
+  const std::string input = Jar("many.jar", entries);
+  const std::string switching = "p/C" + std::to_string(1000 + kSwitchAt) + ".class";
+  const auto count = [](const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const bool merged : {true, false}) {
+    SCOPED_TRACE(merged ? "merged" : "single");
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+    ScriptedHost host;
+    host.options.MultiMode = merged;
+    host.options.IsDeclareExternalTypes = false;
+    host.options.IsGetNoAccessForItem = false;  // the method is left out
+    host.onAddInfo = [&](const std::string& line) {
+      if (line == (merged ? kAnalysing : kConvertingFile) + switching) host.options.IsGetNoAccessForItem = true;
+    };
+    EXPECT_EQ(RunConversion(Request(input), host), RunOutcome::kCompleted);
+    const std::string signature = "function text: JString; cdecl;";
+    if (merged) {
+      EXPECT_EQ(count(Unit("Androidapi.JNI.many.pas"), signature), static_cast<size_t>(kClasses - kSwitchAt));
+      continue;
+    }
+    ASSERT_EQ(FolderEntries(out_).size(), static_cast<size_t>(kClasses));
+    for (const int i : {0, kSwitchAt - 1, kSwitchAt, kClasses - 1}) {
+      const std::string unit = Unit("Androidapi.JNI.p.C" + std::to_string(1000 + i) + ".pas");
+      EXPECT_EQ(count(unit, signature), i >= kSwitchAt ? 1u : 0u) << i;
+    }
+  }
+}
+
 // The settings file is read once for a run, and again only when it changed: a change list edited
 // between two units of a single-mode run holds from the second unit on.
 TEST_F(ConversionRunTest, ChangeListEditedDuringASingleModeRunHoldsFromTheNextUnit) {
@@ -557,7 +600,7 @@ TEST_F(ConversionRunTest, MergedRunWhoseFilesAllYieldNothingWritesNoUnit) {
   const std::string input = Jar("junk.jar", {{"a.class", "no class here, only text"},
                                              {"b.class", ClassBytes("b/Hidden", "run", 0x1001)}});
   EXPECT_EQ(Run(input), RunOutcome::kCompleted);
-  EXPECT_EQ(host_.log, RunLog({Analysed("a.class", kNotAClass),
+  EXPECT_EQ(host_.log, RunLogWithoutUnit({Analysed("a.class", kNotAClass),
                                Analysed("b.class", kNoInterface),
                                {kConvertingFile, "b.class" + kNoInterface}}));
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
@@ -575,17 +618,15 @@ TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
     const char* why;
     std::string input;
     bool merged;
-    bool optionsFixed;
     bool externalTypes;
     std::string stopAfter;  // the log line after which the host asks the run to stop
     std::vector<std::string> log;
     std::vector<std::string> units;
   };
   const std::vector<Case> cases = {
-      {"while the archive is laid out", manyJar, true, true, false, kLoading, {"", kLoading}, {}},
+      {"while the archive is laid out", manyJar, true, false, kLoading, {"", kLoading}, {}},
       {"before the first class file",
        threeJar,
-       false,
        false,
        false,
        kConverting,
@@ -595,14 +636,12 @@ TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
        threeJar,
        false,
        false,
-       false,
        kSaving + "Androidapi.JNI.a.One.pas",
        {"", kLoading, kConverting, kConvertingFile + "a/One.class", kSaving + "Androidapi.JNI.a.One.pas"},
        {"Androidapi.JNI.a.One.pas"}},
       {"merged, after the last file was analysed: no merged unit",
        threeJar,
        true,
-       false,
        false,
        "c/Three.class" + kAnalysed,
        {"", kLoading, kConverting, kAnalysing + "a/One.class", "a/One.class" + kAnalysed,
@@ -612,14 +651,12 @@ TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
       {"merged, the files converted ahead on several threads",
        manyJar,
        true,
-       true,
        false,
        kConverting,
        {"", kLoading, kConverting},
        {}},
       {"single, the files loaded ahead for the external types",
        manyJar,
-       false,
        false,
        true,
        kConverting,
@@ -633,13 +670,14 @@ TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
     ScriptedHost host;
     host.options.MultiMode = c.merged;
     host.options.IsDeclareExternalTypes = c.externalTypes;
-    host.optionsFixed = c.optionsFixed;
     host.onAddInfo = [&](const std::string& line) {
       if (line == c.stopAfter) host.stop = true;
     };
     EXPECT_EQ(RunConversion(Request(c.input), host), RunOutcome::kInterrupted);
-    // The log ends where the run stopped, with no error and no final line.
-    EXPECT_EQ(host.log, c.log);
+    // The log ends where the run stopped, with one line that says so, no error and no final line.
+    LogLines expected = c.log;
+    expected.push_back(kStopped);
+    EXPECT_EQ(host.log, expected);
     EXPECT_EQ(std::count_if(host.calls.begin(), host.calls.end(),
                             [](const std::string& call) { return call.rfind("error", 0) == 0; }),
               0);

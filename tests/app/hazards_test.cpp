@@ -156,6 +156,7 @@ CliResult RunCliLimited(const std::vector<std::string>& args, const std::string&
   result.status = status;
   result.out = streams.Out();
   result.err = streams.Err();
+  SplitOffSummary(result.err, result.summary);
   return result;
 }
 
@@ -677,7 +678,7 @@ TEST_F(UnitSaveTest, ReadOnlyOutputFolderGivesEachClassFileItsErrorLine) {
   const auto failed = [&](const std::string& relative, const std::string& unit) {
     return SingleOutcome(relative, kFileError + "cannot save " + out_ + "/" + unit + ": Permission denied");
   };
-  EXPECT_EQ(r.lines(), RunLog({failed("a/First.class", "Androidapi.JNI.a.First.pas"),
+  EXPECT_EQ(r.lines(), RunLogWithoutUnit({failed("a/First.class", "Androidapi.JNI.a.First.pas"),
                                failed("b/Middle.class", "Androidapi.JNI.b.Middle.pas"),
                                failed("c/Last.class", "Androidapi.JNI.c.Last.pas")}));
   EXPECT_EQ(TreeEntries(out_), std::vector<std::string>{});

@@ -56,7 +56,8 @@ struct LimitedRun {
   long peakResidentKb = 0;
   double seconds = 0;
   std::string out;
-  std::string err;
+  std::string err;      // without the closing summary
+  std::string summary;  // the closing summary line
   std::vector<std::string> lines() const { return SplitLines(out); }
 };
 
@@ -104,6 +105,7 @@ LimitedRun RunCliWithin(const std::vector<std::string>& args, rlim_t dataLimit,
   run.peakResidentKb = usage.ru_maxrss;
   run.out = streams.Out();
   run.err = streams.Err();
+  SplitOffSummary(run.err, run.summary);
   return run;
 }
 
@@ -208,7 +210,7 @@ TEST_F(MemoryLimitTest, CraftedClassFilesRunWithinTheLimitInSingleAndMergedMode)
     EXPECT_EQ(single.status, 0) << single.err;
     EXPECT_EQ(FileErrorLines(single.out), errorLines);
     if (truncated) {
-      EXPECT_EQ(single.lines(), RunLog({{kConvertingFile + "Crafted.class", errorLines[0]}}));
+      EXPECT_EQ(single.lines(), RunLogWithoutUnit({{kConvertingFile + "Crafted.class", errorLines[0]}}));
       EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
     } else {
       EXPECT_EQ(single.lines(), RunLog({Saved("Crafted.class", "Androidapi.JNI.m")}));
@@ -256,7 +258,7 @@ TEST_F(MemoryLimitTest, LimitBitesInsideTheConversion) {
   ASSERT_TRUE(starved.finished);
   EXPECT_EQ(starved.status, 0) << starved.err;
   EXPECT_EQ(starved.lines(),
-            RunLog({{kConvertingFile + "Crafted.class", "Crafted.class" + kFileError + "std::bad_alloc"}}));
+            RunLogWithoutUnit({{kConvertingFile + "Crafted.class", "Crafted.class" + kFileError + "std::bad_alloc"}}));
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
 }
 

@@ -77,9 +77,9 @@ class RealJarTest : public ::testing::Test {
   // A single-mode log ends with a line per loop of units that use each other and one line of advice.
   static LogLines WithoutLoopLines(LogLines lines, size_t* loops = nullptr) {
     if (loops != nullptr) *loops = 0;
-    if (lines.empty() || lines.back().find("(circular unit reference)") == std::string::npos) return lines;
+    if (lines.empty() || lines.back().find("（循环单元引用）") == std::string::npos) return lines;
     lines.pop_back();
-    while (!lines.empty() && lines.back().find(" units use each other: ") != std::string::npos) {
+    while (!lines.empty() && lines.back().find(" 个单元相互引用：") != std::string::npos) {
       lines.pop_back();
       if (loops != nullptr) ++*loops;
     }

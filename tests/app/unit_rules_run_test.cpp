@@ -75,8 +75,7 @@ TEST_F(UnitRulesRunTest, MultiReleaseCopiesAreNotConverted) {
       {"a/Two.class", ClassBytes("a/Two")},
       {"META-INF/versions/9/a/Two.class", ClassBytes("a/Two", "nineMarker")},
   };
-  const std::string note =
-      " left out: a class for a later Java release (META-INF/versions) that the jar has no base entry for";
+  const std::string note = " 未转换：这是为更高 Java 版本准备的类（META-INF/versions），jar 中没有它的基础条目";
   struct Case {
     const char* what;
     std::vector<ZipEntry> entries;
@@ -161,11 +160,10 @@ TEST_F(UnitRulesRunTest, UnitsThatUseEachOtherAreSaid) {
     ASSERT_GE(log.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end() - 1),
               (std::vector<std::string>{
-                  "2 units use each other: Androidapi.JNI.p.A, Androidapi.JNI.p.B",
-                  "4 units use each other: Androidapi.JNI.q.W, Androidapi.JNI.q.X, Androidapi.JNI.q.Y, ...",
-                  "Pascal refuses units that use each other (circular unit reference): convert these classes "
-                  "into one merged unit (MultiMode), or leave a loop's classes out with --classes and convert "
-                  "them together in merged mode."}));
+                  "2 个单元相互引用：Androidapi.JNI.p.A, Androidapi.JNI.p.B",
+                  "4 个单元相互引用：Androidapi.JNI.q.W, Androidapi.JNI.q.X, Androidapi.JNI.q.Y, ...",
+                  "Pascal 不接受相互引用的单元（循环单元引用）：请把这些类转换成一个合并单元（MultiMode），"
+                  "或者用 --classes 把循环中的类排除，再在合并模式下一起转换。"}));
     EXPECT_EQ(log.back(), kFinished);
   }
   LogHost merged;
@@ -199,7 +197,8 @@ TEST(UnitLoops, OnlyUnitsOfTheRunThatReachEachOtherFormALoop) {
   const auto loops = FindUnitLoops(chain);
   ASSERT_EQ(loops.size(), 1u);
   EXPECT_EQ(loops[0].size(), 100000u);
-  EXPECT_EQ(UnitLoopLine(loops[0]), "100000 units use each other: U0, U1, U2, ...");
+  EXPECT_EQ(UnitLoopLine(loops[0], Language::kEnglish), "100000 units use each other: U0, U1, U2, ...");
+  EXPECT_EQ(UnitLoopLine(loops[0], Language::kChinese), "100000 个单元相互引用：U0, U1, U2, ...");
 }
 
 }  // namespace

@@ -1,21 +1,25 @@
 // brastokpas-cli: the conversion run without a window.
 //
 //   brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] [--classes PATTERN]...
-//                  [--quiet] INPUT... OUTPUT_DIR
+//                  [--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR
 //
 // The options start from section "Common" of the settings file (by default the window's, beside the
 // executable), with the window's defaults for missing keys; --set overrides one of them. Several
 // inputs are converted together; --unit names the merged unit, --classes chooses the classes. The
-// log lines go to standard output. Exit status: 0 when the run finished, 1 when an error ended it or
-// the inputs held no class file to convert, 2 for a refused input or a usage error (a settings file
-// named by --settings that is not there, too). SIGINT and SIGTERM end the run at the next class, so
-// that no unit is left half written, and the program then ends by that signal.
+// log lines go to standard output; on a terminal, standard error shows how far the run is, and the
+// closing summary. Exit status: 0 when the run finished, 1 when an error ended it or the inputs held
+// no class file to convert, 2 for a refused input or a usage error (a settings file named by
+// --settings that is not there, too), 3 with --strict when it finished but some classes failed.
+// SIGINT and SIGTERM end the run at the next class, so that no unit is left half written, and the
+// program then ends by that signal.
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "app/ConversionRun.h"
 #include "app/FileSystem.h"
 #include "app/OptionTable.h"
+#include "app/RunText.h"
 #include "app/Settings.h"
 #include "base/Platform.h"
 #include "base/Text.h"
@@ -35,7 +40,7 @@ using namespace brastok;
 
 constexpr char kUsageHead[] =
     "usage: brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] [--classes PATTERN]... "
-    "[--quiet] INPUT... OUTPUT_DIR\n"
+    "[--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR\n"
     "\n"
     "Converts Java class files, folders of them, jar/zip archives (.aar, .apk) and DEX files\n"
     "into Object Pascal units for Delphi's Android JNI bridge, written into OUTPUT_DIR\n"
@@ -64,13 +69,22 @@ constexpr char kUsageTail[] =
     "                    comes from the file's path in the archive (com/example/Foo.class). Other\n"
     "                    class files are passed over without a log line; a pattern that matches\n"
     "                    nothing is reported on standard error and the rest is converted\n"
-    "  --quiet           do not print the log lines\n"
+    "  --lang zh|en      the language of the log lines and the summary: zh (Chinese) or en\n"
+    "                    (English); without it the settings file's Language key says, else zh\n"
+    "  --quiet           do not print the log lines, the progress or the summary (the summary\n"
+    "                    is still printed when a class failed)\n"
+    "  --strict          exit with status 3 when the run finished but some classes failed\n"
     "  --help            show this text\n"
     "  --version         show the version\n"
     "\n"
+    "The log lines go to standard output. When standard error is a terminal it shows how far\n"
+    "the run is (\"1,234 / 6,426 classes\"); at the end it gets a summary: classes converted,\n"
+    "left out by the filter, failed, units written, and the time taken.\n"
+    "\n"
     "Exit status: 0 when the run finished, 1 when an error ended it or the input held no\n"
     "class file, 2 when the input was refused or the command line is wrong (a settings\n"
-    "file that --settings names must exist).\n";
+    "file that --settings names must exist), 3 with --strict when the run finished but\n"
+    "some classes failed.\n";
 
 // The usage text, with one line for every option of the table.
 std::string Usage() {
@@ -93,6 +107,8 @@ struct CommandLine {
   std::string settingsFile;
   std::vector<std::pair<std::string, bool>> overrides;
   bool quiet = false;
+  bool strict = false;
+  std::optional<Language> language;  // none: the settings file's
   std::string unitName;
   std::vector<std::string> classPatterns;
   std::vector<std::string> inputs;
@@ -171,8 +187,14 @@ CommandLine Parse(const std::vector<std::string>& args) {
       } else {
         AddClassPattern(value, "--classes: ", line.classPatterns);
       }
+    } else if (arg == "--lang") {
+      const std::string& value = next();
+      line.language = ParseLanguage(value);
+      if (!line.language) throw UsageError{"--lang takes zh or en, got '" + value + "'"};
     } else if (arg == "--quiet") {
       line.quiet = true;
+    } else if (arg == "--strict") {
+      line.strict = true;
     } else if (arg == "--") {
       positional.insert(positional.end(), args.begin() + static_cast<long>(i) + 1, args.end());
       break;
@@ -189,33 +211,82 @@ CommandLine Parse(const std::vector<std::string>& args) {
   return line;
 }
 
+// One line on a terminal that is drawn again in place: how far the run is. The log lines, which
+// may go to the same terminal, are let out between two drawings, so that the line stays below them.
+class ProgressLine {
+ public:
+  void Draw(const std::string& text) {
+    Erase();
+    std::cerr << text << std::flush;
+    shown_ = text.size();
+  }
+  // Takes the line away and lets out the log lines written meanwhile.
+  void Erase() {
+    if (shown_ > 0) std::cerr << '\r' << std::string(shown_, ' ') << '\r' << std::flush;
+    shown_ = 0;
+    std::cout.flush();
+  }
+
+ private:
+  size_t shown_ = 0;  // bytes of the line on the terminal; 0 when none is
+};
+
 class ConsoleHost : public RunHost {
  public:
-  ConsoleHost(const ConversionOptions& options, bool quiet) : options_(options), quiet_(quiet) {}
+  ConsoleHost(const ConversionOptions& options, Language language, bool quiet)
+      : options_(options), language_(language), quiet_(quiet), showProgress_(!quiet && IsStandardErrorATerminal()) {}
 
   void AddInfo(const std::string& line) override {
     if (!quiet_) std::cout << line << '\n';
   }
   void Refuse(const std::string& text, RunField) override { std::cerr << text << '\n'; }
-  void ProcessEvents() override { std::cout.flush(); }
+  void ProcessEvents() override {
+    if (!showProgress_) std::cout.flush();  // else the progress line lets the log out
+  }
   ConversionOptions CurrentOptions() override { return options_; }
-  bool OptionsFixedDuringRun() const override { return true; }
-  void ReportError(const std::string& message) override { std::cerr << message << '\n'; }
+  void ReportError(const std::string& message) override {
+    progress_.Erase();
+    std::cerr << message << '\n';
+  }
   bool StopRequested() const override { return InterruptingSignal() != 0; }
   void ReportUnmatchedClassPattern(const std::string& pattern) override {
     std::cerr << "brastokpas-cli: --classes " << pattern << " matched no class file\n";
   }
+  // Redrawn at most ten times a second, and at the last class.
+  void ReportProgress(size_t done, size_t total) override {
+    if (!showProgress_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (done != total && done != 0 && now - lastDrawn_ < std::chrono::milliseconds(100)) return;
+    lastDrawn_ = now;
+    progress_.Draw(ProgressText(done, total, std::chrono::duration<double>(now - started_).count(), language_));
+  }
+  // On standard error, so that the log on standard output stays the run's lines; with --quiet only
+  // when something failed.
+  void ReportSummary(const RunSummary& summary) override {
+    summary_ = summary;
+    progress_.Erase();
+    if (!quiet_ || summary.failed > 0) std::cerr << SummaryLine(summary, language_) << '\n';
+  }
+  const RunSummary& Summary() const { return summary_; }
 
  private:
   ConversionOptions options_;
+  Language language_;
   bool quiet_;
+  bool showProgress_;
+  ProgressLine progress_;
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point lastDrawn_;
+  RunSummary summary_;
 };
 
 // Runs the conversion and gives the exit status.
 int Convert(const CommandLine& line) {
   try {
     const std::string iniFileName = line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
-    ConversionOptions options = LoadCommonSettings(iniFileName, CommonSettings{}).Options;
+    const CommonSettings settings = LoadCommonSettings(iniFileName, CommonSettings{});
+    ConversionOptions options = settings.Options;
+    const Language language = line.language.value_or(settings.language);
     for (const auto& [key, value] : line.overrides) options.*FindOption(key)->member = value;
     if (!line.unitName.empty() && !options.MultiMode) {
       std::cerr << "brastokpas-cli: --unit names the merged unit, but MultiMode is off, so every class "
@@ -223,16 +294,17 @@ int Convert(const CommandLine& line) {
                 << kHelpPointer;
       return 2;
     }
-    ConsoleHost host(options, line.quiet);
+    ConsoleHost host(options, language, line.quiet);
     RunRequest request;
     request.inputPaths = line.inputs;
     request.outputDir = line.outputDir;
     request.iniFileName = iniFileName;
     request.unitName = line.unitName;
     request.classPatterns = line.classPatterns;
+    request.language = language;
     switch (RunConversion(request, host)) {
       case RunOutcome::kCompleted:
-        return 0;
+        return line.strict && host.Summary().failed > 0 ? 3 : 0;
       case RunOutcome::kRefused:
         return 2;
       case RunOutcome::kFailed:
