@@ -22,7 +22,7 @@ all_packages=(
   libcommons-io-java libcommons-text-java libcommons-collections3-java libjsoup-java
   libsmali-java libasm-java dexdump
   python3 time bc
-  qt6-base-dev fonts-noto-cjk fonts-wine
+  qt6-base-dev qt6-tools-dev qt6-l10n-tools fonts-noto-cjk fonts-wine
   xvfb xauth imagemagick
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )

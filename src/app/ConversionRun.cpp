@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/ArchiveType.h"
@@ -67,6 +68,14 @@ bool LoadClass(ClassSource& source, TClassFile& model, ClassReadScratch& scratch
   return ReadClassFile(source.bytes, source.name, model, scratch);
 }
 
+// Gives back the memory `value` holds. Assigning an empty value would not do: a string assigned an
+// empty one keeps its buffer (a unit's text reserves 16 KiB), and a run holds one per class.
+template <class T>
+void Release(T& value) {
+  T gone(std::move(value));
+  value = T{};
+}
+
 // Ends a run that its host asked to stop; caught by RunConversion.
 struct RunStopped {};
 
@@ -98,7 +107,7 @@ bool NeedsTheRunsClasses(const ConversionOptions& options) {
 constexpr size_t kFilesWorthAThread = 256;
 // How many classes may be converted ahead of the one being logged and saved: enough to keep every
 // core busy, few enough that the units waiting for their turn take little memory.
-constexpr size_t kClassesAhead = 1024;
+constexpr size_t kClassesAhead = 128;
 
 class Run {
  public:
@@ -307,14 +316,14 @@ void Run::LoadAllAhead() {
   runClasses_ = std::move(classes);
 }
 
-// The classes are converted on every core, ahead of their turns, with the options of this moment;
+// The classes are converted ahead of their turns, on every core, with the options of this moment;
 // each is logged (and its unit saved) at its turn, in order, in the same words as when each is
 // converted only at its turn.
 void Run::ConvertAheadInOrder(bool merged) {
   const size_t count = inputs_.classes.size();
   const UnitRequest request = RequestNow(merged);
   const unsigned threads = WorkerThreads(count, kFilesWorthAThread);
-  const unsigned helpers = threads > 1 ? threads : 0;  // few classes: each in its turn, on this thread
+  const unsigned helpers = threads > 1 ? threads : 0;  // else each class in its turn, on this thread
   ReadScratchForWorkers(helpers + 1);
   PrepareAheadTakeTurnsInOrder(
       count, helpers, kClassesAhead,
@@ -382,8 +391,8 @@ void Run::ConvertFile(size_t index, bool merged) {
   // A file that yielded nothing or failed keeps its place in the merged list but adds nothing.
   if (merged) mergedEntries_.push_back(analysed ? UnitEntry{&models_[index], classOptions_[index]} : UnitEntry{});
   // Only the merged unit reads a model after its own file is done.
-  if (!merged || !analysed) models_[index] = TClassFile{};
-  prepared_[index] = PreparedConversion{};
+  if (!merged || !analysed) Release(models_[index]);
+  Release(prepared_[index]);
   host_.ProcessEvents();
 }
 

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,19 +15,26 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "app/FileSystem.h"
 #include "app/OptionTable.h"
 #include "app/Settings.h"
+#include "base/Platform.h"
 #include "base/Text.h"
 #include "base/Version.h"
 
@@ -37,11 +47,14 @@ constexpr char kErrorCaption[] = "Brastok Pas";
 
 // The window's size at design time; the panel's controls are placed for this width, and the ones
 // anchored to the right edge move by however much the window is wider or narrower. The panel has a
-// row below the convert button for the tenth check box; the window is taller by the same amount, so
-// that the memo keeps its 360 pixels.
+// row below the convert button for the tenth check box, and the status row lies below the panel;
+// the window is taller by both, so that the memo keeps its 360 pixels.
 constexpr int kDesignWidth = 754;
-constexpr int kDesignHeight = 534;
 constexpr int kPanelHeight = 174;
+constexpr int kStatusHeight = 28;
+constexpr int kDesignHeight = 360 + kPanelHeight + kStatusHeight;
+// How often the window takes the lines of a run under way: each batch costs one repaint.
+constexpr int kPollMilliseconds = 50;
 // Space between a path box and its label.
 constexpr int kLabelSpacing = 3;
 
@@ -77,6 +90,18 @@ const std::array<const char*, 25> kStartupNotes = {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+// The English translation, built into the program from the translation file; loaded once.
+const QTranslator& EnglishTranslator() {
+  static QTranslator* const translator = [] {
+    auto* loaded = new QTranslator();  // lives as long as the program
+    if (!loaded->load(QStringLiteral(":/i18n/brastokpas_en.qm"))) {
+      qWarning("the English translation is missing from the program");
+    }
+    return loaded;
+  }();
+  return *translator;
+}
+
 std::string TrimmedText(const QLineEdit* edit) { return std::string(Trim(edit->text().toStdString())); }
 
 // Tahoma where the system has it (Debian's fonts-wine ships a free one outside the font path, which
@@ -98,6 +123,14 @@ QFont WindowFont() {
 
 }  // namespace
 
+QString WindowText(const char* context, const char* source, Language language) {
+  if (language == Language::kEnglish) {
+    const QString english = EnglishTranslator().translate(context, source);
+    if (!english.isEmpty()) return english;
+  }
+  return QString::fromUtf8(source);
+}
+
 std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request, QWidget* owner) {
   auto box =
       std::make_unique<QMessageBox>(request.icon, request.caption, request.text, QMessageBox::Ok, owner);
@@ -106,9 +139,9 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const MessageBoxRequest& request, QW
   return box;
 }
 
-std::unique_ptr<QFileDialog> MakeOpenDialogJar(QWidget* owner) {
-  auto dialog =
-      std::make_unique<QFileDialog>(owner, QStringLiteral("选择 JAR 或 CLASS 文件"), QStringLiteral("."));
+std::unique_ptr<QFileDialog> MakeOpenDialogJar(QWidget* owner, Language language) {
+  const auto text = [language](const char* source) { return WindowText("TFormMain", source, language); };
+  auto dialog = std::make_unique<QFileDialog>(owner, text("选择 JAR 或 CLASS 文件"), QStringLiteral("."));
   // Qt's own dialog, so that the filter texts read exactly as written here: every entry is its
   // description followed by the patterns Qt matches with, which the dialog keeps out of sight.
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
@@ -117,21 +150,24 @@ std::unique_ptr<QFileDialog> MakeOpenDialogJar(QWidget* owner) {
   dialog->setFileMode(QFileDialog::ExistingFile);
   dialog->setDefaultSuffix(QStringLiteral("jar"));
   dialog->setNameFilters({
-      QStringLiteral("支持的文件(*.jar;*.zip;*.aar;*.apk;*.dex;*.class) (*.jar *.zip *.aar *.apk *.dex *.class)"),
-      QStringLiteral("Jar 与 Zip 文件 (*.jar *.zip)"),
-      QStringLiteral("Android 库文件 (*.aar)"),
-      QStringLiteral("Android 应用与 DEX 文件 (*.apk *.dex)"),
-      QStringLiteral("已编译的 class 文件 (*.class)"),
-      QStringLiteral("所有文件(*.*) (*)"),
+      text("支持的文件(*.jar;*.zip;*.aar;*.apk;*.dex;*.class)") +
+          QStringLiteral(" (*.jar *.zip *.aar *.apk *.dex *.class)"),
+      text("Jar 与 Zip 文件") + QStringLiteral(" (*.jar *.zip)"),
+      text("Android 库文件") + QStringLiteral(" (*.aar)"),
+      text("Android 应用与 DEX 文件") + QStringLiteral(" (*.apk *.dex)"),
+      text("已编译的 class 文件") + QStringLiteral(" (*.class)"),
+      text("所有文件(*.*)") + QStringLiteral(" (*)"),
   });
   dialog->selectNameFilter(dialog->nameFilters().first());
   dialog->setSizeGripEnabled(true);
   return dialog;
 }
 
-std::unique_ptr<QFileDialog> MakeOutputDirDialog(QWidget* owner, const QString& startDirectory) {
+std::unique_ptr<QFileDialog> MakeOutputDirDialog(QWidget* owner, const QString& startDirectory,
+                                                 Language language) {
   // Qt's own dialog offers a new-folder button and a box for typing a path.
-  auto dialog = std::make_unique<QFileDialog>(owner, QStringLiteral("选择输出路径："), startDirectory);
+  auto dialog =
+      std::make_unique<QFileDialog>(owner, WindowText("TFormMain", "选择输出路径：", language), startDirectory);
   dialog->setOption(QFileDialog::DontUseNativeDialog, true);
   dialog->setOption(QFileDialog::ShowDirsOnly, true);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -146,12 +182,14 @@ TFormMain::TFormMain(const std::string& baseDirectory, QWidget* parent)
                                                                           : baseDirectory + "/") {
   setObjectName(QStringLiteral("FormMain"));
   setFont(WindowFont());
+  setAcceptDrops(true);
   CreateControls();
   resize(kDesignWidth, kDesignHeight);
-  LayOut();  // a hidden window gets its resize event only when shown; the controls need places now
   FormCreate();
+  LayOut();  // a hidden window gets its resize event only when shown; the controls need places now
 }
 
+// A run still under way is stopped and waited for (BackgroundRun's destructor).
 TFormMain::~TFormMain() = default;
 
 void TFormMain::CreateControls() {
@@ -159,37 +197,61 @@ void TFormMain::CreateControls() {
   pnl1->setObjectName(QStringLiteral("pnl1"));
   pnl1->setFrameStyle(QFrame::Panel | QFrame::Raised);
 
-  auto makeEdit = [this](QLineEdit*& edit, QLabel*& label, const char* name, const char* labelName,
-                         const char* caption) {
+  auto makeEdit = [this](QLineEdit*& edit, QLabel*& label, const char* name, const char* labelName) {
     edit = new QLineEdit(pnl1);
     edit->setObjectName(QString::fromLatin1(name));
-    label = new QLabel(QString::fromUtf8(caption), pnl1);
+    label = new QLabel(pnl1);
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QString::fromLatin1(labelName));
     label->setBuddy(edit);
   };
-  makeEdit(LabeledEditFileName, LabelFileName, "LabeledEditFileName", "LabelFileName",
-           "请选择 JAR 或 CLASS 文件：");
-  makeEdit(LabeledEditOutputDir, LabelOutputDir, "LabeledEditOutputDir", "LabelOutputDir",
-           "请选择 PAS 文件的输出路径：");
+  makeEdit(LabeledEditFileName, LabelFileName, "LabeledEditFileName", "LabelFileName");
+  makeEdit(LabeledEditOutputDir, LabelOutputDir, "LabeledEditOutputDir", "LabelOutputDir");
 
-  auto makeButton = [this](QPushButton*& button, const char* name, const char* caption, const QRect& place) {
-    button = new QPushButton(QString::fromUtf8(caption), pnl1);
+  auto makeButton = [](QPushButton*& button, QWidget* parent, const char* name, const QRect& place) {
+    button = new QPushButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(place);
   };
-  makeButton(ButtonConvert, "ButtonConvert", "开始转换", QRect(16, 114, 145, 25));
-  makeButton(ButtonSelectJarFile, "ButtonSelectJarFile", "...", QRect(705, 6, 33, 25));
-  makeButton(ButtonSelectOutputDir, "ButtonSelectOutputDir", "...", QRect(705, 37, 33, 25));
+  makeButton(ButtonConvert, pnl1, "ButtonConvert", QRect(16, 114, 145, 25));
+  makeButton(ButtonSelectJarFile, pnl1, "ButtonSelectJarFile", QRect(705, 6, 33, 25));
+  makeButton(ButtonSelectOutputDir, pnl1, "ButtonSelectOutputDir", QRect(705, 37, 33, 25));
+  ButtonSelectJarFile->setText(QStringLiteral("..."));
+  ButtonSelectOutputDir->setText(QStringLiteral("..."));
 
   for (size_t i = 0; i < kOptionCount; ++i) {
     const OptionRow& row = kOptionTable[i];
-    QCheckBox* box = new QCheckBox(QString::fromUtf8(row.caption), pnl1);
+    QCheckBox* box = new QCheckBox(pnl1);
     box->setObjectName(QString::fromLatin1(row.control));
     box->setGeometry(row.place.x, row.place.y, row.place.width, row.place.height);
     box->setChecked(row.defaultValue);
     optionBoxes_[i] = box;
   }
+
+  // The language choice names itself and its languages in both, so that a user who reads only
+  // one of them finds it.
+  LabelLanguage = new QLabel(QStringLiteral("语言 / Language:"), pnl1);
+  LabelLanguage->setObjectName(QStringLiteral("LabelLanguage"));
+  LabelLanguage->setTextFormat(Qt::PlainText);
+  ComboLanguage = new QComboBox(pnl1);
+  ComboLanguage->setObjectName(QStringLiteral("ComboLanguage"));
+  ComboLanguage->addItem(QStringLiteral("中文"), static_cast<int>(Language::kChinese));
+  ComboLanguage->addItem(QStringLiteral("English"), static_cast<int>(Language::kEnglish));
+  LabelLanguage->setBuddy(ComboLanguage);
+
+  // The status row: how far a run is, and the button that stops it.
+  pnlStatus = new QFrame(this);
+  pnlStatus->setObjectName(QStringLiteral("pnlStatus"));
+  ProgressRun = new QProgressBar(pnlStatus);
+  ProgressRun->setObjectName(QStringLiteral("ProgressRun"));
+  ProgressRun->setTextVisible(false);
+  ProgressRun->setRange(0, 1);
+  ProgressRun->setValue(0);
+  LabelProgress = new QLabel(pnlStatus);
+  LabelProgress->setObjectName(QStringLiteral("LabelProgress"));
+  LabelProgress->setTextFormat(Qt::PlainText);
+  makeButton(ButtonStop, pnlStatus, "ButtonStop", QRect());
+  ButtonStop->hide();
 
   // Made after the panel's controls, so that the window's focus chain, and with it the first focus,
   // starts on the panel.
@@ -202,10 +264,12 @@ void TFormMain::CreateControls() {
   MemoInfo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   MemoInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoInfo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The memo takes drops as the window does, not as text to insert.
+  MemoInfo->setAcceptDrops(false);
 
   // The panel's controls first, the memo last: the two paths, the check boxes above the convert
-  // button's row, the three buttons, the check boxes on that row and below it. Check boxes go row by
-  // row.
+  // button's row, the three buttons, the check boxes on that row and below it, the language. Check
+  // boxes go row by row.
   std::vector<QCheckBox*> boxes(optionBoxes_.begin(), optionBoxes_.end());
   std::sort(boxes.begin(), boxes.end(), [](const QCheckBox* a, const QCheckBox* b) {
     return std::make_pair(a->y(), a->x()) < std::make_pair(b->y(), b->x());
@@ -216,19 +280,29 @@ void TFormMain::CreateControls() {
   tabOrder.insert(tabOrder.end(), boxes.begin(), buttonRow);
   tabOrder.insert(tabOrder.end(), {ButtonConvert, ButtonSelectJarFile, ButtonSelectOutputDir});
   tabOrder.insert(tabOrder.end(), buttonRow, boxes.end());
-  tabOrder.push_back(MemoInfo);
+  tabOrder.insert(tabOrder.end(), {ComboLanguage, ButtonStop, MemoInfo});
   for (size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
+  pollTimer_ = new QTimer(this);
+  pollTimer_->setInterval(kPollMilliseconds);
+  connect(pollTimer_, &QTimer::timeout, this, [this] { Guarded([this] { PollRun(); }); });
   connect(ButtonConvert, &QPushButton::clicked, this, &TFormMain::ButtonConvertClick);
+  connect(ButtonStop, &QPushButton::clicked, this, &TFormMain::ButtonStopClick);
   connect(ButtonSelectJarFile, &QPushButton::clicked, this, &TFormMain::ButtonSelectJarFileClick);
   connect(ButtonSelectOutputDir, &QPushButton::clicked, this, &TFormMain::ButtonSelectOutputDirClick);
+  for (QCheckBox* box : optionBoxes_) connect(box, &QCheckBox::toggled, this, &TFormMain::OptionsChanged);
+  connect(ComboLanguage, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int index) {
+    SetLanguage(static_cast<Language>(ComboLanguage->itemData(index).toInt()));
+  });
 }
 
 void TFormMain::LayOut() {
   const int width = this->width();
-  const int panelTop = std::max(0, height() - kPanelHeight);
+  const int statusTop = std::max(0, height() - kStatusHeight);
+  const int panelTop = std::max(0, statusTop - kPanelHeight);
   MemoInfo->setGeometry(0, 0, width, panelTop);
   pnl1->setGeometry(0, panelTop, width, kPanelHeight);
+  pnlStatus->setGeometry(0, statusTop, width, kStatusHeight);
 
   // The path boxes stretch with the panel and the browse buttons keep their distance from its right
   // edge; everything else stays where it was placed.
@@ -246,13 +320,23 @@ void TFormMain::LayOut() {
   }
 
   // Each label sits left of its box, ending just before it, centred on the box's height.
-  const std::pair<QLabel*, QLineEdit*> labelled[] = {{LabelFileName, LabeledEditFileName},
-                                                     {LabelOutputDir, LabeledEditOutputDir}};
+  const std::pair<QLabel*, QWidget*> labelled[] = {{LabelFileName, LabeledEditFileName},
+                                                   {LabelOutputDir, LabeledEditOutputDir},
+                                                   {LabelLanguage, ComboLanguage}};
+  ComboLanguage->setGeometry(650 + grow, 142, 88, 22);
   for (const auto& [label, edit] : labelled) {
     const QSize size = label->sizeHint();
     label->setGeometry(edit->x() - kLabelSpacing - size.width(),
                        edit->y() + (edit->height() - size.height()) / 2, size.width(), size.height());
   }
+
+  // The status row: the bar on the left, the stop button on the right, the count between them.
+  constexpr int kBarWidth = 240;
+  constexpr int kStopWidth = 92;
+  ProgressRun->setGeometry(8, 6, kBarWidth, 16);
+  ButtonStop->setGeometry(width - 8 - kStopWidth, 2, kStopWidth, 24);
+  const int labelLeft = 8 + kBarWidth + 8;
+  LabelProgress->setGeometry(labelLeft, 5, std::max(0, ButtonStop->x() - 8 - labelLeft), 18);
 }
 
 void TFormMain::FormCreate() {
@@ -266,14 +350,49 @@ void TFormMain::FormCreate() {
   LabeledEditOutputDir->setText(FromUtf8(loaded.OutputDir));
   for (size_t i = 0; i < kOptionCount; ++i)
     optionBoxes_[i]->setChecked(loaded.Options.*kOptionTable[i].member);
-
-  // The notes go in directly: no scrolling to the end and no event processing yet.
-  MemoInfo->clear();
-  memoLines_ = 0;
-  for (const char* note : kStartupNotes) AppendMemoLine(QString::fromUtf8(note));
+  language_ = loaded.language;
+  {
+    const QSignalBlocker quiet(ComboLanguage);  // the texts are written below, once
+    ComboLanguage->setCurrentIndex(ComboLanguage->findData(static_cast<int>(language_)));
+  }
+  Retranslate();
+  WriteStartupNotes();
 }
 
-ConversionOptions TFormMain::CurrentOptions() {
+// Every text of the window in the language of the moment.
+void TFormMain::Retranslate() {
+  LabelFileName->setText(Text("请选择 JAR 或 CLASS 文件："));
+  LabelOutputDir->setText(Text("请选择 PAS 文件的输出路径："));
+  ButtonConvert->setText(Text("开始转换"));
+  ButtonStop->setText(Text("停止转换"));
+  for (size_t i = 0; i < kOptionCount; ++i)
+    optionBoxes_[i]->setText(WindowText("Options", kOptionTable[i].caption, language_));
+  if (lastSummary_) LabelProgress->setText(FromUtf8(SummaryLine(*lastSummary_, language_)));
+}
+
+// The notes go in directly: no scrolling to the end.
+void TFormMain::WriteStartupNotes() {
+  MemoInfo->clear();
+  memoLines_ = 0;
+  std::vector<std::string> notes;
+  for (const char* note : kStartupNotes) notes.push_back(WindowText("StartupNotes", note, language_).toStdString());
+  AppendMemoLines(notes);
+  notesOnly_ = true;
+}
+
+void TFormMain::SetLanguage(Language language) {
+  if (language == language_) return;
+  language_ = language;
+  {
+    const QSignalBlocker quiet(ComboLanguage);
+    ComboLanguage->setCurrentIndex(ComboLanguage->findData(static_cast<int>(language_)));
+  }
+  Retranslate();
+  if (notesOnly_) WriteStartupNotes();
+  LayOut();  // the captions' widths changed
+}
+
+ConversionOptions TFormMain::CurrentOptions() const {
   ConversionOptions options;
   for (size_t i = 0; i < kOptionCount; ++i) options.*kOptionTable[i].member = optionBoxes_[i]->isChecked();
   return options;
@@ -282,34 +401,34 @@ ConversionOptions TFormMain::CurrentOptions() {
 void TFormMain::SaveSettings() {
   // The output directory is saved as typed, surrounding blanks included.
   SaveCommonSettings(iniFileName_,
-                     CommonSettings{LabeledEditOutputDir->text().toStdString(), CurrentOptions()});
+                     CommonSettings{LabeledEditOutputDir->text().toStdString(), CurrentOptions(), language_});
 }
 
-// Every line becomes a block of its own; an empty first line must stay a line of its own too, which
-// QPlainTextEdit::appendPlainText does not guarantee on an empty document.
-void TFormMain::AppendMemoLine(const QString& line) {
+// The lines go in as one piece of text, so that a batch of a run costs one layout and one repaint.
+// Every line is a block of its own, an empty first line too.
+void TFormMain::AppendMemoLines(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  QString text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0 || memoLines_ > 0) text += QChar::ParagraphSeparator;
+    text += FromUtf8(lines[i]);
+  }
   QTextCursor cursor(MemoInfo->document());
   cursor.movePosition(QTextCursor::End);
-  if (memoLines_ > 0) cursor.insertBlock();
-  cursor.insertText(line);
-  ++memoLines_;
+  cursor.insertText(text);
+  memoLines_ += static_cast<int>(lines.size());
 }
 
-void TFormMain::AddInfo(const std::string& line) {
-  AppendMemoLine(FromUtf8(line));
+void TFormMain::ScrollMemoToEnd() {
   QTextCursor caret = MemoInfo->textCursor();
   caret.movePosition(QTextCursor::End);
   MemoInfo->setTextCursor(caret);
   MemoInfo->ensureCursorVisible();
-  // Keeps the window painted and responsive during a run.
-  QCoreApplication::processEvents();
 }
-
-void TFormMain::ProcessEvents() { QCoreApplication::processEvents(); }
 
 void TFormMain::Refuse(const std::string& text, RunField field) {
   (field == RunField::kInputFile ? LabeledEditFileName : LabeledEditOutputDir)->setFocus();
-  ShowMessageBox({QString::fromUtf8(kRefusalCaption), FromUtf8(text), QMessageBox::Critical, true});
+  ShowMessageBox({Text(kRefusalCaption), FromUtf8(text), QMessageBox::Critical, true});
 }
 
 void TFormMain::ReportError(const std::string& message) {
@@ -330,36 +449,115 @@ void TFormMain::Guarded(Handler&& handler) {
 }
 
 void TFormMain::ButtonConvertClick() {
-  // The window processes events during a run, so the button can be pressed again meanwhile; such a
-  // press is dropped and the run under way goes on.
-  if (runUnderWay_) return;
-  runUnderWay_ = true;
-  struct RunEnd {
-    bool& flag;
-    ~RunEnd() { flag = false; }
-  } runEnd{runUnderWay_};
+  // The button is disabled during a run; a press that comes anyway is dropped.
+  if (run_) return;
   Guarded([this] {
-    RunRequest request;
-    request.inputPaths = {LabeledEditFileName->text().toStdString()};
-    request.outputDir = LabeledEditOutputDir->text().toStdString();
-    request.iniFileName = iniFileName_;
-    RunConversion(request, *this);
+    OfferToCreateOutputDir();
+    StartRun();
   });
+}
+
+void TFormMain::OfferToCreateOutputDir() {
+  const std::string output = TrimmedText(LabeledEditOutputDir);
+  const std::string input = TrimmedText(LabeledEditFileName);
+  const bool inputExists = !input.empty() && (IsExistingFile(input) || IsExistingDirectory(input));
+  if (output.empty() || !inputExists || IsExistingDirectory(output)) return;
+  if (IsExistingFile(output) || !ConfirmCreateOutputDir(FromUtf8(output))) return;  // the run refuses it
+  std::error_code error;
+  std::filesystem::create_directories(PathFromUtf8(output), error);
+  if (error) throw std::runtime_error("cannot create the folder " + output + ": " + error.message());
+}
+
+void TFormMain::StartRun() {
+  RunRequest request;
+  request.inputPaths = {LabeledEditFileName->text().toStdString()};
+  request.outputDir = LabeledEditOutputDir->text().toStdString();
+  request.iniFileName = iniFileName_;
+  request.language = language_;
+  // The settings are saved as they stand when the run has checked the paths, the options of that
+  // moment included.
+  auto save = [ini = iniFileName_, outputDir = request.outputDir, language = language_](const ConversionOptions& options) {
+    SaveCommonSettings(ini, CommonSettings{outputDir, options, language});
+  };
+  lastSummary_.reset();
+  notesOnly_ = false;
+  run_ = std::make_unique<BackgroundRun>(std::move(request), CurrentOptions(), std::move(save));
+  runClock_.start();
+  ShowRunState(true);
+  pollTimer_->start();
+}
+
+// Takes what the run reported since the last time: its lines in one batch, its count, its end.
+void TFormMain::PollRun() {
+  if (!run_) return;
+  const BackgroundReport report = run_->Take();
+  AppendMemoLines(report.lines);
+  if (!report.lines.empty()) ScrollMemoToEnd();
+  ShowProgress(report.done, report.total);
+  if (report.finished) FinishRun(report);
+}
+
+void TFormMain::FinishRun(const BackgroundReport& report) {
+  pollTimer_->stop();
+  run_.reset();
+  ShowRunState(false);
+  if (report.summary) {
+    lastSummary_ = report.summary;
+    LabelProgress->setText(FromUtf8(SummaryLine(*report.summary, language_)));
+  } else {
+    LabelProgress->clear();
+  }
+  if (report.refusal) Refuse(*report.refusal, report.refusedField);
+  if (report.error) ReportError(*report.error);
+  emit runFinished();
+  if (closeAfterRun_) close();
+}
+
+void TFormMain::ShowRunState(bool running) {
+  ButtonConvert->setEnabled(!running);
+  ButtonStop->setEnabled(running);
+  ButtonStop->setVisible(running);
+  if (running) {
+    ProgressRun->setRange(0, 0);  // busy until the run knows how many classes it has
+    LabelProgress->clear();
+  }
+}
+
+void TFormMain::ShowProgress(size_t done, size_t total) {
+  if (total == 0) return;
+  // A progress bar counts in int; a run of more classes than that is shown in proportion.
+  const double scale = total > 1000000 ? 1000000.0 / static_cast<double>(total) : 1.0;
+  ProgressRun->setRange(0, static_cast<int>(static_cast<double>(total) * scale));
+  ProgressRun->setValue(static_cast<int>(static_cast<double>(done) * scale));
+  LabelProgress->setText(FromUtf8(ProgressText(done, total, runClock_.elapsed() / 1000.0, language_)));
+}
+
+void TFormMain::ButtonStopClick() {
+  if (!run_) return;
+  run_->Stop();
+  ButtonStop->setEnabled(false);  // the run ends at its next class
+}
+
+void TFormMain::OptionsChanged() {
+  if (run_) run_->SetOptions(CurrentOptions());
+}
+
+void TFormMain::TakeInputPath(const QString& path) {
+  const QFileInfo file(path);
+  LabeledEditFileName->setText(file.absoluteFilePath());
+  // Suggest a folder beside the input when the output box names none; the convert button offers to
+  // create it.
+  if (!IsExistingDirectory(TrimmedText(LabeledEditOutputDir))) {
+    QString directory = file.absolutePath();
+    if (!directory.endsWith(QLatin1Char('/'))) directory += QLatin1Char('/');
+    LabeledEditOutputDir->setText(directory + QStringLiteral("JNI"));
+  }
 }
 
 void TFormMain::ButtonSelectJarFileClick() {
   Guarded([this] {
     const std::optional<QString> chosen = ChooseInputFile();
-    if (!chosen) return;
-    const QFileInfo file(*chosen);
-    LabeledEditFileName->setText(file.absoluteFilePath());
-    // Suggest a folder beside the input when the output box names none; it is made by nobody here, so
-    // a run started before it exists is refused.
-    if (!IsExistingDirectory(TrimmedText(LabeledEditOutputDir))) {
-      QString directory = file.absolutePath();
-      if (!directory.endsWith(QLatin1Char('/'))) directory += QLatin1Char('/');
-      LabeledEditOutputDir->setText(directory + QStringLiteral("JNI"));
-    }
+    if (chosen) TakeInputPath(*chosen);
   });
 }
 
@@ -371,18 +569,42 @@ void TFormMain::ButtonSelectOutputDirClick() {
 }
 
 std::optional<QString> TFormMain::ChooseInputFile() {
-  const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(this);
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(this, language_);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
   return dialog->selectedFiles().first();
 }
 
 std::optional<QString> TFormMain::ChooseOutputDirectory(const QString& startDirectory) {
-  const std::unique_ptr<QFileDialog> dialog = MakeOutputDirDialog(this, startDirectory);
+  const std::unique_ptr<QFileDialog> dialog = MakeOutputDirDialog(this, startDirectory, language_);
   if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
   return dialog->selectedFiles().first();
 }
 
+bool TFormMain::ConfirmStopOnClose() {
+  return QMessageBox::question(this, QString::fromUtf8(kErrorCaption),
+                               Text("转换正在进行。要停止转换并关闭窗口吗？")) == QMessageBox::Yes;
+}
+
+bool TFormMain::ConfirmCreateOutputDir(const QString& directory) {
+  return QMessageBox::question(this, QString::fromUtf8(kErrorCaption),
+                               Text("输出路径不存在。要创建它吗？") + QStringLiteral("\n\n") + directory) ==
+         QMessageBox::Yes;
+}
+
 void TFormMain::closeEvent(QCloseEvent* event) {
+  // Closing during a run asks first; the window closes once the stopped run has ended, so that no
+  // unit is left half written.
+  if (run_) {
+    event->ignore();
+    if (closeAfterRun_ || !ConfirmStopOnClose()) return;
+    if (!run_) {  // the run ended while the question was open
+      close();
+      return;
+    }
+    closeAfterRun_ = true;
+    ButtonStopClick();
+    return;
+  }
   // A settings file that cannot be written is reported, but never keeps the window open.
   Guarded([this] { SaveSettings(); });
   event->accept();
@@ -404,6 +626,19 @@ void TFormMain::showEvent(QShowEvent* event) {
   QRect outer(QPoint(0, 0), size().grownBy(frame));
   outer.moveCenter(screen->availableGeometry().center());
   move(outer.topLeft());
+}
+
+// A file or folder dropped on the window becomes the input, as if chosen in the dialog.
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (!urls.isEmpty() && urls.first().isLocalFile()) event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  Guarded([&] { TakeInputPath(urls.first().toLocalFile()); });
+  event->acceptProposedAction();
 }
 
 }  // namespace brastok

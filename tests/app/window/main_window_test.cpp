@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QUrl>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -21,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -98,6 +104,22 @@ class TestForm : public TFormMain {
     boxes.push_back(
         {request, focusWidget() != nullptr ? focusWidget()->objectName() : QString(), isVisible()});
   }
+  bool ConfirmStopOnClose() override {
+    ++stopQuestions;
+    return stopAnswer;
+  }
+  bool ConfirmCreateOutputDir(const QString& directory) override {
+    createQuestions.push_back(directory);
+    return createAnswer;
+  }
+
+ public:
+  int stopQuestions = 0;
+  bool stopAnswer = true;                // closing during a run: stop it
+  std::vector<QString> createQuestions;  // the folders the window offered to create
+  bool createAnswer = false;             // the missing output folder is not created
+
+ protected:
 
  private:
   size_t MemoLineCount() const {
@@ -160,9 +182,23 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 200 && !condition(); ++i) QTest::qWait(10);
+bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(2)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition() && std::chrono::steady_clock::now() < deadline) QTest::qWait(10);
   return condition();
+}
+
+// Waits until the window's run is over (a generous limit: the sanitizer builds are slow).
+bool WaitForRunEnd(const TFormMain& form) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+  while (form.RunUnderWay() && std::chrono::steady_clock::now() < deadline) QTest::qWait(5);
+  return !form.RunUnderWay();
+}
+
+// Presses the convert button and waits for the run it started to end.
+void ConvertAndWait(TFormMain& form) {
+  Click(Find<QPushButton>(form, "ButtonConvert"));
+  ASSERT_TRUE(WaitForRunEnd(form)) << "the run did not end";
 }
 
 // The ten check boxes with their keys and design-time states.
@@ -296,7 +332,7 @@ TEST_F(WindowTest, OutputDirKeyReplacesTheDefaultEvenWhenEmpty) {
   EXPECT_EQ(Find<QLineEdit>(*MakeForm(), "LabeledEditOutputDir")->text(), QStringLiteral("/srv/units"));
 }
 
-TEST_F(WindowTest, ClosingWritesSectionCommonWithItsTwelveKeysInOrder) {
+TEST_F(WindowTest, ClosingWritesSectionCommonWithItsKeysInOrder) {
   auto form = MakeShownForm();
   // The output box is saved as typed, blanks included.
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(QStringLiteral(" /srv/units "));
@@ -320,6 +356,7 @@ TEST_F(WindowTest, ClosingWritesSectionCommonWithItsTwelveKeysInOrder) {
       "RenameDuplicateClassNameTo_NNN=1",
       "IsDeclareExternalTypes=1",
       "IsStableGUIDs=0",
+      "Language=zh",
   };
   EXPECT_EQ(SectionLines(ReadLines(Ini()), "Common"), expected);
   EXPECT_TRUE(form->boxes.empty());
@@ -369,7 +406,7 @@ TEST_F(WindowTest, ClosingLeavesTheHandKeptSectionsAsTheyWere) {
     EXPECT_TRUE(common.emplace(line.substr(0, equals), line.substr(equals + 1)).second)
         << "repeated: " << line;
   }
-  EXPECT_EQ(common.size(), 12u);
+  EXPECT_EQ(common.size(), 13u);
   EXPECT_EQ(common["OutputDir"], "/new");
   EXPECT_EQ(common["MultiMode"], "1");
   EXPECT_EQ(common["IsGetNoAccess"], "0");
@@ -459,7 +496,7 @@ TEST_F(WindowTest, RefusesBadInputWithAStopBoxAndFocusesTheBoxToMend) {
     Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(c.outputExists ? base : base + "nowhere"));
     Find<QCheckBox>(*form, "CheckBoxMultiMode")->setFocus();
 
-    Click(Find<QPushButton>(*form, "ButtonConvert"));
+    ConvertAndWait(*form);
 
     ASSERT_EQ(form->boxes.size(), 1u);
     const ShownBox& box = form->boxes[0];
@@ -482,7 +519,7 @@ TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
       ->setText(Q(" " + testing::CompiledClass("classes-17", "org/sample/Counter") + " "));
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
 
-  Click(Find<QPushButton>(*form, "ButtonConvert"));
+  ConvertAndWait(*form);
 
   const std::vector<std::string> expected = {
       "",
@@ -499,7 +536,7 @@ TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
   EXPECT_EQ(testing::FolderEntries(base_), (std::vector<std::string>{"brastokpas.ini", "out"}));
   // Every run saves the settings.
   const std::vector<std::string> common = SectionLines(ReadLines(Ini()), "Common");
-  ASSERT_EQ(common.size(), 12u);
+  ASSERT_EQ(common.size(), 13u);
   EXPECT_EQ(common[0], "OutputDir=" + output);
 
   // The last line is in view and the caret at the very end.
@@ -516,7 +553,7 @@ TEST_F(WindowTest, ConvertButtonRunsTheSampleJarInMergedMode) {
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
   ASSERT_TRUE(Find<QCheckBox>(*form, "CheckBoxMultiMode")->isChecked());
 
-  Click(Find<QPushButton>(*form, "ButtonConvert"));
+  ConvertAndWait(*form);
 
   std::vector<std::string> expected = {"", "加载文件，请稍等...", "开始转换，请稍等..."};
   for (const char* name :
@@ -546,24 +583,14 @@ TEST_F(WindowTest, TwoWindowsOfOneFolderConvertSideBySide) {
   Find<QLineEdit>(*first, "LabeledEditOutputDir")->setText(Q(firstOutput));
   Find<QLineEdit>(*second, "LabeledEditFileName")->setText(Q(std::string(BRASTOK_SAMPLES_DIR) + "/shapes.aar"));
   Find<QLineEdit>(*second, "LabeledEditOutputDir")->setText(Q(secondOutput));
-  // The second window's button is pressed once the first window's run has converted its first
-  // class (the run lets events through after every class).
-  std::vector<std::string> firstLinesAtSecondClick;
-  std::function<void()> pressWhenConverting = [&] {
-    const std::vector<std::string> lines = RunLines(*first);
-    if (lines.empty() || lines.back().find(" 分析完毕") == std::string::npos) {
-      QTimer::singleShot(0, second.get(), pressWhenConverting);
-      return;
-    }
-    firstLinesAtSecondClick = lines;
-    Click(Find<QPushButton>(*second, "ButtonConvert"));
-  };
-  QTimer::singleShot(0, second.get(), pressWhenConverting);
-
+  // Both runs go at once, each on a thread of its own: the second starts while the first is under
+  // way (a run ends only when the window takes its last report).
   Click(Find<QPushButton>(*first, "ButtonConvert"));
-
-  ASSERT_EQ(firstLinesAtSecondClick.size(), 5u) << "the second run started after the first one's first class";
-  EXPECT_EQ(firstLinesAtSecondClick.back(), "com/example/shapes/Canvas.class 分析完毕");
+  EXPECT_TRUE(first->RunUnderWay());
+  Click(Find<QPushButton>(*second, "ButtonConvert"));
+  EXPECT_TRUE(first->RunUnderWay()) << "the second run started during the first";
+  ASSERT_TRUE(WaitForRunEnd(*first));
+  ASSERT_TRUE(WaitForRunEnd(*second));
   EXPECT_EQ(second->convertClicks, 1);
   for (const auto* form : {first.get(), second.get()}) {
     const std::vector<std::string> lines = RunLines(*form);
@@ -680,7 +707,7 @@ TEST_F(WindowTest, ConvertButtonReportsWhatAnArchiveHolds) {
     Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
     Find<QCheckBox>(*form, "CheckBoxMultiMode")->setChecked(c.merged);
 
-    Click(Find<QPushButton>(*form, "ButtonConvert"));
+    ConvertAndWait(*form);
 
     EXPECT_EQ(RunLines(*form), c.log);
     std::vector<std::string> written;
@@ -713,7 +740,7 @@ TEST_F(WindowTest, SampleLibraryGivesTheSameMergedUnitAsTheSampleJar) {
     Find<QLineEdit>(*form, "LabeledEditFileName")
         ->setText(Q(std::string(BRASTOK_SAMPLES_DIR) + "/" + inputs[i]));
     Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
-    Click(Find<QPushButton>(*form, "ButtonConvert"));
+    ConvertAndWait(*form);
     logs[i] = RunLines(*form);
     units[i] = testing::MaskedLines(testing::ReadFileBytes(output + "Androidapi.JNI.shapes.pas"));
     EXPECT_TRUE(form->boxes.empty());
@@ -732,28 +759,26 @@ TEST_F(WindowTest, PressDuringARunDoesNotStartASecondRun) {
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
   auto* button = Find<QPushButton>(*form, "ButtonConvert");
 
-  // A press and release waiting in the queue reach the button while the run lets events through.
-  const QPointF centre = QRectF(button->rect()).center();
-  const QPointF global = button->mapToGlobal(centre);
-  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QCoreApplication::postEvent(button,
-                                new QMouseEvent(type, centre, global, Qt::LeftButton, held, Qt::NoModifier));
-  }
+  // During the run the convert button is disabled and the stop button shows; presses of the convert
+  // button go nowhere.
   Click(button);
-
-  EXPECT_EQ(form->convertClicks, 2);
-  EXPECT_EQ(form->deepestConvert, 2) << "the second press came during the first run";
-  // Logging lets events through: the waiting press arrived as soon as the run's first line was in.
-  EXPECT_EQ(form->memoLinesAtClick, (std::vector<size_t>{25, 26}));
+  ASSERT_TRUE(form->RunUnderWay());
+  EXPECT_FALSE(button->isEnabled());
+  EXPECT_TRUE(Find<QPushButton>(*form, "ButtonStop")->isVisible());
+  Click(button);
+  Click(button);
+  ASSERT_TRUE(WaitForRunEnd(*form));
+  EXPECT_EQ(form->convertClicks, 1);
   const std::vector<std::string> lines = RunLines(*form);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "加载文件，请稍等..."), 1);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "转换完毕，个别文件需要自己加 USES。"), 1);
   EXPECT_EQ(lines.back(), "转换完毕，个别文件需要自己加 USES。");
   EXPECT_TRUE(form->boxes.empty());
 
-  // Once the run is over, the button starts runs again.
-  Click(button);
+  // Once the run is over, the button starts runs again, and the stop button is gone.
+  EXPECT_TRUE(button->isEnabled());
+  EXPECT_FALSE(Find<QPushButton>(*form, "ButtonStop")->isVisible());
+  ConvertAndWait(*form);
   const std::vector<std::string> after = RunLines(*form);
   EXPECT_EQ(std::count(after.begin(), after.end(), "转换完毕，个别文件需要自己加 USES。"), 2);
 }
@@ -765,9 +790,8 @@ TEST_F(WindowTest, ErrorEndingARunIsShownAndTheWindowStaysUsable) {
   Find<QLineEdit>(*form, "LabeledEditFileName")
       ->setText(Q(testing::CompiledClass("classes-17", "org/sample/Counter")));
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
-  auto* button = Find<QPushButton>(*form, "ButtonConvert");
 
-  Click(button);
+  ConvertAndWait(*form);
   ASSERT_EQ(form->boxes.size(), 1u);
   EXPECT_NE(form->boxes[0].request.caption, QStringLiteral("停止"));
   EXPECT_EQ(form->boxes[0].request.icon, QMessageBox::Critical);
@@ -775,10 +799,279 @@ TEST_F(WindowTest, ErrorEndingARunIsShownAndTheWindowStaysUsable) {
   EXPECT_TRUE(RunLines(*form).empty());
 
   fs::remove(Ini());
-  Click(button);
+  ConvertAndWait(*form);
   EXPECT_EQ(form->boxes.size(), 1u);
   ASSERT_FALSE(RunLines(*form).empty());
   EXPECT_EQ(RunLines(*form).back(), "转换完毕，个别文件需要自己加 USES。");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress, stop and the summary
+
+// True when the status row counts a run under way: "N / TOTAL 个类  m:ss" with 0 < N < TOTAL.
+bool CountsMidRun(const QWidget& form) {
+  const QString text = Find<QLabel>(form, "LabelProgress")->text();
+  const auto* bar = Find<QProgressBar>(form, "ProgressRun");
+  return text.contains(QStringLiteral(" 个类  ")) && bar->maximum() > 0 && bar->value() > 0 &&
+         bar->value() < bar->maximum();
+}
+
+TEST_F(WindowTest, StatusRowCountsTheClassesAndEndsWithTheSummary) {
+  const std::string output = NewBase("out");
+  auto form = MakeShownForm();
+  Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(std::string(BRASTOK_SAMPLES_DIR) + "/shapes.jar"));
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+  ConvertAndWait(*form);
+  auto* bar = Find<QProgressBar>(*form, "ProgressRun");
+  EXPECT_EQ(bar->maximum(), 7);
+  EXPECT_EQ(bar->value(), 7);
+  const QString summary = Find<QLabel>(*form, "LabelProgress")->text();
+  EXPECT_TRUE(summary.startsWith(QStringLiteral("小结：转换 7 个类，过滤掉 0 个，失败 0 个，写出 1 个单元，用时 ")))
+      << summary.toStdString();
+  EXPECT_TRUE(summary.endsWith(QStringLiteral(" 秒。"))) << summary.toStdString();
+  // The log itself is the Parts' own, without the summary.
+  EXPECT_EQ(RunLines(*form).back(), "转换完毕，个别文件需要自己加 USES。");
+}
+
+// A run of java.base is stopped from the status row half way: in merged mode no unit is written,
+// in single mode the units written so far stay, whole; the log says it stopped, and nothing else
+// is left anywhere.
+TEST_F(WindowTest, StopButtonEndsTheRunAtTheNextClass) {
+  for (const bool merged : {true, false}) {
+    SCOPED_TRACE(merged ? "merged" : "single");
+    const std::string base = NewBase(merged ? "merged" : "single");
+    const std::string output = NewBase(std::string(merged ? "merged" : "single") + "-out");
+    auto form = MakeShownForm(base);
+    Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(testing::JavaBaseJar()));
+    Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+    Find<QCheckBox>(*form, "CheckBoxMultiMode")->setChecked(merged);
+    auto* stop = Find<QPushButton>(*form, "ButtonStop");
+    EXPECT_FALSE(stop->isVisible());
+
+    Click(Find<QPushButton>(*form, "ButtonConvert"));
+    ASSERT_TRUE(stop->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return CountsMidRun(*form) || !form->RunUnderWay(); }, std::chrono::seconds(120)));
+    ASSERT_TRUE(form->RunUnderWay()) << "the run ended before it could be stopped";
+    Click(stop);
+    EXPECT_FALSE(stop->isEnabled()) << "pressed once";
+    ASSERT_TRUE(WaitForRunEnd(*form));
+
+    const std::vector<std::string> lines = RunLines(*form);
+    EXPECT_EQ(lines.back(), "转换已停止。");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "转换完毕，个别文件需要自己加 USES。"), 0);
+    EXPECT_TRUE(Find<QLabel>(*form, "LabelProgress")->text().startsWith(QStringLiteral("小结（已停止）：")));
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_TRUE(Find<QPushButton>(*form, "ButtonConvert")->isEnabled());
+    EXPECT_TRUE(form->boxes.empty());
+    const std::vector<std::string> units = testing::FolderEntries(output);
+    const long saved = std::count_if(lines.begin(), lines.end(),
+                                     [](const std::string& line) { return line.rfind("保存文件 ", 0) == 0; });
+    if (merged) {
+      EXPECT_EQ(units, std::vector<std::string>{});
+    } else {
+      EXPECT_GT(saved, 0);
+      EXPECT_EQ(static_cast<long>(units.size()), saved);
+      for (const std::string& unit : units) {
+        EXPECT_EQ(testing::UnitFileProblem(testing::ReadFileBytes(output + unit)), "") << unit;
+      }
+    }
+    EXPECT_EQ(testing::FolderEntries(base),
+              (std::vector<std::string>{"brastokpas.ini"}));  // nothing but the settings beside the program
+  }
+}
+
+TEST_F(WindowTest, ClosingDuringARunAsksAndStopsItBeforeClosing) {
+  const std::string output = NewBase("out");
+  auto form = MakeShownForm();
+  Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(testing::JavaBaseJar()));
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+  Click(Find<QPushButton>(*form, "ButtonConvert"));
+  ASSERT_TRUE(WaitFor([&] { return CountsMidRun(*form) || !form->RunUnderWay(); }, std::chrono::seconds(120)));
+  ASSERT_TRUE(form->RunUnderWay());
+
+  // Answered no: the run goes on and the window stays.
+  form->stopAnswer = false;
+  EXPECT_FALSE(form->close());
+  EXPECT_EQ(form->stopQuestions, 1);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->RunUnderWay());
+
+  // Answered yes: the run stops at its next class, and then the window closes.
+  form->stopAnswer = true;
+  EXPECT_FALSE(form->close()) << "the window waits for the run";
+  EXPECT_EQ(form->stopQuestions, 2);
+  ASSERT_TRUE(WaitForRunEnd(*form));
+  ASSERT_TRUE(WaitFor([&] { return !form->isVisible(); }));
+  EXPECT_EQ(RunLines(*form).back(), "转换已停止。");
+  EXPECT_EQ(testing::FolderEntries(output), std::vector<std::string>{});
+  EXPECT_NE(ReadLines(Ini()).size(), 0u) << "closing saved the settings";
+}
+
+// A window destroyed during a run (the program ends) stops the run and waits for it.
+TEST_F(WindowTest, WindowDestroyedDuringARunLeavesNoHalfWrittenUnit) {
+  const std::string output = NewBase("out");
+  {
+    auto form = MakeShownForm();
+    Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(testing::JavaBaseJar()));
+    Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+    Click(Find<QPushButton>(*form, "ButtonConvert"));
+    ASSERT_TRUE(form->RunUnderWay());
+  }
+  EXPECT_EQ(testing::FolderEntries(output), std::vector<std::string>{});
+}
+
+// ---------------------------------------------------------------------------------------------
+// English
+
+// Han characters and the full-width punctuation that Chinese text uses.
+bool HasChinese(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3000 && u <= 0x303F) || (u >= 0xFF00 && u <= 0xFFEF);
+  });
+}
+
+TEST_F(WindowTest, LanguageChoiceSpeaksEnglishEverywhereAndIsKept) {
+  const std::string output = NewBase("out");
+  auto form = MakeShownForm();
+  auto* combo = Find<QComboBox>(*form, "ComboLanguage");
+  // The choice is named in both languages, so that either reader finds it.
+  EXPECT_EQ(Find<QLabel>(*form, "LabelLanguage")->text(), QStringLiteral("语言 / Language:"));
+  EXPECT_EQ(combo->itemText(0), QStringLiteral("中文"));
+  EXPECT_EQ(combo->itemText(1), QStringLiteral("English"));
+  EXPECT_EQ(combo->currentIndex(), 0);
+
+  combo->setCurrentIndex(1);
+  EXPECT_EQ(form->CurrentLanguage(), Language::kEnglish);
+  // Every caption of the window, and the startup notes, now in English.
+  for (const QWidget* widget : form->findChildren<QWidget*>()) {
+    if (widget == combo || widget->objectName() == QStringLiteral("LabelLanguage")) continue;
+    SCOPED_TRACE(widget->objectName().toStdString());
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+      EXPECT_FALSE(HasChinese(label->text())) << label->text().toStdString();
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+      EXPECT_FALSE(HasChinese(button->text())) << button->text().toStdString();
+    }
+  }
+  EXPECT_EQ(Find<QPushButton>(*form, "ButtonConvert")->text(), QStringLiteral("Convert"));
+  EXPECT_EQ(Find<QCheckBox>(*form, "CheckBoxMultiMode")->text(), QStringLiteral("Merge into one pas file"));
+  const std::vector<std::string> notes = MemoLines(*form);
+  ASSERT_EQ(notes.size(), 25u);
+  EXPECT_EQ(notes[0], "Brastok Pas: turns Java class files into Delphi Android JNI units.");
+  for (const std::string& note : notes) EXPECT_FALSE(HasChinese(Q(note))) << note;
+  // The English captions fit their boxes, which stay on the panel and off each other.
+  for (const OptionBox& option : kOptionBoxes) {
+    SCOPED_TRACE(option.box);
+    auto* box = Find<QCheckBox>(*form, option.box);
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    EXPECT_LE(box->geometry().right(), Find<QWidget>(*form, "pnl1")->width() - 1);
+  }
+  EXPECT_FALSE(Find<QWidget>(*form, "CheckBoxStableGUIDs")->geometry().intersects(Find<QWidget>(*form, "LabelLanguage")->geometry()));
+
+  // The run speaks English, and the dialogs and questions too.
+  Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(testing::CompiledClass("classes-17", "org/sample/Counter")));
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
+  ConvertAndWait(*form);
+  EXPECT_EQ(RunLines(*form), (std::vector<std::string>{
+                                 "",
+                                 "Loading the files, please wait...",
+                                 "Converting, please wait...",
+                                 "Converting, please wait... Counter.class",
+                                 "Saving Androidapi.JNI.org.sample.Counter.pas",
+                                 "Finished; a few units may need units added to their uses clause by hand.",
+                             }));
+  EXPECT_TRUE(Find<QLabel>(*form, "LabelProgress")->text().startsWith(QStringLiteral("Summary: 1 class converted, ")));
+  const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(form.get(), Language::kEnglish);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a JAR or CLASS file"));
+  for (const QString& filter : dialog->nameFilters()) EXPECT_FALSE(HasChinese(filter)) << filter.toStdString();
+  Find<QLineEdit>(*form, "LabeledEditFileName")->setText(QStringLiteral("/no/such/file.jar"));
+  ConvertAndWait(*form);
+  ASSERT_EQ(form->boxes.size(), 1u);
+  EXPECT_EQ(form->boxes[0].request.caption, QStringLiteral("Cannot convert"));
+  EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("Please give a file or folder that exists!"));
+
+  // The choice is saved, and the next window opens in it.
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(SectionLines(ReadLines(Ini()), "Common").back(), "Language=en");
+  auto next = MakeForm();
+  EXPECT_EQ(next->CurrentLanguage(), Language::kEnglish);
+  EXPECT_EQ(Find<QComboBox>(*next, "ComboLanguage")->currentIndex(), 1);
+  EXPECT_EQ(Find<QPushButton>(*next, "ButtonConvert")->text(), QStringLiteral("Convert"));
+
+  // Back to Chinese: the Parts' captions again.
+  Find<QComboBox>(*next, "ComboLanguage")->setCurrentIndex(0);
+  EXPECT_EQ(Find<QPushButton>(*next, "ButtonConvert")->text(), QStringLiteral("开始转换"));
+  EXPECT_EQ(MemoLines(*next)[0], "Brastok Pas：把 Java 的 class 文件转换成 Delphi Android JNI 单元。");
+}
+
+// Every text the window shows has its English translation in the translation file.
+TEST_F(WindowTest, EveryWindowTextHasAnEnglishTranslation) {
+  for (const OptionRow& row : kOptionTable) {
+    SCOPED_TRACE(row.key);
+    EXPECT_FALSE(HasChinese(WindowText("Options", row.caption, Language::kEnglish)));
+  }
+  auto form = MakeForm();
+  for (const QString& line : Find<QPlainTextEdit>(*form, "MemoInfo")->toPlainText().split(QLatin1Char('\n'))) {
+    SCOPED_TRACE(line.toStdString());
+    EXPECT_FALSE(HasChinese(WindowText("StartupNotes", line.toUtf8().constData(), Language::kEnglish)));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Inputs and outputs
+
+TEST_F(WindowTest, MissingOutputFolderIsCreatedAfterOneQuestion) {
+  const std::string input = testing::CompiledClass("classes-17", "org/sample/Counter");
+  for (const bool create : {true, false}) {
+    SCOPED_TRACE(create ? "created" : "declined");
+    const std::string base = NewBase(create ? "yes" : "no");
+    const std::string output = base + "new/units";
+    auto form = MakeShownForm(base);
+    form->createAnswer = create;
+    Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(input));
+    Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(" " + output + " "));
+    ConvertAndWait(*form);
+    EXPECT_EQ(form->createQuestions, std::vector<QString>{Q(output)});
+    if (create) {
+      EXPECT_TRUE(form->boxes.empty());
+      EXPECT_TRUE(fs::is_regular_file(output + "/Androidapi.JNI.org.sample.Counter.pas"));
+    } else {
+      ASSERT_EQ(form->boxes.size(), 1u);
+      EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("输出路径不存在！"));
+      EXPECT_FALSE(fs::exists(base + "new"));
+    }
+  }
+  // No question when the input is missing: its refusal comes first, as before.
+  auto form = MakeShownForm();
+  Find<QLineEdit>(*form, "LabeledEditFileName")->setText(QStringLiteral("/no/such.jar"));
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(base_ + "nowhere"));
+  ConvertAndWait(*form);
+  EXPECT_TRUE(form->createQuestions.empty());
+  ASSERT_EQ(form->boxes.size(), 1u);
+  EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("请输入正确的文件名！"));
+}
+
+TEST_F(WindowTest, FileOrFolderDroppedOnTheWindowBecomesTheInput) {
+  const std::string folder = NewBase("classes");
+  auto form = MakeShownForm();
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(QStringLiteral("/no/such/folder"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(Q(folder + "lib.jar"))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form.get(), &drop);
+  EXPECT_EQ(Find<QLineEdit>(*form, "LabeledEditFileName")->text(), Q(folder + "lib.jar"));
+  EXPECT_EQ(Find<QLineEdit>(*form, "LabeledEditOutputDir")->text(), Q(folder + "JNI"));
+
+  // Text that is no file is not taken.
+  QMimeData text;
+  text.setText(QStringLiteral("hello"));
+  QDragEnterEvent textEnter(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form.get(), &textEnter);
+  EXPECT_FALSE(textEnter.isAccepted());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -827,12 +1120,12 @@ TEST_F(WindowTest, SuggestedFolderIsRefusedUntilItExists) {
   form->inputChoice = Q(classFile);
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(QString());
   Click(Find<QPushButton>(*form, "ButtonSelectJarFile"));
-  Click(Find<QPushButton>(*form, "ButtonConvert"));
+  ConvertAndWait(*form);
   ASSERT_EQ(form->boxes.size(), 1u);
   EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("输出路径不存在！"));
 
   fs::create_directories(inputDir + "JNI");
-  Click(Find<QPushButton>(*form, "ButtonConvert"));
+  ConvertAndWait(*form);
   EXPECT_EQ(form->boxes.size(), 1u);
   EXPECT_TRUE(fs::is_regular_file(inputDir + "JNI/Androidapi.JNI.org.sample.Counter.pas"));
 }
@@ -866,7 +1159,7 @@ TEST_F(WindowTest, ErrorEscapingAHandlerIsShownAndTheWindowStaysUsable) {
 
   // Still answering: the next press of the convert button is handled as usual.
   Find<QLineEdit>(*form, "LabeledEditFileName")->clear();
-  Click(Find<QPushButton>(*form, "ButtonConvert"));
+  ConvertAndWait(*form);
   ASSERT_EQ(form->boxes.size(), 2u);
   EXPECT_EQ(form->boxes[1].request.text, QStringLiteral("请输入正确的文件名！"));
 }
@@ -1020,14 +1313,24 @@ const Place kPlaces[] = {
     {"CheckBoxRenameDuplicateClassNameTo_NNN", {551, 114, 192, 17}, false, false},
     {"CheckBoxDeclareExternalTypes", {16, 145, 240, 17}, false, false},
     {"CheckBoxStableGUIDs", {280, 145, 240, 17}, false, false},
+    {"ComboLanguage", {650, 142, 88, 22}, false, true},
 };
+
+// The memo keeps its 360 pixels at the design size, above the panel (174) and the status row (28).
+constexpr int kDesignHeight = 562;
 
 void ExpectLayout(const QWidget& form, int width, int height) {
   const int grow = width - 754;
   EXPECT_EQ(form.size(), QSize(width, height));
-  EXPECT_EQ(Find<QWidget>(form, "MemoInfo")->geometry(), QRect(0, 0, width, height - 174));
+  EXPECT_EQ(Find<QWidget>(form, "MemoInfo")->geometry(), QRect(0, 0, width, height - 174 - 28));
   auto* panel = Find<QWidget>(form, "pnl1");
-  EXPECT_EQ(panel->geometry(), QRect(0, height - 174, width, 174));
+  EXPECT_EQ(panel->geometry(), QRect(0, height - 174 - 28, width, 174));
+  auto* status = Find<QWidget>(form, "pnlStatus");
+  EXPECT_EQ(status->geometry(), QRect(0, height - 28, width, 28));
+  // The bar on the left, the stop button at the right edge, the count between them.
+  EXPECT_EQ(Find<QWidget>(form, "ProgressRun")->geometry(), QRect(8, 6, 240, 16));
+  EXPECT_EQ(Find<QWidget>(form, "ButtonStop")->geometry(), QRect(width - 100, 2, 92, 24));
+  EXPECT_EQ(Find<QWidget>(form, "LabelProgress")->geometry(), QRect(256, 5, width - 100 - 8 - 256, 18));
   for (const Place& place : kPlaces) {
     SCOPED_TRACE(place.name);
     QWidget* widget = Find<QWidget>(form, place.name);
@@ -1042,7 +1345,8 @@ void ExpectLayout(const QWidget& form, int width, int height) {
   }
   // Each label ends just before its box, centred on it, and fits inside the panel.
   for (const auto& [label, edit] : {std::pair{"LabelFileName", "LabeledEditFileName"},
-                                    std::pair{"LabelOutputDir", "LabeledEditOutputDir"}}) {
+                                    std::pair{"LabelOutputDir", "LabeledEditOutputDir"},
+                                    std::pair{"LabelLanguage", "ComboLanguage"}}) {
     SCOPED_TRACE(label);
     const QRect labelRect = Find<QWidget>(form, label)->geometry();
     const QRect editRect = Find<QWidget>(form, edit)->geometry();
@@ -1054,10 +1358,10 @@ void ExpectLayout(const QWidget& form, int width, int height) {
 
 TEST_F(WindowTest, ControlsSitAtTheirDesignPlaces) {
   auto form = MakeForm();
-  ExpectLayout(*form, 754, 534);
+  ExpectLayout(*form, 754, kDesignHeight);
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  ExpectLayout(*form, 754, 534);
+  ExpectLayout(*form, 754, kDesignHeight);
 }
 
 // The boxes of the options that came after the first nine sit on a row of their own below them.
@@ -1098,7 +1402,7 @@ TEST_F(WindowTest, EveryCheckBoxIsWideEnoughForItsCaption) {
 
 TEST_F(WindowTest, ResizingStretchesThePathBoxesAndMovesTheBrowseButtons) {
   auto form = MakeShownForm();
-  for (const QSize size : {QSize(900, 600), QSize(700, 400), QSize(754, 534)}) {
+  for (const QSize size : {QSize(900, 600), QSize(700, 400), QSize(754, kDesignHeight)}) {
     SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
     form->resize(size);
     ASSERT_TRUE(WaitFor([&] { return form->size() == size; }));
@@ -1140,6 +1444,7 @@ TEST_F(WindowTest, TabGoesThroughThePanelFirstAndTheMemoLast) {
                        "CheckBoxRenameDuplicateClassNameTo_NNN",
                        "CheckBoxDeclareExternalTypes",
                        "CheckBoxStableGUIDs",
+                       "ComboLanguage",
                        "MemoInfo",
                    }));
 }

@@ -1,0 +1,185 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>TFormMain</name>
+    <message>
+        <source>停止</source>
+        <translation>Cannot convert</translation>
+    </message>
+    <message>
+        <source>请选择 JAR 或 CLASS 文件：</source>
+        <translation>JAR, CLASS file or folder:</translation>
+    </message>
+    <message>
+        <source>请选择 PAS 文件的输出路径：</source>
+        <translation>Output folder for the PAS files:</translation>
+    </message>
+    <message>
+        <source>开始转换</source>
+        <translation>Convert</translation>
+    </message>
+    <message>
+        <source>停止转换</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>选择 JAR 或 CLASS 文件</source>
+        <translation>Choose a JAR or CLASS file</translation>
+    </message>
+    <message>
+        <source>选择输出路径：</source>
+        <translation>Choose the output folder:</translation>
+    </message>
+    <message>
+        <source>支持的文件(*.jar;*.zip;*.aar;*.apk;*.dex;*.class)</source>
+        <translation>Supported files (*.jar;*.zip;*.aar;*.apk;*.dex;*.class)</translation>
+    </message>
+    <message>
+        <source>Jar 与 Zip 文件</source>
+        <translation>Jar and zip files</translation>
+    </message>
+    <message>
+        <source>Android 库文件</source>
+        <translation>Android libraries</translation>
+    </message>
+    <message>
+        <source>Android 应用与 DEX 文件</source>
+        <translation>Android apps and DEX files</translation>
+    </message>
+    <message>
+        <source>已编译的 class 文件</source>
+        <translation>Compiled class files</translation>
+    </message>
+    <message>
+        <source>所有文件(*.*)</source>
+        <translation>All files (*.*)</translation>
+    </message>
+    <message>
+        <source>转换正在进行。要停止转换并关闭窗口吗？</source>
+        <translation>A conversion is under way. Stop it and close the window?</translation>
+    </message>
+    <message>
+        <source>输出路径不存在。要创建它吗？</source>
+        <translation>The output folder does not exist. Create it?</translation>
+    </message>
+</context>
+<context>
+    <name>Options</name>
+    <message>
+        <source>获取没有权限(权限值为 0 )信息的接口</source>
+        <translation>Declare classes without access flags (0)</translation>
+    </message>
+    <message>
+        <source>获取没有权限(权限值为 0 )信息的方法和属性</source>
+        <translation>Declare methods and fields without access flags (0)</translation>
+    </message>
+    <message>
+        <source>自动添加 {$IFDEF ANDROID}</source>
+        <translation>Add {$IFDEF ANDROID}</translation>
+    </message>
+    <message>
+        <source>JAVA 接口翻译成 JI 开头</source>
+        <translation>Java interfaces as JI...</translation>
+    </message>
+    <message>
+        <source>自动添加 RegisterTypes</source>
+        <translation>Add RegisterTypes</translation>
+    </message>
+    <message>
+        <source>自动合并输出为一个 pas 文件</source>
+        <translation>Merge into one pas file</translation>
+    </message>
+    <message>
+        <source>自动添加 Type Signatures</source>
+        <translation>Add type signatures</translation>
+    </message>
+    <message>
+        <source>使用 SuperClass (不保证正确性)</source>
+        <translation>Use SuperClass (may be wrong)</translation>
+    </message>
+    <message>
+        <source>声明只被引用的外部类型</source>
+        <translation>Declare types only referred to</translation>
+    </message>
+    <message>
+        <source>GUID 由类名生成（每次转换相同）</source>
+        <translation>GUIDs from class names (stable)</translation>
+    </message>
+</context>
+<context>
+    <name>StartupNotes</name>
+    <message>
+        <source>Brastok Pas：把 Java 的 class 文件转换成 Delphi Android JNI 单元。</source>
+        <translation>Brastok Pas: turns Java class files into Delphi Android JNI units.</translation>
+    </message>
+    <message>
+        <source>我用 AnalyzerAttributePool 读取所有的属性。字段的函数的还有属性本身的。代码统一了。</source>
+        <translation>All attributes (of fields, of methods and of the class itself) are read by one piece of code, AnalyzerAttributePool.</translation>
+    </message>
+    <message>
+        <source>个别会输出失败，目前无解。</source>
+        <translation>A few classes may fail to convert; there is no cure for that yet.</translation>
+    </message>
+    <message>
+        <source>个别参数和函数返回可能会类型错误，请自行修改。函数名如果带 $ 会处理成 _ 不过应该还是无法使用的</source>
+        <translation>A few parameter or return types may come out wrong; please mend them by hand. A $ in a method name becomes _, though such a method is still unlikely to be usable.</translation>
+    </message>
+    <message>
+        <source>个别参数的名称是无法获取到，如果您有该 JAVA 文件的 源代码，才能正确的知道参数名。</source>
+        <translation>Some parameter names cannot be read from a class file; only the Java source has them.</translation>
+    </message>
+    <message>
+        <source>个别接口的名称开头是 JI 不是 J，这是为了区分 JAVA对象 和 JAVA接口，但是函数参数类型中，没有使用 JI，请自行修改。</source>
+        <translation>Some interfaces are named JI... instead of J... to tell Java interfaces from Java classes, but parameter types do not use JI; please mend them by hand.</translation>
+    </message>
+    <message>
+        <source>设置保存在本程序目录下的 brastokpas.ini 里。</source>
+        <translation>The settings are kept in brastokpas.ini, in this program's folder.</translation>
+    </message>
+    <message>
+        <source>Brastok Pas 不会运行或加载它读取的 Java 代码。</source>
+        <translation>Brastok Pas never runs or loads the Java code it reads.</translation>
+    </message>
+    <message>
+        <source>累死我了，CLASS 文件的格式太深奥了。</source>
+        <translation>The class file format is a deep one; it was hard work.</translation>
+    </message>
+    <message>
+        <source>uses 列表很难做到完整，您可以自己修改 本程序的 ini 文件的 [UsesChangeList] 节点。</source>
+        <translation>The uses lists are hard to get complete; you can extend the [UsesChangeList] section of this program's ini file.</translation>
+    </message>
+    <message>
+        <source>在 ini 文件的 [UsesChangeList] 里头，左边是JAVA 的包的名称 . 分割，右边是 PAS 文件的名称，也是 . 分割。</source>
+        <translation>In the ini file's [UsesChangeList], the left side is a Java package name, split by dots; the right side is a PAS unit name, also split by dots.</translation>
+    </message>
+    <message>
+        <source>JAVA 包名称可以右边不完整，PAS 文件的名称必须完整。</source>
+        <translation>The Java package name may leave out its right end; the unit name must be complete.</translation>
+    </message>
+    <message>
+        <source>JAVA 包名称左边相同的，长的排前头，否则无效。</source>
+        <translation>Of package names that start alike, the longer must come first, or it has no effect.</translation>
+    </message>
+    <message>
+        <source>名称中的 $ 一律替换成 _。</source>
+        <translation>A $ in a name always becomes _.</translation>
+    </message>
+    <message>
+        <source>如果发现 USES 循环引用，只能把多个 PAS 合并在一起，其实 EMB 官方也是这样做的。</source>
+        <translation>Units that use each other in a circle can only be merged into one PAS file, which is also what Delphi's own units do.</translation>
+    </message>
+    <message>
+        <source>虽然生成很多接口文件，但一般我们只用其中几个而已，不需要都去修改的，用哪个改哪个。</source>
+        <translation>Many units are written, but usually only a few are used; mend only those you use.</translation>
+    </message>
+    <message>
+        <source>当然如果您不嫌输出太多垃圾内容，可以选中【自动合并输出为一个 pas 文件】。</source>
+        <translation>If a large output does not bother you, tick [Merge into one pas file].</translation>
+    </message>
+    <message>
+        <source>有些接口没有权限信息，不选择下面的【获取没有权限(权限值为 0 )信息的接口】复选框会无法转出内容。</source>
+        <translation>Some classes carry no access flags; without [Declare classes without access flags (0)] below they give no output.</translation>
+    </message>
+</context>
+</TS>
