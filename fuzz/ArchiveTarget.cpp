@@ -15,7 +15,7 @@ class SilentHost : public RunHost {
  public:
   explicit SilentHost(bool merged) : options_(DefaultOptions()) { options_.MultiMode = merged; }
   void AddInfo(const std::string&) override {}
-  void Refuse(const std::string&, RunField) override {}
+  void Refuse(const std::string&, RunField, const std::string&) override {}
   ConversionOptions CurrentOptions() override { return options_; }
   void ReportError(const std::string&) override {}
 

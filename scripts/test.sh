@@ -26,6 +26,7 @@ step "plain build"
 configure build -DBRASTOK_WINDOW=ON
 cmake --build build --parallel "$jobs"
 ctest --test-dir build --output-on-failure -j2
+bash scripts/window-stop-check.sh build
 
 step "AddressSanitizer build"
 configure build-asan -DBRASTOK_WINDOW=ON -DBRASTOK_SANITIZE=ON

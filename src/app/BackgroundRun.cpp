@@ -14,10 +14,11 @@ class BackgroundRun::Host : public RunHost {
     std::lock_guard<std::mutex> lock(owner_.mutex_);
     owner_.pending_.lines.push_back(line);
   }
-  void Refuse(const std::string& text, RunField field) override {
+  void Refuse(const std::string& text, RunField field, const std::string& subject) override {
     std::lock_guard<std::mutex> lock(owner_.mutex_);
     owner_.pending_.refusal = text;
     owner_.pending_.refusedField = field;
+    owner_.pending_.refusedSubject = subject;
   }
   void SaveSettings() override {
     if (owner_.saveSettings_) owner_.saveSettings_(CurrentOptions());

@@ -25,6 +25,7 @@ struct BackgroundReport {
   RunOutcome outcome = RunOutcome::kCompleted;  // once finished
   std::optional<std::string> refusal;           // the refusal's text, once finished
   RunField refusedField = RunField::kInputFile;
+  std::string refusedSubject;                   // the refusal's line naming the input
   std::optional<std::string> error;       // the error that ended the run, once finished
   std::optional<RunSummary> summary;      // once finished, when the run gave one
 };

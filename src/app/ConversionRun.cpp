@@ -173,14 +173,16 @@ void Run::CheckRequest() {
 // the settings were saved) the first archive that is no zip archive. True when one was refused.
 bool Run::RefuseBadPaths() {
   for (const std::string& path : request_.inputPaths) inputPaths_.emplace_back(Trim(path));
-  const auto exists = [](const std::string& path) { return IsExistingFile(path) || IsExistingDirectory(path); };
-  if (inputPaths_.empty() || !std::all_of(inputPaths_.begin(), inputPaths_.end(), exists)) {
-    host_.Refuse(Text(kRefuseFileName), RunField::kInputFile);
+  const auto missing = [](const std::string& path) { return !IsExistingFile(path) && !IsExistingDirectory(path); };
+  const auto firstMissing = std::find_if(inputPaths_.begin(), inputPaths_.end(), missing);
+  if (inputPaths_.empty() || firstMissing != inputPaths_.end()) {
+    const std::string named = inputPaths_.empty() || firstMissing->empty() ? "" : Text(kInputNamed) + *firstMissing;
+    host_.Refuse(Text(kRefuseFileName), RunField::kInputFile, named);
     return true;
   }
   outputDir_ = std::string(Trim(request_.outputDir));
   if (!IsExistingDirectory(outputDir_)) {
-    host_.Refuse(Text(kRefuseOutputDir), RunField::kOutputDir);
+    host_.Refuse(Text(kRefuseOutputDir), RunField::kOutputDir, outputDir_.empty() ? "" : Text(kOutputNamed) + outputDir_);
     return true;
   }
   host_.SaveSettings();
@@ -188,7 +190,7 @@ bool Run::RefuseBadPaths() {
     if (IsClassFileInput(path) || IsExistingDirectory(path)) continue;
     const uint8_t type = GetFileArchiveType(path);
     if (type != kArchiveZip && type != kArchiveDex) {
-      host_.Refuse(Text(kRefuseFormat), RunField::kInputFile);
+      host_.Refuse(Text(kRefuseFormat), RunField::kInputFile, Text(kInputNamed) + path);
       return true;
     }
   }

@@ -33,8 +33,9 @@ class RunHost {
   virtual ~RunHost() = default;
   // Appends one line to the log (the host may let pending events run afterwards).
   virtual void AddInfo(const std::string& line) = 0;
-  // Refuses the input: shows `text` and moves the focus to `field`.
-  virtual void Refuse(const std::string& text, RunField field) = 0;
+  // Refuses the input: shows `text` and moves the focus to `field`. `subject` is a second line that
+  // names the input or folder refused ("" when it has no name, a blank input box).
+  virtual void Refuse(const std::string& text, RunField field, const std::string& subject) = 0;
   // Lets pending events run; called after every class file.
   virtual void ProcessEvents() {}
   // Saves the settings; called once the two path checks passed. May throw.

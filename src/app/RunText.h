@@ -32,6 +32,9 @@ namespace runtext {
 inline constexpr RunText kRefuseFileName{"请输入正确的文件名！", "Please give a file or folder that exists!"};
 inline constexpr RunText kRefuseOutputDir{"输出路径不存在！", "The output folder does not exist!"};
 inline constexpr RunText kRefuseFormat{"不支持的文件格式！", "Unsupported file format!"};
+// The second line of a refusal, before the path it names.
+inline constexpr RunText kInputNamed{"输入：", "Input: "};
+inline constexpr RunText kOutputNamed{"输出路径：", "Output folder: "};
 inline constexpr RunText kLoading{"加载文件，请稍等...", "Loading the files, please wait..."};
 inline constexpr RunText kConverting{"开始转换，请稍等...", "Converting, please wait..."};
 inline constexpr RunText kConvertingFile{"开始转换，请稍等... ", "Converting, please wait... "};

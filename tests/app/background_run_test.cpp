@@ -127,6 +127,36 @@ TEST_F(BackgroundRunTest, StopEndsTheRunAtItsNextClassAndSaysSo) {
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{}) << "a stopped merged run writes no unit";
 }
 
+// A check box changed during the run holds from the class whose turn comes next: the first class
+// was converted without the package-private method, the last one with it.
+TEST_F(BackgroundRunTest, OptionsSetDuringTheRunHoldForTheLaterClasses) {
+  std::vector<ZipEntry> entries;
+  for (int i = 0; i < 1500; ++i) {
+    ClassFileBuilder b;
+    b.SetClass("p/C" + std::to_string(1000 + i), "java/lang/Object", 0x0021);
+    b.AddMethod(0x0000, "m" + std::to_string(1000 + i), "()V");  // no access flag
+    entries.push_back({"p/C" + std::to_string(1000 + i) + ".class", b.Build(), kDeflated});
+  }
+  ConversionOptions options = DefaultOptions();
+  options.IsGetNoAccessForItem = false;
+  BackgroundRun run(Request(Jar("many.jar", entries)), options, nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  std::vector<std::string> lines;
+  for (;;) {
+    BackgroundReport report = run.Take();
+    lines.insert(lines.end(), report.lines.begin(), report.lines.end());
+    if (report.done > 0 || report.finished || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::yield();
+  }
+  options.IsGetNoAccessForItem = true;
+  run.SetOptions(options);
+  const BackgroundReport last = TakeToTheEnd(run, lines);
+  ASSERT_EQ(last.outcome, RunOutcome::kCompleted);
+  const std::string unit = ReadFileBytes(out_ + "/Androidapi.JNI.many.pas");
+  EXPECT_EQ(unit.find("procedure m1000; cdecl;"), std::string::npos) << "the first class came before the change";
+  EXPECT_NE(unit.find("procedure m2499; cdecl;"), std::string::npos) << "the last class came after it";
+}
+
 // The front may change the options while the run goes, and may end (destroy the run) at any moment.
 TEST_F(BackgroundRunTest, OptionsChangedAndRunDroppedWhileItGoes) {
   const std::string jar = ManyClasses(600);

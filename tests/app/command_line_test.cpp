@@ -196,27 +196,33 @@ TEST_F(CommandLineTest, BadInputIsRefusedBeforeAnythingIsLogged) {
     const char* why;
     std::string input;
     std::string output;
-    std::string message;
+    std::string message;  // the refusal's two lines: the text, and what it names
   };
   const std::string missing = root_ / "missing";
+  const auto format = [](const std::string& input) { return kRefuseFormat + "\n输入：" + input; };
+  const std::string text = Input("text.jar", "Just some text that is longer than sixteen bytes.");
+  const std::string rar = Input("rar.jar", std::string("Rar!\x1A\x07\x00", 7) + std::string(40, 'x'));
+  const std::string seven = Input("seven.jar", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(40, '\0'));
+  const std::string gzip = Input("lib.gz", std::string("\x1F\x8B\x08\x00", 4) + std::string(40, '\x01'));
   const Case cases[] = {
-      {"jar name, text content", Input("text.jar", "Just some text that is longer than sixteen bytes."), out_,
-       kRefuseFormat},
-      {"jar name, RAR content", Input("rar.jar", std::string("Rar!\x1A\x07\x00", 7) + std::string(40, 'x')),
-       out_, kRefuseFormat},
-      {"7z content", Input("seven.jar", std::string("7z\xBC\xAF\x27\x1C", 6) + std::string(40, '\0')), out_,
-       kRefuseFormat},
-      {"gzip named .gz", Input("lib.gz", std::string("\x1F\x8B\x08\x00", 4) + std::string(40, '\x01')), out_,
-       kRefuseFormat},
-      {"missing input", missing + ".jar", out_, kRefuseFileName},
-      {"a folder that does not exist as input", missing + "/", out_, kRefuseFileName},
-      {"missing output folder", zip, missing, kRefuseOutputDir},
-      {"file as output folder", zip, existingFile, kRefuseOutputDir},
-      {"both missing: the input is checked first", missing + ".jar", missing, kRefuseFileName},
+      {"jar name, text content", text, out_, format(text)},
+      {"jar name, RAR content", rar, out_, format(rar)},
+      {"7z content", seven, out_, format(seven)},
+      {"gzip named .gz", gzip, out_, format(gzip)},
+      {"missing input", missing + ".jar", out_, kRefuseFileName + "\n输入：" + missing + ".jar"},
+      {"a folder that does not exist as input", missing + "/", out_, kRefuseFileName + "\n输入：" + missing + "/"},
+      {"missing output folder", zip, missing, kRefuseOutputDir + "\n输出路径：" + missing},
+      {"file as output folder", zip, existingFile, kRefuseOutputDir + "\n输出路径：" + existingFile},
+      {"both missing: the input is checked first", missing + ".jar", missing,
+       kRefuseFileName + "\n输入：" + missing + ".jar"},
+      {"the second of three inputs is no archive: the line names it", zip + "\n" + text, out_, format(text)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const CliResult r = Cli({"--settings", settings_, c.input, c.output});
+    std::vector<std::string> args{"--settings", settings_};
+    for (const std::string& input : SplitLines(c.input + "\n")) args.push_back(input);
+    args.push_back(c.output);
+    const CliResult r = Cli(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.message + "\n");
@@ -1182,7 +1188,7 @@ TEST_F(CommandLineTest, QuietRunPrintsNoLogButStillWritesAndRefuses) {
   r = Cli({"--quiet", "--settings", settings_, input, root_ / "missing"});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, kRefuseOutputDir + "\n");
+  EXPECT_EQ(r.err, kRefuseOutputDir + "\n输出路径：" + root_ / "missing" + "\n");
 }
 
 // The keys of section "Common" that --set takes, with their defaults.
@@ -1261,7 +1267,7 @@ TEST_F(CommandLineTest, UsageErrorsExitWithTwoAndConvertNothing) {
     const std::vector<std::string> err = SplitLines(r.err);
     ASSERT_FALSE(err.empty());
     if (c.refusedByTheRun) {
-      EXPECT_EQ(err, std::vector<std::string>{kRefuseFileName});
+      EXPECT_EQ(err, (std::vector<std::string>{kRefuseFileName, "输入：" + root_ / "missing-folder/"}));
     } else if (c.args.empty()) {
       EXPECT_EQ(err[0], "brastokpas-cli: expected INPUT... and OUTPUT_DIR");
       EXPECT_NE(r.err.find("usage: brastokpas-cli"), std::string::npos) << "nothing given: the whole usage";

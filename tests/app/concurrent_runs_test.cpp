@@ -24,7 +24,7 @@ class RecordingHost : public RunHost {
  public:
   explicit RecordingHost(bool merged) : options_(DefaultOptions()) { options_.MultiMode = merged; }
   void AddInfo(const std::string& line) override { log.push_back(line); }
-  void Refuse(const std::string& text, RunField) override { log.push_back("refused: " + text); }
+  void Refuse(const std::string& text, RunField, const std::string&) override { log.push_back("refused: " + text); }
   ConversionOptions CurrentOptions() override { return options_; }
   void ReportError(const std::string& message) override { log.push_back("error: " + message); }
 

@@ -31,8 +31,9 @@ class ScriptedHost : public RunHost {
     calls.push_back("info " + line);
     if (onAddInfo) onAddInfo(line);
   }
-  void Refuse(const std::string& text, RunField field) override {
-    calls.push_back("refuse " + text + (field == RunField::kInputFile ? " @input" : " @output"));
+  void Refuse(const std::string& text, RunField field, const std::string& subject) override {
+    calls.push_back("refuse " + text + (field == RunField::kInputFile ? " @input" : " @output") +
+                    (subject.empty() ? "" : " | " + subject));
   }
   void ProcessEvents() override {
     if (onProcessEvents) onProcessEvents();
@@ -116,22 +117,25 @@ TEST_F(ConversionRunTest, RefusalsComeBeforeAnythingIsLoggedAndOnlyTheFormatRefu
   };
   const Case cases[] = {
       {"blank input", "   ", out_, {"refuse " + kRefuseFileName + " @input"}},
-      {"a folder that does not exist as input", missing + "/", out_, {"refuse " + kRefuseFileName + " @input"}},
+      {"a folder that does not exist as input",
+       missing + "/",
+       out_,
+       {"refuse " + kRefuseFileName + " @input | 输入：" + missing + "/"}},
       {"missing input and output: the input comes first",
        missing,
        missing,
-       {"refuse " + kRefuseFileName + " @input"}},
-      {"missing output", zip, missing, {"refuse " + kRefuseOutputDir + " @output"}},
-      {"file as output", zip, text, {"refuse " + kRefuseOutputDir + " @output"}},
+       {"refuse " + kRefuseFileName + " @input | 输入：" + missing}},
+      {"missing output", zip, missing, {"refuse " + kRefuseOutputDir + " @output | 输出路径：" + missing}},
+      {"file as output", zip, text, {"refuse " + kRefuseOutputDir + " @output | 输出路径：" + text}},
       {"blank output", zip, " ", {"refuse " + kRefuseOutputDir + " @output"}},
       {"not a zip: refused after the settings were saved",
        text,
        out_,
-       {"save", "refuse " + kRefuseFormat + " @input"}},
-      {"not a zip, paths with blanks around",
+       {"save", "refuse " + kRefuseFormat + " @input | 输入：" + text}},
+      {"not a zip, paths with blanks around: the line names the trimmed path",
        " \t" + text + " ",
        " " + out_ + "\t",
-       {"save", "refuse " + kRefuseFormat + " @input"}},
+       {"save", "refuse " + kRefuseFormat + " @input | 输入：" + text}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -157,17 +161,20 @@ TEST_F(ConversionRunTest, EveryInputIsCheckedAsTheOnlyOneIsAndBeforeAnythingIsLo
   };
   const Case cases[] = {
       {"no input at all", {}, out_, {refuseInput}},
-      {"a later input missing", {zip, loose, missing}, out_, {refuseInput}},
+      {"a later input missing: the line names it", {zip, loose, missing}, out_, {refuseInput + " | 输入：" + missing}},
       {"a later input blank", {zip, " "}, out_, {refuseInput}},
-      {"a later input missing comes before a missing output", {zip, missing}, missing, {refuseInput}},
+      {"a later input missing comes before a missing output",
+       {zip, missing},
+       missing,
+       {refuseInput + " | 输入：" + missing}},
       {"missing output once the inputs exist",
        {zip, loose},
        missing,
-       {"refuse " + kRefuseOutputDir + " @output"}},
-      {"a later archive that is no zip: refused after the settings were saved",
+       {"refuse " + kRefuseOutputDir + " @output | 输出路径：" + missing}},
+      {"a later archive that is no zip: refused after the settings were saved, the line names it",
        {zip, loose, text},
        out_,
-       {"save", "refuse " + kRefuseFormat + " @input"}},
+       {"save", "refuse " + kRefuseFormat + " @input | 输入：" + text}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -20,7 +20,7 @@ using namespace logtext;
 class LogHost : public RunHost {
  public:
   void AddInfo(const std::string& line) override { log.push_back(line); }
-  void Refuse(const std::string& text, RunField) override { log.push_back("refused " + text); }
+  void Refuse(const std::string& text, RunField, const std::string&) override { log.push_back("refused " + text); }
   ConversionOptions CurrentOptions() override { return options; }
   void ReportError(const std::string& message) override { log.push_back("error " + message); }
 

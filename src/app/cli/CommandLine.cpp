@@ -239,7 +239,10 @@ class ConsoleHost : public RunHost {
   void AddInfo(const std::string& line) override {
     if (!quiet_) std::cout << line << '\n';
   }
-  void Refuse(const std::string& text, RunField) override { std::cerr << text << '\n'; }
+  void Refuse(const std::string& text, RunField, const std::string& subject) override {
+    std::cerr << text << '\n';
+    if (!subject.empty()) std::cerr << subject << '\n';
+  }
   void ProcessEvents() override {
     if (!showProgress_) std::cout.flush();  // else the progress line lets the log out
   }

@@ -426,9 +426,10 @@ void TFormMain::ScrollMemoToEnd() {
   MemoInfo->ensureCursorVisible();
 }
 
-void TFormMain::Refuse(const std::string& text, RunField field) {
+void TFormMain::Refuse(const std::string& text, RunField field, const std::string& subject) {
   (field == RunField::kInputFile ? LabeledEditFileName : LabeledEditOutputDir)->setFocus();
-  ShowMessageBox({Text(kRefusalCaption), FromUtf8(text), QMessageBox::Critical, true});
+  const std::string shown = subject.empty() ? text : text + "\n" + subject;
+  ShowMessageBox({Text(kRefusalCaption), FromUtf8(shown), QMessageBox::Critical, true});
 }
 
 void TFormMain::ReportError(const std::string& message) {
@@ -507,7 +508,7 @@ void TFormMain::FinishRun(const BackgroundReport& report) {
   } else {
     LabelProgress->clear();
   }
-  if (report.refusal) Refuse(*report.refusal, report.refusedField);
+  if (report.refusal) Refuse(*report.refusal, report.refusedField, report.refusedSubject);
   if (report.error) ReportError(*report.error);
   emit runFinished();
   if (closeAfterRun_) close();

@@ -110,8 +110,9 @@ class TFormMain : public QWidget {
   void WriteStartupNotes();
   QString Text(const char* source) const { return WindowText("TFormMain", source, language_); }
   void AppendMemoLines(const std::vector<std::string>& lines);
-  // Shows a refusal of the run and moves the focus to the box to mend.
-  void Refuse(const std::string& text, RunField field);
+  // Shows a refusal of the run, with the line that names what was refused, and moves the focus to
+  // the box to mend.
+  void Refuse(const std::string& text, RunField field, const std::string& subject);
   void ScrollMemoToEnd();
   // Puts a chosen or dropped input into the input box, and suggests an output folder beside it
   // when the output box names none.

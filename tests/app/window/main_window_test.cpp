@@ -39,6 +39,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/window/MainWindow.h"
+#include "base/Text.h"
 #include "support/Fixtures.h"
 #include "support/UnitgenText.h"
 
@@ -501,7 +502,11 @@ TEST_F(WindowTest, RefusesBadInputWithAStopBoxAndFocusesTheBoxToMend) {
     ASSERT_EQ(form->boxes.size(), 1u);
     const ShownBox& box = form->boxes[0];
     EXPECT_EQ(box.request.caption, QStringLiteral("停止"));
-    EXPECT_EQ(box.request.text, QString::fromUtf8(c.text));
+    // The Parts' line, and a second one naming what was refused (none for a blank box).
+    const bool outputRefused = std::string(c.focus) == "LabeledEditOutputDir";
+    const std::string trimmed(Trim(input));
+    const std::string named = outputRefused ? "\n输出路径：" + base + "nowhere" : trimmed.empty() ? "" : "\n输入：" + trimmed;
+    EXPECT_EQ(box.request.text, QString::fromUtf8(c.text) + Q(named));
     EXPECT_EQ(box.request.icon, QMessageBox::Critical);
     EXPECT_TRUE(box.request.stayOnTop);
     EXPECT_EQ(box.focus, QString::fromLatin1(c.focus)) << "focus when the box came up";
@@ -989,7 +994,8 @@ TEST_F(WindowTest, LanguageChoiceSpeaksEnglishEverywhereAndIsKept) {
   ConvertAndWait(*form);
   ASSERT_EQ(form->boxes.size(), 1u);
   EXPECT_EQ(form->boxes[0].request.caption, QStringLiteral("Cannot convert"));
-  EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("Please give a file or folder that exists!"));
+  EXPECT_EQ(form->boxes[0].request.text,
+            QStringLiteral("Please give a file or folder that exists!\nInput: /no/such/file.jar"));
 
   // The choice is saved, and the next window opens in it.
   EXPECT_TRUE(form->close());
@@ -1038,7 +1044,7 @@ TEST_F(WindowTest, MissingOutputFolderIsCreatedAfterOneQuestion) {
       EXPECT_TRUE(fs::is_regular_file(output + "/Androidapi.JNI.org.sample.Counter.pas"));
     } else {
       ASSERT_EQ(form->boxes.size(), 1u);
-      EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("输出路径不存在！"));
+      EXPECT_EQ(form->boxes[0].request.text, Q("输出路径不存在！\n输出路径：" + output));
       EXPECT_FALSE(fs::exists(base + "new"));
     }
   }
@@ -1049,7 +1055,7 @@ TEST_F(WindowTest, MissingOutputFolderIsCreatedAfterOneQuestion) {
   ConvertAndWait(*form);
   EXPECT_TRUE(form->createQuestions.empty());
   ASSERT_EQ(form->boxes.size(), 1u);
-  EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("请输入正确的文件名！"));
+  EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("请输入正确的文件名！\n输入：/no/such.jar"));
 }
 
 TEST_F(WindowTest, FileOrFolderDroppedOnTheWindowBecomesTheInput) {
@@ -1121,8 +1127,9 @@ TEST_F(WindowTest, SuggestedFolderIsRefusedUntilItExists) {
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(QString());
   Click(Find<QPushButton>(*form, "ButtonSelectJarFile"));
   ConvertAndWait(*form);
+  ASSERT_EQ(form->createQuestions.size(), 1u) << "offered to create it, and declined";
   ASSERT_EQ(form->boxes.size(), 1u);
-  EXPECT_EQ(form->boxes[0].request.text, QStringLiteral("输出路径不存在！"));
+  EXPECT_EQ(form->boxes[0].request.text, Q("输出路径不存在！\n输出路径：" + inputDir + "JNI"));
 
   fs::create_directories(inputDir + "JNI");
   ConvertAndWait(*form);
