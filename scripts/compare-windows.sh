@@ -46,6 +46,8 @@ for input in "${inputs[@]}"; do
     done
     # A Windows console program ends its lines with CR LF; the lines themselves must be the same.
     sed -i 's/\r$//' "$work/windows.log" "$work/windows.err"
+    # The closing summary says how long the run took, which differs from run to run: masked.
+    sed -i -E 's/用时 [0-9.]+ 秒/用时 T 秒/; s/, [0-9.]+ s\.$/, T s./' "$work/linux.err" "$work/windows.err"
     verdict=same
     cmp -s "$work/linux.status" "$work/windows.status" || verdict=DIFFERENT
     cmp -s "$work/linux.err" "$work/windows.err" || verdict=DIFFERENT
