@@ -1,6 +1,5 @@
 #include "app/BackgroundRun.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace brastok {
@@ -77,13 +76,12 @@ BackgroundReport BackgroundRun::Take() {
     // The run's end (refusal, error, summary) comes in one report with `finished`, however the
     // takes fall between its last reports.
     if (pending_.finished) {
-      report = std::move(pending_);
-      pending_ = BackgroundReport{};
+      report = std::exchange(pending_, BackgroundReport{});
     } else {
       report.lines.swap(pending_.lines);
+      report.done = pending_.done;
+      report.total = pending_.total;
     }
-    report.done = pending_.done = std::max(pending_.done, report.done);
-    report.total = pending_.total = std::max(pending_.total, report.total);
   }
   if (report.finished && !joined_) {
     thread_.join();

@@ -249,7 +249,6 @@ RunOutcome Run::PerformSteps() {
     ReportSummary(false);
     return RunOutcome::kNothingToConvert;
   }
-  summary_.classes = classFiles.size();
   models_.resize(classFiles.size());  // never again: the merged list points into it
   prepared_.resize(classFiles.size());
   classOptions_.resize(classFiles.size());

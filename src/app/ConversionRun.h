@@ -19,7 +19,6 @@ enum class RunField { kInputFile, kOutputDir };
 
 // What a run did, counted by class: told to the host at its end.
 struct RunSummary {
-  size_t classes = 0;       // the class files the run set out to convert
   size_t converted = 0;     // declared in a unit
   size_t leftOut = 0;       // passed over by the class patterns or the access options
   size_t failed = 0;        // not read or not converted: an error, no class file, a damaged DEX file

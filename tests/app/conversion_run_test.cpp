@@ -85,6 +85,11 @@ class ConversionRunTest : public ::testing::Test {
     return Input(name, BuildZip(entries));
   }
   std::string Unit(const std::string& fileName) const { return ReadFileBytes(out_ + "/" + fileName); }
+  // The output folder, empty, for the next case.
+  void EmptyOutput() const {
+    fs::remove_all(out_);
+    fs::create_directories(out_);
+  }
 
   TempDir root_{"brastok-app-test"};
   const std::string out_ = root_ / "out";
@@ -348,8 +353,7 @@ TEST_F(ConversionRunTest, InputsPastTheByteLimitEndTheRunBeforeAnyClassIsConvert
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    fs::remove_all(out_);
-    fs::create_directories(out_);
+    EmptyOutput();
     ScriptedHost host;
     RunRequest request = Request(c.inputs, out_);
     request.inputByteLimit = c.limit;
@@ -395,8 +399,7 @@ TEST_F(ConversionRunTest, FolderInputIsConvertedAsAnArchiveOfItWouldBe) {
   std::vector<std::string> logs, units;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    fs::remove_all(out_);
-    fs::create_directories(out_);
+    EmptyOutput();
     host_.log.clear();
     EXPECT_EQ(RunConversion(Request(c.inputs, out_), host_), RunOutcome::kCompleted);
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.lib.pas"});
@@ -449,8 +452,7 @@ TEST_F(ConversionRunTest, OutputFolderRemovedDuringTheRunIsCreatedAgain) {
   const std::string input = Jar("lib.jar", ThreeClasses());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    fs::remove_all(out_);
-    fs::create_directories(out_);
+    EmptyOutput();
     ScriptedHost host;
     host.options.MultiMode = c.merged;
     host.onAddInfo = [&](const std::string& line) {
@@ -486,8 +488,7 @@ TEST_F(ConversionRunTest, OptionsAreReadForEachClassFileButMergedModeOnce) {
   EXPECT_TRUE(UnitHasLine(Unit("Androidapi.JNI.b.Two.pas"), "{$IFDEF ANDROID}"));
 
   // Merged mode stays on when the option is switched off during the run.
-  fs::remove_all(out_);
-  fs::create_directories(out_);
+  EmptyOutput();
   host_.log.clear();
   host_.options = DefaultOptions();
   host_.onAddInfo = [&](const std::string& line) {
@@ -520,8 +521,7 @@ TEST_F(ConversionRunTest, OptionChangedDuringARunConvertedAheadHoldsFromThatClas
   };
   for (const bool merged : {true, false}) {
     SCOPED_TRACE(merged ? "merged" : "single");
-    fs::remove_all(out_);
-    fs::create_directories(out_);
+    EmptyOutput();
     ScriptedHost host;
     host.options.MultiMode = merged;
     host.options.IsDeclareExternalTypes = false;
@@ -574,8 +574,7 @@ TEST_F(ConversionRunTest, ClassFileCutShortGetsAnErrorLineAndKeepsItsPlaceWhenMe
                                             {"c/Dup.class", ClassBytes("c/Dup")}});
   for (const bool merged : {false, true}) {
     SCOPED_TRACE(merged ? "merged" : "single");
-    fs::remove_all(out_);
-    fs::create_directories(out_);
+    EmptyOutput();
     ScriptedHost host;
     host.options.MultiMode = merged;
     // Each file is loaded at its turn (a run that declares external types loads them all first).
@@ -672,8 +671,7 @@ TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    fs::remove_all(out_);
-    fs::create_directories(out_);
+    EmptyOutput();
     ScriptedHost host;
     host.options.MultiMode = c.merged;
     host.options.IsDeclareExternalTypes = c.externalTypes;
@@ -732,8 +730,7 @@ TEST_F(ConversionRunTest, NamesThatPascalCannotTakeAsTheyStand) {
                         {"p/function/Tool.class", ClassBytes("p/function/Tool")}});
   for (const bool merged : {false, true}) {
     SCOPED_TRACE(merged ? "merged" : "single");
-    fs::remove_all(out_);
-    fs::create_directories(out_);
+    EmptyOutput();
     ScriptedHost host;
     host.options.MultiMode = merged;
     EXPECT_EQ(RunConversion(Request(input), host), RunOutcome::kCompleted);
