@@ -1,7 +1,8 @@
 # Packages to hand out, made by CPack from the install rules (the programs and the default settings
 # file beside them):
-#   Windows (a cross build): brastokpas-<version>-win64.zip, the command line with its settings file
-#                            and a README of its own, at the top of one folder;
+#   Windows (a cross build): brastokpas-<version>-win64.zip, the command line (and the window, when
+#                            the build had a Qt for Windows) with the settings file and a README of
+#                            its own, at the top of one folder;
 #   Linux: brastokpas-<version>-linux-x86_64.tar.gz and brastokpas_<version>_amd64.deb, both
 #          programs, the .deb with the run-time dependencies that dpkg-shlibdeps finds.
 # scripts/package.sh makes them all into dist/.
@@ -16,7 +17,30 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME brastokpas-${BRASTOK_VERSION_TEXT}-win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/README-windows.txt DESTINATION . RENAME README.txt)
+  # The README says what the folder holds: the window is in it when the build had a Qt for Windows.
+  if(TARGET brastokpas)
+    set(BRASTOK_README_CONTENTS [[
+This folder holds the window, brastokpas.exe, the command line, brastokpas-cli.exe, and their
+settings file, brastokpas.ini. Nothing needs to be installed: unpack the folder anywhere you may
+write, then open brastokpas.exe, or run the command line from a console (cmd or PowerShell).
+
+The window: type, choose (...) or drop the input file and the output folder, tick the options
+and press the convert button (开始转换). The box at the lower right (语言 / Language) switches the
+window and its log between Chinese and English. The window keeps its options, its paths and the
+language in brastokpas.ini beside it when it closes, and the command line starts from them.]])
+    set(BRASTOK_README_WINDOW "")
+  else()
+    set(BRASTOK_README_CONTENTS [[
+This folder holds the command line, brastokpas-cli.exe, and its settings file, brastokpas.ini.
+Nothing needs to be installed: unpack the folder anywhere and run the program from a console
+(cmd or PowerShell).]])
+    set(BRASTOK_README_WINDOW [[
+
+The window (brastokpas.exe) is not part of this package: this build had no Qt for Windows.]])
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in
+                 ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION .)
 else()
   set(CPACK_GENERATOR "TGZ;DEB")
   set(CPACK_PACKAGE_FILE_NAME brastokpas-${BRASTOK_VERSION_TEXT}-linux-${CMAKE_SYSTEM_PROCESSOR})

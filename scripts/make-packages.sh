@@ -64,6 +64,27 @@ exe=$(find "$work/程序" -name brastokpas-cli.exe -type f)
 wine "$exe" --help | grep -q 'usage: brastokpas-cli' || fail "the zip's brastokpas-cli.exe --help printed no usage"
 converts_sample "$work/程序/输出" wine "$exe"
 echo "$(basename "$zip"): runs under Wine from $(basename "$(dirname "$(dirname "$exe")")")"
+# The Windows programs need no DLL but the system's own: no toolchain runtime, no zlib1.dll (Wine
+# has one of its own, so running them under Wine would not show its lack).
+system_dlls='kernel32|user32|gdi32|shell32|ole32|oleaut32|advapi32|comdlg32|comctl32|imm32|winmm|ws2_32|uxtheme|dwmapi|version|netapi32|userenv|shlwapi|setupapi|d3d9|d3d11|d3d12|dxgi|dwrite|wtsapi32|msvcrt|authz|mpr|winspool.drv|secur32|crypt32|bcrypt|ntdll|shcore|api-ms-win-.*'
+needs_only_system_dlls() {  # PROGRAM: fails naming the DLLs that are not the system's
+  local dlls foreign
+  dlls=$(x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sed 's/\.dll$//' | sort -u)
+  foreign=$(grep -v -x -E "$system_dlls" <<< "$dlls" || true)
+  [ -z "$foreign" ] || fail "the zip's $(basename "$1") needs DLLs that are not the system's: $(echo $foreign)"
+}
+needs_only_system_dlls "$exe"
+# The window, when the Windows build has one: beside the command line, a windowed program (no
+# console opens with it).
+if [ -f "$windows_build/src/brastokpas.exe" ]; then
+  window=$(dirname "$exe")/brastokpas.exe
+  [ -f "$window" ] || fail "the Windows build has the window but the zip has no brastokpas.exe"
+  grep -q 'brastokpas.exe' "$(dirname "$exe")/README.txt" || fail "the zip's README.txt does not name the window"
+  x86_64-w64-mingw32-objdump -p "$window" | grep -q 'Subsystem.*(Windows GUI)' ||
+    fail "the zip's brastokpas.exe is no windowed program"
+  needs_only_system_dlls "$window"
+  echo "$(basename "$zip"): holds the window, a windowed program; both programs need only the system's DLLs"
+fi
 
 mkdir -p "$dest"
 cp "$dir"/* "$dest/"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Makes the packages to hand out into dist/, from a clean clone (installing what it needs):
-#   dist/brastokpas-<version>-win64.zip           the Windows command line, its settings file, a README
+#   dist/brastokpas-<version>-win64.zip           the Windows command line (and the window, where this
+#                                                 machine has the Qt of scripts/windows-qt.sh), its
+#                                                 settings file, a README
 #   dist/brastokpas-<version>-linux-x86_64.tar.gz both Linux programs and the settings file
 #   dist/brastokpas_<version>_amd64.deb           the same, with its run-time dependencies declared
-# Release builds in build-release/ (Linux) and build-win-cli/ (Windows, with the libzip that
+# Release builds in build-release/ (Linux) and build-win-release/ (Windows, with the libzip that
 # scripts/windows-deps.sh builds from Debian's source); each package is checked before it is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +15,7 @@ jobs=$(nproc)
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRASTOK_BUILD_TESTS=OFF -DBRASTOK_WINDOW=ON >/dev/null
 cmake --build build-release --parallel "$jobs"
 
-bash scripts/windows-cli.sh build-win-cli
+bash scripts/windows-release.sh build-win-release
 
-bash scripts/make-packages.sh build-release build-win-cli dist
+bash scripts/make-packages.sh build-release build-win-release dist
 ls -l dist

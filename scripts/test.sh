@@ -9,7 +9,9 @@
 # CTest settings, so a plain `ctest` in a sanitizer build runs the same way. Last, the command line
 # and every test but the window's are cross-built for Windows with mingw-w64 (build-win/) and the
 # tests run under Wine; the Windows command line's units are compared with the Linux build's, and
-# its packages are made and checked.
+# its packages are made and checked. Where this machine has the Qt for Windows that
+# scripts/windows-qt.sh builds, the window and its tests join the Windows build, and the Windows
+# window is used under Wine and compared with the Linux window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -46,8 +48,16 @@ setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j2 -L 
 # over the Java fixtures and the reference units of build/.
 step "Windows build"
 bash scripts/windows-deps.sh
+# The window joins the Windows build when this machine has the Qt for Windows that
+# scripts/windows-qt.sh builds from Debian's source once (it takes longer than the rest of a run).
+if windows_qt=$(bash scripts/windows-qt.sh --where); then
+  window_options=(-DBRASTOK_WINDOW=ON -DBRASTOK_WINDOWS_QT="$windows_qt")
+else
+  echo "The window is left out of the Windows build: no Qt for Windows on this machine (bash scripts/windows-qt.sh builds it once)"
+  window_options=(-DBRASTOK_WINDOW=OFF -DBRASTOK_WINDOWS_QT=)
+fi
 configure build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-  -DBRASTOK_CORE_ONLY=OFF -DBRASTOK_WINDOW=OFF -DBRASTOK_HOST_FIXTURES="$PWD/build/tests/fixtures"
+  -DBRASTOK_CORE_ONLY=OFF "${window_options[@]}" -DBRASTOK_HOST_FIXTURES="$PWD/build/tests/fixtures"
 cmake --build build-win --parallel "$jobs"
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -66,6 +76,10 @@ step "Windows comparisons and packages"
 # inputs, and stops cleanly on Ctrl+C.
 bash scripts/compare-windows.sh build/src/brastokpas-cli build-win/src/brastokpas-cli.exe
 bash scripts/windows-interrupt-check.sh build-win/src/brastokpas-cli.exe build/tests/fixtures/java.base.jar
+# The Windows window, used under Wine as a user would, writes what the Linux window writes.
+if [ -f build-win/src/brastokpas.exe ]; then
+  bash scripts/windows-window-check.sh build/src/brastokpas build-win/src/brastokpas.exe
+fi
 # The packages of these builds, checked as a user would meet them (scripts/package.sh makes the
 # Release ones into dist/).
 packages=$(mktemp -d)

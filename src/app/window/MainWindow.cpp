@@ -53,6 +53,8 @@ constexpr int kDesignWidth = 754;
 constexpr int kPanelHeight = 174;
 constexpr int kStatusHeight = 28;
 constexpr int kDesignHeight = 360 + kPanelHeight + kStatusHeight;
+// The space the design leaves right of its rightmost check box (551 + 192 = 743).
+constexpr int kCaptionMargin = kDesignWidth - 743;
 // How often the window takes the lines of a run under way: each batch costs one repaint.
 constexpr int kPollMilliseconds = 50;
 // Space between a path box and its label.
@@ -186,7 +188,25 @@ TFormMain::TFormMain(const std::string& baseDirectory, QWidget* parent)
   CreateControls();
   resize(kDesignWidth, kDesignHeight);
   FormCreate();
+  WidenForCaptions();
   LayOut();  // a hidden window gets its resize event only when shown; the controls need places now
+}
+
+// The width at which every check box shows its whole caption in the font this platform gives the
+// window, with the design's margin on the right: the design width, unless the font is wider than
+// the design's (Windows draws Tahoma a little wider than Linux does).
+int TFormMain::WidthForCaptions() const {
+  int width = kDesignWidth;
+  for (size_t i = 0; i < kOptionCount; ++i)
+    width = std::max(width, kOptionTable[i].place.x + optionBoxes_[i]->sizeHint().width() + kCaptionMargin);
+  return width;
+}
+
+// Only the path boxes stretch and the controls on the right move with the edge: the check boxes
+// keep their places, and a wider window gives the widest caption its room.
+void TFormMain::WidenForCaptions() {
+  const int needed = WidthForCaptions();
+  if (width() < needed) resize(needed, height());
 }
 
 // A run still under way is stopped and waited for (BackgroundRun's destructor).
@@ -389,6 +409,7 @@ void TFormMain::SetLanguage(Language language) {
   }
   Retranslate();
   if (notesOnly_) WriteStartupNotes();
+  WidenForCaptions();
   LayOut();  // the captions' widths changed
 }
 

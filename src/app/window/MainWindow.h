@@ -106,6 +106,8 @@ class TFormMain : public QWidget {
   void CreateControls();
   void FormCreate();
   void LayOut();
+  int WidthForCaptions() const;
+  void WidenForCaptions();
   void Retranslate();
   void WriteStartupNotes();
   QString Text(const char* source) const { return WindowText("TFormMain", source, language_); }

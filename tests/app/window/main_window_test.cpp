@@ -520,6 +520,8 @@ TEST_F(WindowTest, RefusesBadInputWithAStopBoxAndFocusesTheBoxToMend) {
 TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
   const std::string output = NewBase("out");
   auto form = MakeShownForm();
+  // Low enough that the run's lines pass the memo's height in any platform's font.
+  form->resize(form->width(), 174 + 28 + 80);
   Find<QLineEdit>(*form, "LabeledEditFileName")
       ->setText(Q(" " + testing::CompiledClass("classes-17", "org/sample/Counter") + " "));
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
@@ -548,7 +550,8 @@ TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
   auto* memo = Find<QPlainTextEdit>(*form, "MemoInfo");
   EXPECT_TRUE(memo->textCursor().atEnd());
   EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
-  EXPECT_EQ(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+  EXPECT_TRUE(memo->viewport()->rect().contains(memo->cursorRect()))
+      << "caret at y " << memo->cursorRect().y() << ", memo " << memo->viewport()->height() << " high";
 }
 
 TEST_F(WindowTest, ConvertButtonRunsTheSampleJarInMergedMode) {
@@ -1363,12 +1366,23 @@ void ExpectLayout(const QWidget& form, int width, int height) {
   }
 }
 
+// The width the window opens at: the design's 754 pixels, or more where a check box's caption
+// needs more in this platform's font, keeping the design's 11 pixels right of the widest.
+int OpeningWidth(const QWidget& form) {
+  int width = 754;
+  for (const Place& place : kPlaces) {
+    if (auto* box = qobject_cast<QCheckBox*>(Find<QWidget>(form, place.name)))
+      width = std::max(width, place.rect.x() + box->sizeHint().width() + 11);
+  }
+  return width;
+}
+
 TEST_F(WindowTest, ControlsSitAtTheirDesignPlaces) {
   auto form = MakeForm();
-  ExpectLayout(*form, 754, kDesignHeight);
+  ExpectLayout(*form, OpeningWidth(*form), kDesignHeight);
   form->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-  ExpectLayout(*form, 754, kDesignHeight);
+  ExpectLayout(*form, OpeningWidth(*form), kDesignHeight);
 }
 
 // The boxes of the options that came after the first nine sit on a row of their own below them.
