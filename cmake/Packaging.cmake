@@ -26,8 +26,9 @@ write, then open brastokpas.exe, or run the command line from a console (cmd or 
 
 The window: type, choose (...) or drop the input file and the output folder, tick the options
 and press the convert button (开始转换). The box at the lower right (语言 / Language) switches the
-window and its log between Chinese and English. The window keeps its options, its paths and the
-language in brastokpas.ini beside it when it closes, and the command line starts from them.]])
+window and its log between Chinese and English. The window keeps its options, the output folder
+and the language in brastokpas.ini beside it when it closes; the command line starts from the
+same options and language.]])
     set(BRASTOK_README_WINDOW "")
   else()
     set(BRASTOK_README_CONTENTS [[

@@ -80,8 +80,8 @@ if [ -f "$windows_build/src/brastokpas.exe" ]; then
   window=$(dirname "$exe")/brastokpas.exe
   [ -f "$window" ] || fail "the Windows build has the window but the zip has no brastokpas.exe"
   grep -q 'brastokpas.exe' "$(dirname "$exe")/README.txt" || fail "the zip's README.txt does not name the window"
-  x86_64-w64-mingw32-objdump -p "$window" | grep -q 'Subsystem.*(Windows GUI)' ||
-    fail "the zip's brastokpas.exe is no windowed program"
+  headers=$(x86_64-w64-mingw32-objdump -p "$window")
+  grep -q 'Subsystem.*(Windows GUI)' <<< "$headers" || fail "the zip's brastokpas.exe is no windowed program"
   needs_only_system_dlls "$window"
   echo "$(basename "$zip"): holds the window, a windowed program; both programs need only the system's DLLs"
 fi
