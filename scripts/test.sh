@@ -50,7 +50,9 @@ step "Windows build"
 bash scripts/windows-deps.sh
 # The window joins the Windows build when this machine has the Qt for Windows that
 # scripts/windows-qt.sh builds from Debian's source once (it takes longer than the rest of a run).
+windows_window=false
 if windows_qt=$(bash scripts/windows-qt.sh --where); then
+  windows_window=true
   window_options=(-DBRASTOK_WINDOW=ON -DBRASTOK_WINDOWS_QT="$windows_qt")
 else
   echo "The window is left out of the Windows build: no Qt for Windows on this machine (bash scripts/windows-qt.sh builds it once)"
@@ -77,7 +79,7 @@ step "Windows comparisons and packages"
 bash scripts/compare-windows.sh build/src/brastokpas-cli build-win/src/brastokpas-cli.exe
 bash scripts/windows-interrupt-check.sh build-win/src/brastokpas-cli.exe build/tests/fixtures/java.base.jar
 # The Windows window, used under Wine as a user would, writes what the Linux window writes.
-if [ -f build-win/src/brastokpas.exe ]; then
+if $windows_window; then
   bash scripts/windows-window-check.sh build/src/brastokpas build-win/src/brastokpas.exe
 fi
 # The packages of these builds, checked as a user would meet them (scripts/package.sh makes the
