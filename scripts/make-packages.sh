@@ -74,9 +74,9 @@ needs_only_system_dlls() {  # PROGRAM: fails naming the DLLs that are not the sy
   [ -z "$foreign" ] || fail "the zip's $(basename "$1") needs DLLs that are not the system's: $(echo $foreign)"
 }
 needs_only_system_dlls "$exe"
-# The window, when the Windows build has one: beside the command line, a windowed program (no
-# console opens with it).
-if [ -f "$windows_build/src/brastokpas.exe" ]; then
+# The window, when the Windows build was made with a Qt for Windows: beside the command line, a
+# windowed program (no console opens with it).
+if grep -q '^BRASTOK_WINDOWS_QT:PATH=.' "$windows_build/CMakeCache.txt"; then
   window=$(dirname "$exe")/brastokpas.exe
   [ -f "$window" ] || fail "the Windows build has the window but the zip has no brastokpas.exe"
   grep -q 'brastokpas.exe' "$(dirname "$exe")/README.txt" || fail "the zip's README.txt does not name the window"
