@@ -1421,6 +1421,28 @@ TEST_F(WindowTest, EveryCheckBoxIsWideEnoughForItsCaption) {
   }
 }
 
+// Where a platform draws the captions wider than the design assumed (Windows draws its Tahoma
+// wider than Linux does), the window widens, so that no check box passes its right edge; the boxes
+// keep their design places. A larger font stands in for such a platform here.
+TEST_F(WindowTest, WiderFontWidensTheWindowSoThatEveryCaptionShows) {
+  auto form = MakeShownForm();
+  ASSERT_EQ(form->width(), OpeningWidth(*form));
+  QFont font = form->font();
+  font.setPointSize(font.pointSize() + 3);
+  form->setFont(font);
+  Find<QComboBox>(*form, "ComboLanguage")->setCurrentIndex(1);  // the captions are laid out anew
+  ASSERT_TRUE(WaitFor([&] { return form->width() > 754; })) << "width " << form->width();
+  auto* panel = Find<QWidget>(*form, "pnl1");
+  for (const Place& place : kPlaces) {
+    auto* box = qobject_cast<QCheckBox*>(Find<QWidget>(*form, place.name));
+    if (box == nullptr) continue;
+    SCOPED_TRACE(place.name);
+    EXPECT_EQ(box->pos(), place.rect.topLeft());
+    EXPECT_GE(box->width(), box->sizeHint().width());
+    EXPECT_LE(box->geometry().right(), panel->width() - 1);
+  }
+}
+
 TEST_F(WindowTest, ResizingStretchesThePathBoxesAndMovesTheBrowseButtons) {
   auto form = MakeShownForm();
   for (const QSize size : {QSize(900, 600), QSize(700, 400), QSize(754, kDesignHeight)}) {
