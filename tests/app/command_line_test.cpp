@@ -858,7 +858,9 @@ TEST_F(CommandLineTest, SummarySaysWhatTheRunDidAndStrictTurnsAFailedClassIntoSt
     EXPECT_EQ(r.summary.rfind(c.summaryStart, 0), 0u) << r.summary;
     const std::string end = c.summaryStart == english ? " s." : " 秒。";
     EXPECT_EQ(r.summary.substr(r.summary.size() - std::min(r.summary.size(), end.size())), end) << r.summary;
-    if (c.input == mixed) EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.a.Good.pas"});
+    if (c.input == mixed) {
+      EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{"Androidapi.JNI.a.Good.pas"});
+    }
   }
 }
 
