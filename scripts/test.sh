@@ -55,7 +55,6 @@ if windows_qt=$(bash scripts/windows-qt.sh --where); then
   windows_window=true
   window_options=(-DBRASTOK_WINDOW=ON -DBRASTOK_WINDOWS_QT="$windows_qt")
 else
-  echo "The window is left out of the Windows build: no Qt for Windows on this machine (bash scripts/windows-qt.sh builds it once)"
   window_options=(-DBRASTOK_WINDOW=OFF -DBRASTOK_WINDOWS_QT=)
 fi
 configure build-win -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \

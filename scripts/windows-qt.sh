@@ -8,7 +8,8 @@
 # tablet support includes (its licence does not allow changes), and the window has no use for a
 # tablet's pressure or tilt.
 #   bash scripts/windows-qt.sh [CACHE]          builds it, unless it is there
-#   bash scripts/windows-qt.sh --where [CACHE]  prints its prefix when it is there, else fails
+#   bash scripts/windows-qt.sh --where [CACHE]  prints its prefix when it is there, else says in
+#                                               one line on standard error that it is not, and fails
 # (CACHE by default: $XDG_CACHE_HOME/brastokpas/windows-qt, else ~/.cache/brastokpas/windows-qt.)
 # It takes long, so its result is kept outside the clone, once per machine: CACHE/prefix is the Qt
 # to build against (BRASTOK_WINDOWS_QT). A second run with the same source version does nothing.
@@ -24,7 +25,11 @@ prefix=$cache/prefix
 stamp=$prefix/.$package-version
 built() { [ -f "$stamp" ] && [ -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; }
 if $where_only; then
-  built && (cd "$prefix" && pwd)
+  built || {
+    echo "The window is left out of the Windows build: no Qt for Windows on this machine (bash scripts/windows-qt.sh builds it once)" >&2
+    exit 1
+  }
+  (cd "$prefix" && pwd)
   exit
 fi
 if built; then

@@ -13,7 +13,6 @@ if windows_qt=$(bash scripts/windows-qt.sh --where); then
   window_options=(-DBRASTOK_WINDOW=ON -DBRASTOK_WINDOWS_QT="$windows_qt")
   targets=(brastokpas-cli brastokpas)
 else
-  echo "The window is left out of the Windows build: no Qt for Windows on this machine (bash scripts/windows-qt.sh builds it once)"
   window_options=(-DBRASTOK_WINDOW=OFF -DBRASTOK_WINDOWS_QT=)
   targets=(brastokpas-cli)
 fi

@@ -48,17 +48,20 @@ drive() {
   local keyboard=$window
   [ "$side" = windows ] && keyboard=$(xdotool search --name '^BrastokPas - Wine desktop$' | head -n 1)
   xdotool windowfocus --sync "$keyboard"
-  # The focus chain: the input box, the output box, the first six check boxes, the convert button.
-  xdotool key ctrl+a
-  xdotool type --delay 5 "$input"
-  xdotool key Tab ctrl+a
-  xdotool type --delay 5 "$output"
-  xdotool key Tab Tab Tab Tab Tab Tab Tab space
-  local waited=0
-  until compgen -G "$work/$side/out/*.pas" > /dev/null; do
-    sleep 0.5
-    waited=$((waited + 1))
-    [ $waited -lt 240 ] || die "$side: no unit was written within two minutes"
+  # Once in a dozen runs under Wine the keys came before the new window took them and were lost:
+  # a moment to settle, and a second go when no unit came of the first.
+  [ "$side" = linux ] || sleep 2
+  local attempt
+  for attempt in 1 2; do
+    [ $attempt -eq 1 ] || echo "$side: no unit after the first keys; typing them again"
+    # The focus chain: the input box, the output box, the first six check boxes, the convert button.
+    xdotool key ctrl+a
+    xdotool type --delay 5 "$input"
+    xdotool key Tab ctrl+a
+    xdotool type --delay 5 "$output"
+    xdotool key Tab Tab Tab Tab Tab Tab Tab space
+    wait_for_unit "$work/$side/out" 60 && break
+    [ $attempt -eq 1 ] || die "$side: no unit was written within a minute"
   done
   sleep 1  # the run's last lines and its summary
   if [ "$side" = windows ]; then
@@ -74,6 +77,16 @@ drive() {
   # The Wine desktop closes after its last window.
   [ "$side" = linux ] || timeout 30 bash -c 'while xdotool search --name "^BrastokPas - Wine desktop$" > /dev/null; do sleep 0.2; done' ||
     die "the Wine desktop stayed after the window closed"
+}
+
+# wait_for_unit FOLDER SECONDS: whether a unit shows in FOLDER within that time.
+wait_for_unit() {
+  local tries=$(($2 * 2))
+  until compgen -G "$1/*.pas" > /dev/null; do
+    tries=$((tries - 1))
+    [ $tries -gt 0 ] || return 1
+    sleep 0.5
+  done
 }
 
 # The sections and keys of a settings file in their order, without values or line ends.

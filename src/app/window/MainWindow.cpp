@@ -53,8 +53,6 @@ constexpr int kDesignWidth = 754;
 constexpr int kPanelHeight = 174;
 constexpr int kStatusHeight = 28;
 constexpr int kDesignHeight = 360 + kPanelHeight + kStatusHeight;
-// The space the design leaves right of its rightmost check box (551 + 192 = 743).
-constexpr int kCaptionMargin = kDesignWidth - 743;
 // How often the window takes the lines of a run under way: each batch costs one repaint.
 constexpr int kPollMilliseconds = 50;
 // Space between a path box and its label.
@@ -196,10 +194,14 @@ TFormMain::TFormMain(const std::string& baseDirectory, QWidget* parent)
 // window, with the design's margin on the right: the design width, unless the font is wider than
 // the design's (Windows draws Tahoma a little wider than Linux does).
 int TFormMain::WidthForCaptions() const {
-  int width = kDesignWidth;
-  for (size_t i = 0; i < kOptionCount; ++i)
-    width = std::max(width, kOptionTable[i].place.x + optionBoxes_[i]->sizeHint().width() + kCaptionMargin);
-  return width;
+  int designRight = 0;
+  int captionsRight = 0;
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    const PanelPlace& place = kOptionTable[i].place;
+    designRight = std::max(designRight, place.x + place.width);
+    captionsRight = std::max(captionsRight, place.x + optionBoxes_[i]->sizeHint().width());
+  }
+  return std::max(kDesignWidth, captionsRight + (kDesignWidth - designRight));
 }
 
 // Only the path boxes stretch and the controls on the right move with the edge: the check boxes
