@@ -505,10 +505,15 @@ void TFormMain::StartRun() {
   };
   lastSummary_.reset();
   notesOnly_ = false;
-  run_ = std::make_unique<BackgroundRun>(std::move(request), CurrentOptions(), std::move(save));
+  run_ = StartBackgroundRun(std::move(request), CurrentOptions(), std::move(save));
   runClock_.start();
   ShowRunState(true);
   pollTimer_->start();
+}
+
+std::unique_ptr<BackgroundRun> TFormMain::StartBackgroundRun(RunRequest request, const ConversionOptions& options,
+                                                             BackgroundRun::SaveSettings saveSettings) {
+  return std::make_unique<BackgroundRun>(std::move(request), options, std::move(saveSettings));
 }
 
 // Takes what the run reported since the last time: its lines in one batch, its count, its end.

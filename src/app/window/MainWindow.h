@@ -95,6 +95,10 @@ class TFormMain : public QWidget {
   virtual bool ConfirmStopOnClose();
   // Asked when the output folder to convert into does not exist: true creates it.
   virtual bool ConfirmCreateOutputDir(const QString& directory);
+  // Starts the run the convert button asked for on a thread of its own; tests start it with hooks
+  // of their own that hold it at a chosen point.
+  virtual std::unique_ptr<BackgroundRun> StartBackgroundRun(RunRequest request, const ConversionOptions& options,
+                                                            BackgroundRun::SaveSettings saveSettings);
 
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

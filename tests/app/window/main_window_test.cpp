@@ -26,11 +26,15 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <set>
@@ -42,6 +46,7 @@
 #include "base/Text.h"
 #include "support/Fixtures.h"
 #include "support/UnitgenText.h"
+#include "unitgen/UnitStamps.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +68,59 @@ void EnsureApplication() {
   new QApplication(argc, argv);
 }
 
+// Holds a window's run on its own thread at a chosen point until the test lets it go on, so that a
+// test can stop or close the window while the run is surely under way, however fast the machine
+// converts. It lets go by itself after two minutes, so that a failing test cannot hang.
+class RunHold : public UnitStamps {
+ public:
+  // Held once the run has checked its paths and saved the settings, before it reads anything.
+  static std::shared_ptr<RunHold> BeforeReading() {
+    auto hold = std::make_shared<RunHold>();
+    hold->beforeReading_ = true;
+    return hold;
+  }
+  // Held at the run's `n`-th random GUID and every later one: in single mode, while the first
+  // units are saved and the rest wait for theirs.
+  static std::shared_ptr<RunHold> AtGuid(size_t n) {
+    auto hold = std::make_shared<RunHold>();
+    hold->holdAtGuid_ = n;
+    return hold;
+  }
+
+  // On the run's threads.
+  void SettingsSaved() {
+    if (beforeReading_) Wait();
+  }
+  std::tm GenerationTime() const override { return SystemUnitStamps().GenerationTime(); }
+  std::string RandomGuid() const override {
+    if (holdAtGuid_ != 0 && ++guids_ >= holdAtGuid_) Wait();
+    return SystemUnitStamps().RandomGuid();
+  }
+
+  // On the test's thread.
+  bool Reached() const { return reached_; }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    releasedChanged_.notify_all();
+  }
+
+ private:
+  void Wait() const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    reached_ = true;
+    releasedChanged_.wait_for(lock, std::chrono::minutes(2), [this] { return released_; });
+  }
+
+  bool beforeReading_ = false;
+  size_t holdAtGuid_ = 0;
+  mutable std::atomic<size_t> guids_{0};
+  mutable std::atomic<bool> reached_{false};
+  mutable std::mutex mutex_;
+  mutable std::condition_variable releasedChanged_;
+  bool released_ = false;  // guarded by mutex_
+};
+
 struct ShownBox {
   MessageBoxRequest request;
   QString focus;  // object name of the window's focus widget when the box came up
@@ -73,6 +131,12 @@ struct ShownBox {
 class TestForm : public TFormMain {
  public:
   using TFormMain::TFormMain;
+  // A held run goes on before the window stops and waits for it.
+  ~TestForm() override {
+    if (hold) hold->Release();
+  }
+
+  std::shared_ptr<RunHold> hold;  // holds the next run the convert button starts
 
   std::vector<ShownBox> boxes;
   std::optional<QString> inputChoice;   // what the file dialog returns; empty = cancelled
@@ -113,14 +177,23 @@ class TestForm : public TFormMain {
     createQuestions.push_back(directory);
     return createAnswer;
   }
+  std::unique_ptr<BackgroundRun> StartBackgroundRun(RunRequest request, const ConversionOptions& options,
+                                                    BackgroundRun::SaveSettings saveSettings) override {
+    if (!hold) return TFormMain::StartBackgroundRun(std::move(request), options, std::move(saveSettings));
+    request.stamps = hold.get();  // kept alive by the settings hook, which the run owns
+    return TFormMain::StartBackgroundRun(
+        std::move(request), options,
+        [held = hold, save = std::move(saveSettings)](const ConversionOptions& settings) {
+          save(settings);
+          held->SettingsSaved();
+        });
+  }
 
  public:
   int stopQuestions = 0;
   bool stopAnswer = true;                // closing during a run: stop it
   std::vector<QString> createQuestions;  // the folders the window offered to create
   bool createAnswer = false;             // the missing output folder is not created
-
- protected:
 
  private:
   size_t MemoLineCount() const {
@@ -841,15 +914,16 @@ TEST_F(WindowTest, StatusRowCountsTheClassesAndEndsWithTheSummary) {
   EXPECT_EQ(RunLines(*form).back(), "转换完毕，个别文件需要自己加 USES。");
 }
 
-// A run of java.base is stopped from the status row half way: in merged mode no unit is written,
-// in single mode the units written so far stay, whole; the log says it stopped, and nothing else
-// is left anywhere.
+// A run of java.base is stopped from the status row: in merged mode (held before it reads) no unit
+// is written; in single mode (held once its first units are saved) the units written so far stay,
+// whole. The log says it stopped, and nothing else is left anywhere.
 TEST_F(WindowTest, StopButtonEndsTheRunAtTheNextClass) {
   for (const bool merged : {true, false}) {
     SCOPED_TRACE(merged ? "merged" : "single");
     const std::string base = NewBase(merged ? "merged" : "single");
     const std::string output = NewBase(std::string(merged ? "merged" : "single") + "-out");
     auto form = MakeShownForm(base);
+    form->hold = merged ? RunHold::BeforeReading() : RunHold::AtGuid(2000);
     Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(testing::JavaBaseJar()));
     Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
     Find<QCheckBox>(*form, "CheckBoxMultiMode")->setChecked(merged);
@@ -858,10 +932,13 @@ TEST_F(WindowTest, StopButtonEndsTheRunAtTheNextClass) {
 
     Click(Find<QPushButton>(*form, "ButtonConvert"));
     ASSERT_TRUE(stop->isVisible());
-    ASSERT_TRUE(WaitFor([&] { return CountsMidRun(*form) || !form->RunUnderWay(); }, std::chrono::seconds(120)));
-    ASSERT_TRUE(form->RunUnderWay()) << "the run ended before it could be stopped";
+    ASSERT_TRUE(WaitFor([&] { return form->hold->Reached(); }, std::chrono::seconds(120)));
+    if (!merged) {
+      ASSERT_TRUE(WaitFor([&] { return CountsMidRun(*form); })) << "the status row counts the held run";
+    }
     Click(stop);
     EXPECT_FALSE(stop->isEnabled()) << "pressed once";
+    form->hold->Release();
     ASSERT_TRUE(WaitForRunEnd(*form));
 
     const std::vector<std::string> lines = RunLines(*form);
@@ -891,10 +968,11 @@ TEST_F(WindowTest, StopButtonEndsTheRunAtTheNextClass) {
 TEST_F(WindowTest, ClosingDuringARunAsksAndStopsItBeforeClosing) {
   const std::string output = NewBase("out");
   auto form = MakeShownForm();
+  form->hold = RunHold::BeforeReading();
   Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(testing::JavaBaseJar()));
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
   Click(Find<QPushButton>(*form, "ButtonConvert"));
-  ASSERT_TRUE(WaitFor([&] { return CountsMidRun(*form) || !form->RunUnderWay(); }, std::chrono::seconds(120)));
+  ASSERT_TRUE(WaitFor([&] { return form->hold->Reached(); }, std::chrono::seconds(120)));
   ASSERT_TRUE(form->RunUnderWay());
 
   // Answered no: the run goes on and the window stays.
@@ -904,10 +982,12 @@ TEST_F(WindowTest, ClosingDuringARunAsksAndStopsItBeforeClosing) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_TRUE(form->RunUnderWay());
 
-  // Answered yes: the run stops at its next class, and then the window closes.
+  // Answered yes: the run stops at its next step, and then the window closes.
   form->stopAnswer = true;
   EXPECT_FALSE(form->close()) << "the window waits for the run";
   EXPECT_EQ(form->stopQuestions, 2);
+  EXPECT_TRUE(form->isVisible());
+  form->hold->Release();
   ASSERT_TRUE(WaitForRunEnd(*form));
   ASSERT_TRUE(WaitFor([&] { return !form->isVisible(); }));
   EXPECT_EQ(RunLines(*form).back(), "转换已停止。");
