@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Presses the window's convert button on java.base, on a virtual X display, and its stop button
-# once the progress bar shows 30 percent (bench/window_run.cpp), in merged and in single mode; then
-# checks that the run said it stopped, that no merged unit was written, that every unit of one class
-# written before the stop is whole, and that nothing was left in the temporary folder.
+# (bench/window_run.cpp): in merged mode at once, while the run reads the archive (a merged run of
+# java.base takes a third of a second on a fast machine, less than a few of the window's progress
+# updates, so no later moment can be counted on), in single mode once the progress bar shows 30
+# percent. Then checks that the run said it stopped, that no merged unit was written, that every
+# unit of one class written before the stop is whole, and that nothing was left in the temporary
+# folder.
 #   bash scripts/window-stop-check.sh [BUILD_DIR]      (default: build; built by scripts/test.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,8 +20,7 @@ failed=0
 for mode in merged single; do
   rm -rf "$work/out" "$work/tmp" && mkdir -p "$work/out" "$work/tmp"
   mkdir -p -m 700 "$work/xdg"  # Qt's runtime folder, which it would otherwise make in TMPDIR
-  flags=(--stop-at 30)
-  [ $mode = single ] && flags+=(--single)
+  if [ $mode = single ]; then flags=(--single --stop-at 30); else flags=(--stop-at 0); fi
   if ! env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" \
       env TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/xdg" "$program" "$jar" "$work/out" "${flags[@]}" 2>"$work/err"; then
     echo "$mode: the run did not end as stopped"; cat "$work/err"; failed=1; continue
@@ -31,7 +33,7 @@ for mode in merged single; do
     [ -e "$unit" ] || continue
     tail -c 7 "$unit" | grep -q "end." || broken=$((broken + 1))
   done
-  echo "$mode: stopped at 30 %, $units units written, $partial other files, $broken units not whole, $left things in TMPDIR"
+  echo "$mode: stopped at ${flags[-1]} %, $units units written, $partial other files, $broken units not whole, $left things in TMPDIR"
   if [ $mode = merged ] && [ "$units" -ne 0 ]; then failed=1; fi
   if [ $mode = single ] && [ "$units" -eq 0 ]; then failed=1; fi
   if [ "$partial" -ne 0 ] || [ "$broken" -ne 0 ] || [ "$left" -ne 0 ]; then failed=1; fi
