@@ -20,9 +20,9 @@ failed=0
 for mode in merged single; do
   rm -rf "$work/out" "$work/tmp" && mkdir -p "$work/out" "$work/tmp"
   mkdir -p -m 700 "$work/xdg"  # Qt's runtime folder, which it would otherwise make in TMPDIR
-  if [ $mode = single ]; then flags=(--single --stop-at 30); else flags=(--stop-at 0); fi
+  if [ $mode = single ]; then stop_at=30; flags=(--single); else stop_at=0; flags=(); fi
   if ! env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1024x768x24" \
-      env TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/xdg" "$program" "$jar" "$work/out" "${flags[@]}" 2>"$work/err"; then
+      env TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$work/xdg" "$program" "$jar" "$work/out" --stop-at $stop_at "${flags[@]}" 2>"$work/err"; then
     echo "$mode: the run did not end as stopped"; cat "$work/err"; failed=1; continue
   fi
   units=$(find "$work/out" -type f | wc -l)
@@ -33,7 +33,7 @@ for mode in merged single; do
     [ -e "$unit" ] || continue
     tail -c 7 "$unit" | grep -q "end." || broken=$((broken + 1))
   done
-  echo "$mode: stopped at ${flags[-1]} %, $units units written, $partial other files, $broken units not whole, $left things in TMPDIR"
+  echo "$mode: stopped at $stop_at %, $units units written, $partial other files, $broken units not whole, $left things in TMPDIR"
   if [ $mode = merged ] && [ "$units" -ne 0 ]; then failed=1; fi
   if [ $mode = single ] && [ "$units" -eq 0 ]; then failed=1; fi
   if [ "$partial" -ne 0 ] || [ "$broken" -ne 0 ] || [ "$left" -ne 0 ]; then failed=1; fi
