@@ -22,8 +22,9 @@
 #include "base/ParallelFor.h"
 #include "classfile/ClassReading.h"
 #include "classfile/DexFile.h"
-#include "unitgen/Conversion.h"
-#include "unitgen/UnitWriter.h"
+#include "app/ClassConversion.h"
+#include "unitgen/UnitPlan.h"
+#include "unitgen/UnitRender.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ struct ParsedClass {
 
 UnitRequest MergedRequest(const ConversionOptions& options) {
   UnitRequest request;
+  request.mode = brastok::UnitMode::kMerged;
   request.options = options;
   request.unitName = "Androidapi.JNI.bench";
   return request;
@@ -63,8 +65,8 @@ UnitRequest MergedRequest(const ConversionOptions& options) {
 std::string MergedUnit(const std::vector<std::unique_ptr<ParsedClass>>& parsed, const ConversionOptions& options) {
   UnitEntries entries;
   entries.reserve(parsed.size());
-  for (const auto& p : parsed) entries.push_back(p->declared ? brastok::UnitEntry{&p->model, options} : brastok::UnitEntry{});
-  return brastok::WriteUnit(entries, MergedRequest(options)).text;
+  for (const auto& p : parsed) entries.push_back(p->declared ? brastok::UnitEntry(p->model, options) : brastok::UnitEntry());
+  return brastok::RenderUnitText(brastok::PlanUnit(entries, MergedRequest(options)), brastok::SystemUnitStamps());
 }
 
 std::vector<ClassSet>& Sets() {
@@ -90,7 +92,8 @@ std::vector<std::unique_ptr<ParsedClass>> ParseAll(const ClassSet& set, const Co
     parsed[i] = std::make_unique<ParsedClass>();
     if (!brastok::ReadClassFile(set.classes[i].bytes, set.classes[i].name, parsed[i]->model, scratch[worker])) return;
     parsed[i]->declared =
-        brastok::Convert(parsed[i]->model, request).kind == ConversionOutcome::Kind::kForMergedUnit;
+        brastok::ConvertClass(parsed[i]->model, request, brastok::SystemUnitStamps()).kind ==
+        ConversionOutcome::Kind::kForMergedUnit;
   });
   return parsed;
 }
@@ -137,7 +140,7 @@ void BM_ParseAndWriteUnitPerClass(benchmark::State& state, const ClassSet* set) 
     for (const auto& entry : set->classes) {
       TClassFile model;
       if (!brastok::ReadClassFile(entry.bytes, entry.name, model, scratch)) continue;
-      const std::string unit = brastok::Convert(model, request).unit.text;
+      const std::string unit = brastok::ConvertClass(model, request, brastok::SystemUnitStamps()).text;
       benchmark::DoNotOptimize(unit.data());
     }
   }
@@ -183,7 +186,8 @@ std::vector<std::unique_ptr<ParsedClass>> ParseAllDex(const DexSet& set) {
     for (uint32_t c = 0; c < dex.ClassCount(); ++c) {
       auto& p = parsed.emplace_back(std::make_unique<ParsedClass>());
       brastok::ReadDexClass(dex, c, p->model, scratch);
-      p->declared = brastok::Convert(p->model, request).kind == ConversionOutcome::Kind::kForMergedUnit;
+      p->declared = brastok::ConvertClass(p->model, request, brastok::SystemUnitStamps()).kind ==
+                    ConversionOutcome::Kind::kForMergedUnit;
     }
   }
   return parsed;

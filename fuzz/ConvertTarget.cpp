@@ -5,8 +5,9 @@
 #include "FuzzTargets.h"
 #include "app/OptionTable.h"
 #include "classfile/ClassReading.h"
-#include "unitgen/Conversion.h"
-#include "unitgen/UnitWriter.h"
+#include "app/ClassConversion.h"
+#include "unitgen/UnitPlan.h"
+#include "unitgen/UnitRender.h"
 
 namespace brastok::fuzz {
 
@@ -30,6 +31,7 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
   const std::string_view classFile(reinterpret_cast<const char*>(data + 2), size - 2);
 
   UnitRequest request;
+  request.mode = merged ? UnitMode::kMerged : UnitMode::kSingle;
   request.options = OptionsFromBits(options, merged);
   request.unitName = "Androidapi.JNI.input";
   ClassReadScratch scratch;
@@ -37,7 +39,7 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
   ConversionOutcome outcome;
   try {
     if (!ReadClassFile(classFile, "Input.class", first, scratch)) return;
-    outcome = Convert(first, request);
+    outcome = ConvertClass(first, request, SystemUnitStamps());
   } catch (const TruncatedClassFileError&) {
     return;  // the one error that damaged data may raise; any other escapes and counts as a fault
   }
@@ -47,8 +49,9 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
   // with the other options.
   TClassFile second;
   ReadClassFile(classFile, "sub/Input.class", second, scratch);
-  const UnitEntries entries{{&first, request.options}, {}, {&second, OptionsFromBits(static_cast<uint16_t>(~options), true)}};
-  const std::string unit = WriteUnit(entries, request).text;
+  const UnitEntries entries{UnitEntry(first, request.options), UnitEntry(),
+                            UnitEntry(second, OptionsFromBits(static_cast<uint16_t>(~options), true))};
+  const std::string unit = RenderUnitText(PlanUnit(entries, request), SystemUnitStamps());
   if (unit.empty() && outcome.kind == ConversionOutcome::Kind::kForMergedUnit) std::abort();
 }
 

@@ -6,8 +6,9 @@
 #include "FuzzTargets.h"
 #include "classfile/DexFile.h"
 #include "classfile/ClassReading.h"
-#include "unitgen/Conversion.h"
-#include "unitgen/UnitWriter.h"
+#include "app/ClassConversion.h"
+#include "unitgen/UnitPlan.h"
+#include "unitgen/UnitRender.h"
 
 namespace brastok::fuzz {
 
@@ -28,6 +29,7 @@ void ConvertOneDexInput(const uint8_t* data, size_t size) {
   // Every class as a run converts it; in merged mode all of them into one unit afterwards, with an
   // empty place for each class whose data is damaged.
   UnitRequest request;
+  request.mode = merged ? UnitMode::kMerged : UnitMode::kSingle;
   request.options = options;
   request.unitName = "Androidapi.JNI.fuzz";
   std::vector<std::unique_ptr<TClassFile>> models;
@@ -38,10 +40,10 @@ void ConvertOneDexInput(const uint8_t* data, size_t size) {
     auto model = std::make_unique<TClassFile>();
     try {
       ReadDexClass(*dex, c, *model, scratch);
-      const ConversionOutcome outcome = Convert(*model, request);
+      const ConversionOutcome outcome = ConvertClass(*model, request, SystemUnitStamps());
       if (outcome.kind == ConversionOutcome::Kind::kForMergedUnit) {
         anyAnalysed = true;
-        entries.push_back({model.get(), options});
+        entries.push_back(UnitEntry(*model, options, outcome.className));
         models.push_back(std::move(model));
         continue;
       }
@@ -50,7 +52,7 @@ void ConvertOneDexInput(const uint8_t* data, size_t size) {
     entries.push_back({});
   }
   if (!merged) return;
-  const std::string unit = WriteUnit(entries, request).text;
+  const std::string unit = RenderUnitText(PlanUnit(entries, request), SystemUnitStamps());
   if (anyAnalysed && unit.empty()) std::abort();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ArchiveType.h"
+#include "app/ClassConversion.h"
 #include "app/ClassSelection.h"
 #include "app/ClassSources.h"
 #include "app/FileSystem.h"
@@ -28,8 +29,10 @@
 #include "classfile/ClassReading.h"
 #include "translate/MemberTranslation.h"
 #include "translate/UnitNaming.h"
-#include "unitgen/Conversion.h"
-#include "unitgen/UnitWriter.h"
+#include "unitgen/UnitFile.h"
+#include "unitgen/UnitPlan.h"
+#include "unitgen/UnitRender.h"
+#include "unitgen/UnitStamps.h"
 
 namespace fs = std::filesystem;
 
@@ -137,6 +140,7 @@ class Run {
   void ReportUnitLoops();
   void ReportSummary(bool stopped);
   bool StopRequested() const { return host_.StopRequested(); }
+  const UnitStamps& Stamps() const { return request_.stamps != nullptr ? *request_.stamps : SystemUnitStamps(); }
   const char* Text(const RunText& text) const { return Say(text, request_.language); }
   void ThrowIfStopped() const {
     if (StopRequested()) throw RunStopped{};
@@ -154,6 +158,7 @@ class Run {
   std::vector<TClassFile> models_;           // by class; emptied once nothing reads it any more
   std::vector<PreparedConversion> prepared_;  // by class; emptied at its turn
   std::vector<ConversionOptions> classOptions_;  // by class: the options it was converted under
+  std::vector<std::string> classNames_;          // by class: its internal name, once converted
   std::shared_ptr<const RunClassSet> runClasses_;  // single mode: the classes that get units
   std::vector<ClassReadScratch> readScratch_ = std::vector<ClassReadScratch>(1);  // by worker; 0: this thread
   UnitEntries mergedEntries_;               // one place per class file; without a model when blank
@@ -252,6 +257,7 @@ RunOutcome Run::PerformSteps() {
   models_.resize(classFiles.size());  // never again: the merged list points into it
   prepared_.resize(classFiles.size());
   classOptions_.resize(classFiles.size());
+  classNames_.resize(classFiles.size());
   host_.ReportProgress(0, classFiles.size());
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
   if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classFiles.size() >= 2) LoadAllAhead();
@@ -271,13 +277,12 @@ RunOutcome Run::PerformSteps() {
 
 UnitRequest Run::RequestNow(bool merged) {
   UnitRequest request;
+  request.mode = merged ? UnitMode::kMerged : UnitMode::kSingle;  // the check box asks, two class files grant it
   request.options = host_.CurrentOptions();
-  request.options.MultiMode = merged;  // the check box asks for merged mode; two class files grant it
   // A class of a merged run writes no unit; a unit of one class reads the change lists as they are.
   if (!merged) request.changeLists = changeLists_.Current();
   request.runClasses = runClasses_;
   request.unitName = mergedUnitName_;
-  request.stamps = request_.stamps;
   return request;
 }
 
@@ -346,7 +351,7 @@ void Run::Prepare(size_t index, const UnitRequest& request, ClassReadScratch& sc
       p.result.isClass = LoadClass(inputs_.classes[index], models_[index], scratch);
       p.loaded = true;
     }
-    if (p.result.isClass) p.result.outcome = Convert(models_[index], request);
+    if (p.result.isClass) p.result.outcome = ConvertClass(models_[index], request, Stamps());
     p.options = request.options;
     p.changeLists = request.changeLists;
     p.converted = true;
@@ -365,6 +370,7 @@ const ClassResult& Run::ResultUnderTheOptionsOfNow(size_t index, bool merged) {
     if (p.error) throw std::runtime_error(*p.error);
   }
   classOptions_[index] = p.options;
+  classNames_[index] = p.result.outcome.className;
   return p.result;
 }
 
@@ -390,7 +396,10 @@ void Run::ConvertFile(size_t index, bool merged) {
     host_.AddInfo(relative + Text(kFileError) + *failure);
   }
   // A file that yielded nothing or failed keeps its place in the merged list but adds nothing.
-  if (merged) mergedEntries_.push_back(analysed ? UnitEntry{&models_[index], classOptions_[index]} : UnitEntry{});
+  if (merged) {
+    mergedEntries_.push_back(analysed ? UnitEntry(models_[index], classOptions_[index], std::move(classNames_[index]))
+                                      : UnitEntry());
+  }
   // Only the merged unit reads a model after its own file is done.
   if (!merged || !analysed) Release(models_[index]);
   Release(prepared_[index]);
@@ -421,7 +430,7 @@ bool Run::LogResult(const ClassSource& item, bool merged, const ClassResult& res
     host_.AddInfo(relative + Text(kAnalysed));
     return true;
   }
-  const UnitText& unit = result.outcome.unit;
+  const ConversionOutcome& unit = result.outcome;
   const std::string fileName = unit.unitName + ".pas";
   SaveUnitText(outputDir_ + "/" + fileName, unit.text);
   host_.AddInfo(Text(kSaving) + fileName);
@@ -434,6 +443,7 @@ bool Run::LogResult(const ClassSource& item, bool merged, const ClassResult& res
 void Run::WriteMergedUnit(const std::string& lastRelativeName) {
   host_.AddInfo(Text(kConvertingFile));
   UnitRequest request;
+  request.mode = UnitMode::kMerged;
   for (const UnitEntry& entry : mergedEntries_) {
     if (entry.model == nullptr) continue;
     request.options = entry.options;
@@ -441,8 +451,7 @@ void Run::WriteMergedUnit(const std::string& lastRelativeName) {
   }
   request.changeLists = changeLists_.Current();
   request.unitName = mergedUnitName_;
-  request.stamps = request_.stamps;
-  const std::string text = WriteUnit(mergedEntries_, request).text;
+  const std::string text = RenderUnitText(PlanUnit(mergedEntries_, request), Stamps());
   const std::string fileName = mergedUnitName_ + ".pas";
   if (IsBlank(text)) {
     host_.AddInfo(lastRelativeName + Text(kNoInterface));

@@ -33,14 +33,13 @@ const char* PrimitiveType(char letter) {
 }
 
 // The type of a trimmed descriptor that does not begin with "[".
-std::string ScalarOrClassType(std::string_view t, const ClassNameChanges& changes,
-                              const ClassRenames* renames) {
+std::string ScalarOrClassType(std::string_view t, const NameResolver& names) {
   if (const char* primitive = PrimitiveType(t[0])) return primitive;
   if (t[0] == 'V') return {};
-  if (t[0] == 'L') return InterfaceTypeName(t, changes, renames);
+  if (t[0] == 'L') return names.TypeName(t);
   // A bare class name: with a package it is read as a class descriptor.
   if (t.find('/', FirstCharLength(t)) != std::string_view::npos) {
-    return DescriptorToPascalType("L" + std::string(t), changes, renames);
+    return DescriptorToPascalType("L" + std::string(t), names);
   }
   return "J" + std::string(t);
 }
@@ -49,8 +48,7 @@ std::string ScalarOrClassType(std::string_view t, const ClassNameChanges& change
 
 // Nested arrays are peeled in a loop rather than by recursion, so that a descriptor of thousands of
 // "[" neither exhausts the stack nor rebuilds the growing text at every level.
-std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameChanges& changes,
-                                   const ClassRenames* renames) {
+std::string DescriptorToPascalType(std::string_view descriptor, const NameResolver& names) {
   const std::string_view whole = Trim(descriptor);
   const size_t lastObjectArrayMark = whole.rfind("[[J");
   std::vector<bool> wrappers;  // outermost first: true for TJavaObjectArray, false for TJavaArray
@@ -60,7 +58,7 @@ std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameC
     t = Trim(t);
     if (t.empty()) break;
     if (t[0] != '[') {
-      base = ScalarOrClassType(t, changes, renames);
+      base = ScalarOrClassType(t, names);
       break;
     }
     const char element = t.size() > 1 ? t[1] : '\0';
@@ -70,7 +68,7 @@ std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameC
     }
     if (element == 'V') break;
     if (element == 'L') {
-      base = "TJavaObjectArray<" + InterfaceTypeName(t, changes, renames) + ">";
+      base = "TJavaObjectArray<" + names.TypeName(t) + ">";
       break;
     }
     if (element == '[') {
@@ -92,20 +90,6 @@ std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameC
   return result;
 }
 
-std::string InterfaceTypeName(std::string_view descriptor, const ClassNameChanges& changes,
-                              const ClassRenames* renames) {
-  std::string_view name = descriptor;
-  while (!name.empty() && name[0] == '[') name.remove_prefix(1);
-  if (!name.empty() && name[0] == 'L') name.remove_prefix(1);
-  if (renames != nullptr && !renames->empty()) {
-    const auto renamed = renames->find(RemoveAll(name, ";"));
-    if (renamed != renames->end()) return renamed->second;
-  }
-  const size_t slash = name.rfind('/');
-  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  return changes.Apply("J" + RemoveAll(ReplaceAll(name, '$', '_'), ";"));
-}
-
 std::string_view ReturnDescriptorView(std::string_view descriptor) {
   std::string_view t = Trim(descriptor);
   const size_t close = t.rfind(')');
@@ -118,15 +102,15 @@ std::string ReturnDescriptor(std::string_view descriptor) {
   return std::string(ReturnDescriptorView(descriptor));
 }
 
-std::string ResultPascalType(std::string_view descriptor, const ClassNameChanges& changes) {
-  return DescriptorToPascalType(ReturnDescriptorView(descriptor), changes);
+std::string ResultPascalType(std::string_view descriptor, const NameResolver& names) {
+  return DescriptorToPascalType(ReturnDescriptorView(descriptor), names);
 }
 
 const std::string& PascalTypeCache::Type(std::string_view descriptor) {
   key_.assign(descriptor);
   auto found = types_.find(key_);
   if (found == types_.end())
-    found = types_.emplace(key_, DescriptorToPascalType(descriptor, changes_, renames_)).first;
+    found = types_.emplace(key_, DescriptorToPascalType(descriptor, names_)).first;
   return found->second;
 }
 

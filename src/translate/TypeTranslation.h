@@ -9,27 +9,16 @@
 #include <vector>
 
 #include "classfile/ClassModel.h"
-#include "translate/ClassNameChanges.h"
+#include "translate/NameResolver.h"
 
 namespace brastok {
 
-// The names that classes of a unit were declared under where these differ from "J" + their simple
-// name (a numbered suffix tells apart names that would clash), by internal class name
-// ("com/example/Foo" -> "JFoo_003").
-using ClassRenames = std::unordered_map<std::string, std::string>;
-
-// "Integer", "TJavaArray<Byte>", "JString", ...; empty for V. Class types are renamed by `changes`,
-// or take their unit's name from `renames` where it has one.
-std::string DescriptorToPascalType(std::string_view descriptor, const ClassNameChanges& changes,
-                                   const ClassRenames* renames = nullptr);
-// "J" + the simple class name of a class-type descriptor, "$" as "_", renamed by `changes`; or the
-// name that `renames` gives the class.
-std::string InterfaceTypeName(std::string_view descriptor, const ClassNameChanges& changes,
-                              const ClassRenames* renames = nullptr);
+// "Integer", "TJavaArray<Byte>", "JString", ...; empty for V. Class types are named by `names`.
+std::string DescriptorToPascalType(std::string_view descriptor, const NameResolver& names);
 // The text after the last ")" without a trailing ";".
 std::string ReturnDescriptor(std::string_view descriptor);
 std::string_view ReturnDescriptorView(std::string_view descriptor);
-std::string ResultPascalType(std::string_view descriptor, const ClassNameChanges& changes);
+std::string ResultPascalType(std::string_view descriptor, const NameResolver& names);
 // `type`, or "Pointer" when it is blank; a view of `type` or of a constant.
 std::string_view TypeOrPointer(std::string_view type);
 // The text between the parentheses of a method descriptor.
@@ -46,16 +35,15 @@ std::vector<std::string> ParameterDescriptors(std::string_view parameterPart);
 // from one call to the next, so a reused vector allocates nothing once it has grown.
 size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std::string>& reuse);
 
-// Pascal types of descriptors under one class-name change list, each worked out once. A unit
-// repeats the same few hundred types many thousand times; a cache serves one writer call (or one
-// of its threads), because the settings file, and with it the change list, may change between calls.
+// Pascal types of descriptors under one unit's names, each worked out once. A unit repeats the same
+// few hundred types many thousand times; a cache serves one unit (or one of the threads that write
+// it), because the names, and the change list they follow, differ from unit to unit.
 class PascalTypeCache {
  public:
-  // `changes` and `renames` must outlive the cache.
-  explicit PascalTypeCache(const ClassNameChanges& changes, const ClassRenames* renames = nullptr)
-      : changes_(changes), renames_(renames) {}
+  // `names` must outlive the cache.
+  explicit PascalTypeCache(const NameResolver& names) : names_(names) {}
 
-  // DescriptorToPascalType(descriptor, changes, renames).
+  // DescriptorToPascalType(descriptor, names).
   const std::string& Type(std::string_view descriptor);
   // The type of a descriptor's return part.
   const std::string& ResultType(std::string_view descriptor) {
@@ -63,8 +51,7 @@ class PascalTypeCache {
   }
 
  private:
-  const ClassNameChanges& changes_;
-  const ClassRenames* renames_;
+  const NameResolver& names_;
   std::unordered_map<std::string, std::string> types_;
   std::string key_;  // the lookup key, kept to reuse its buffer
 };

@@ -1,5 +1,6 @@
 #include "translate/UnitNaming.h"
 
+#include "base/PathText.h"
 #include "base/Text.h"
 #include "translate/ConstantPool.h"
 #include "translate/ReservedWords.h"
@@ -17,6 +18,30 @@ std::string ClassNameFromSourceName(std::string name) {
   return ReplaceAll(name, '\\', '/');
 }
 
+bool IsAsciiLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Archive names such as commons-lang3-3.12.0 are no unit names; lib.core is one.
+std::string ValidUnitNamePart(const std::string& name) {
+  std::string result = name;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (static_cast<unsigned char>(c) >= 0x80 || IsAsciiLetterOrDigit(c) || c == '_') continue;
+    if (c != '.') {
+      result[i] = '_';
+      continue;
+    }
+    const bool atEnd = i == 0 || i + 1 == name.size();
+    const bool nextToDot = (i > 0 && name[i - 1] == '.') || (i + 1 < name.size() && name[i + 1] == '.');
+    const bool beforeDigit = i + 1 < name.size() && IsAsciiDigit(name[i + 1]);
+    if (atEnd || nextToDot || beforeDigit) result[i] = '_';
+  }
+  if (!result.empty() && IsAsciiDigit(result[0])) result.insert(0, "_");
+  return result;
+}
+
 }  // namespace
 
 std::string JavaUnitName(std::string_view dottedName) {
@@ -32,6 +57,15 @@ std::string JavaUnitName(std::string_view dottedName) {
     start = dot + 1;
   }
   return unitName;
+}
+
+std::string MergedUnitName(const std::string& inputPath) {
+  std::string name(Trim(inputPath));
+  if (name.empty()) name = "Noname.jar";
+  name = FileNamePart(name);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return JavaUnitName(ValidUnitNamePart(name));
 }
 
 bool IsValidUnitName(std::string_view name) {

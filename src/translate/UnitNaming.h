@@ -25,6 +25,10 @@ std::string MakeClassName(const TClassFile& model);
 // The part of an internal name after its last "/".
 std::string SimpleClassName(const std::string& internalName);
 
+// The merged unit's name for an input path: "Androidapi.JNI." + the input's file name without
+// extension, made a valid unit name (lib-1.2.jar gives Androidapi.JNI.lib_1_2).
+std::string MergedUnitName(const std::string& inputPath);
+
 // True when `name` can stand as a unit's name as it is: identifiers joined by single dots, none of
 // them a reserved word (Androidapi.JNI.MyLib is one; My-Lib, Lib., begin.X are none).
 bool IsValidUnitName(std::string_view name);

@@ -1,10 +1,11 @@
-// What a unit is written from: its classes (UnitEntries) and a UnitRequest, which the run makes once
-// and hands to every unit it writes.
+// What a unit is planned from: its classes (UnitEntries) and a UnitRequest, which the run makes once
+// and hands to every unit it plans.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "classfile/ClassModel.h"
@@ -13,7 +14,9 @@
 
 namespace brastok {
 
-class UnitStamps;
+// A unit declares the one class it is named after (single mode), or every class of the run's list
+// under the run's unit name (merged mode).
+enum class UnitMode { kSingle, kMerged };
 
 // The classes whose units a single-mode run writes, by internal name, and which of them are Java
 // interfaces (declared "JI" + name with IsJavaInstanceJI).
@@ -23,6 +26,7 @@ struct RunClassSet {
 };
 
 struct UnitRequest {
+  UnitMode mode = UnitMode::kSingle;
   // The options the unit is written with (in a merged unit, those of its first class; each class's
   // own options decide which of its members it declares, see UnitEntry).
   ConversionOptions options;
@@ -34,24 +38,23 @@ struct UnitRequest {
   std::shared_ptr<const RunClassSet> runClasses;
   // The merged unit's whole name (Androidapi.JNI.MyLib); a unit of one class is named after it.
   std::string unitName;
-  // Where the banner's time and random GUIDs come from; null: the system (unitgen/UnitStamps.h).
-  const UnitStamps* stamps = nullptr;
 };
 
 // One place of a unit's list: a class's model and the options it was converted under. A place
 // without a model (a class file that gave nothing) declares nothing but still counts for the
 // numbers that tell repeated names apart.
 struct UnitEntry {
+  UnitEntry() = default;  // a place without a class
+  // A class under the name its model gives it (MakeClassName).
+  UnitEntry(const TClassFile& model, const ConversionOptions& options);
+  // A class whose name its caller has worked out already.
+  UnitEntry(const TClassFile& model, const ConversionOptions& options, std::string javaName)
+      : model(&model), options(options), javaName(std::move(javaName)) {}
+
   const TClassFile* model = nullptr;
   ConversionOptions options;
+  std::string javaName;  // the class's internal name
 };
 using UnitEntries = std::vector<UnitEntry>;
-
-// A unit's text, its name and the units of its uses clause.
-struct UnitText {
-  std::string text;  // empty when the list declares nothing
-  std::string unitName;
-  std::vector<std::string> usedUnits;
-};
 
 }  // namespace brastok

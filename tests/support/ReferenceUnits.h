@@ -12,7 +12,7 @@
 #include "base/Platform.h"
 #include "support/TestClass.h"
 #include "unitgen/UnitFile.h"
-#include "unitgen/UnitWriter.h"
+#include "unitgen/UnitFile.h"
 
 namespace brastok::testing {
 

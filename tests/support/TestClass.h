@@ -1,7 +1,9 @@
 // The steps of a run for the classes of a test, done with the live functions: a class read into its
-// model (ReadClassFile, ReadDexClass), converted (Convert) under a request made of the test's options
-// and settings file, and the unit of several classes written (WriteUnit). The tests of the lower
-// layers use the model alone; the tests of the unit writer and of conversion go through these.
+// model (ReadClassFile, ReadDexClass), passed through the class filter (IsClassAccessible) and, in
+// single mode, planned and rendered as its own unit (PlanUnit, RenderUnitText) under a request made
+// of the test's options and settings file; and the unit of several classes planned and rendered.
+// The tests of the lower layers use the model alone; the tests of the unit writer and of conversion
+// go through these.
 #pragma once
 
 #include <filesystem>
@@ -14,10 +16,11 @@
 #include "base/PathText.h"
 #include "base/Text.h"
 #include "classfile/ClassReading.h"
+#include "translate/MemberTranslation.h"
 #include "translate/UnitNaming.h"
 #include "unitgen/ChangeLists.h"
-#include "unitgen/Conversion.h"
-#include "unitgen/UnitWriter.h"
+#include "unitgen/UnitPlan.h"
+#include "unitgen/UnitRender.h"
 
 namespace brastok::testing {
 
@@ -42,6 +45,31 @@ inline std::string SourceNameBelow(const std::string& fileName, const std::strin
   }
   return ReplaceAll(relative, '\\', '/');
 }
+
+// A unit as a test looks at it: its text, name and uses clause.
+struct UnitText {
+  std::string text;  // empty when the list declares nothing
+  std::string unitName;
+  std::vector<std::string> usedUnits;
+};
+
+inline UnitText RenderTestUnit(const UnitEntries& entries, const UnitRequest& request,
+                               const UnitStamps* stamps = nullptr) {
+  const UnitPlan plan = PlanUnit(entries, request);
+  return {RenderUnitText(plan, stamps != nullptr ? *stamps : SystemUnitStamps()), plan.unitName, plan.usedUnits};
+}
+
+// What became of one class at its conversion, as a run sees it.
+struct ConversionOutcome {
+  enum class Kind {
+    kNotDeclared,    // the class filter leaves the class out
+    kForMergedUnit,  // merged mode: the class goes into the merged unit, written later
+    kUnit,           // single mode: `unit` is the class's own unit
+  };
+  Kind kind = Kind::kNotDeclared;
+  std::string className;
+  UnitText unit;
+};
 
 // One class of a test: its model, the options and settings file it is converted under, and what
 // converting it gave.
@@ -77,7 +105,15 @@ class TestClass {
   // Converts the loaded class: its unit's text in single mode, else (merged mode, or a class the
   // filter leaves out) empty.
   std::string ConvertLoaded(const UnitStamps* stamps = nullptr) {
-    outcome_ = brastok::Convert(model_, Request(stamps));
+    outcome_ = {};
+    outcome_.className = MakeClassName(model_);
+    if (!IsClassAccessible(model_.AccessFlags, outcome_.className, options)) return {};
+    if (options.MultiMode) {
+      outcome_.kind = ConversionOutcome::Kind::kForMergedUnit;
+      return {};
+    }
+    outcome_.kind = ConversionOutcome::Kind::kUnit;
+    outcome_.unit = RenderTestUnit({UnitEntry(model_, options, outcome_.className)}, Request(), stamps);
     return outcome_.unit.text;
   }
   // Loads and converts: empty also for a file that is no class file.
@@ -88,13 +124,13 @@ class TestClass {
     return Load(path, baseDir) ? ConvertLoaded() : std::string();
   }
 
-  // The request a run would make for this class: its options, the change lists of its settings file.
-  UnitRequest Request(const UnitStamps* stamps = nullptr) const {
+  // The request a run would make for this class alone: its options, the change lists of its
+  // settings file, the run's classes.
+  UnitRequest Request() const {
     UnitRequest request;
     request.options = options;
     request.changeLists = std::make_shared<const ChangeListSections>(ReadChangeListSections(settingsFile));
     request.runClasses = runClasses;
-    request.stamps = stamps;
     return request;
   }
 
@@ -122,7 +158,8 @@ class TestClass {
 using TestClassList = std::vector<TestClass*>;
 
 // The unit of the classes of `list` as a run writes it: with the options of the first class and the
-// change lists of its settings file, named `unitName` when the list has more than one place.
+// change lists of its settings file; a list of more than one place is a merged unit named
+// `unitName`, a list of one place the unit of its class.
 inline UnitText WriteTestUnit(const TestClassList& list, const std::string& unitName,
                               const UnitStamps* stamps = nullptr) {
   UnitEntries entries(list.size());
@@ -130,13 +167,14 @@ inline UnitText WriteTestUnit(const TestClassList& list, const std::string& unit
   bool first = true;
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i] == nullptr) continue;
-    entries[i] = {&list[i]->ClassFile(), list[i]->options};
+    entries[i] = UnitEntry(list[i]->ClassFile(), list[i]->options);
     if (!first) continue;
-    request = list[i]->Request(stamps);
+    request = list[i]->Request();
     first = false;
   }
+  request.mode = list.size() > 1 ? UnitMode::kMerged : UnitMode::kSingle;
   request.unitName = unitName;
-  return WriteUnit(entries, request);
+  return RenderTestUnit(entries, request, stamps);
 }
 
 inline std::string MergedUnitText(const TestClassList& list, const std::string& unitName,

@@ -14,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/TestClass.h"
 #include "translate/ClassNameChanges.h"
+#include "translate/NameResolver.h"
 #include "translate/ConstantPool.h"
 #include "translate/MemberTranslation.h"
 #include "translate/ParameterListScratch.h"
@@ -107,14 +108,20 @@ inline ClassFileBuilder::Attribute CodeWithTables(ClassFileBuilder& b,
   return {b.Utf8("Code"), code.str()};
 }
 
-// No class-name changes: what the translation gives with an empty change list.
-inline const ClassNameChanges kNoChanges;
+// Every class under its default name: what the translation gives with an empty change list and no
+// names decided by a unit.
+inline const NameResolver kDefaultNames;
+
+// Default names through a class-name change list of `entries`.
+inline NameResolver NamesChangedBy(const std::vector<IniEntry>& entries) {
+  return NameResolver(ClassNameChanges(entries), UsesRules());
+}
 
 // The parameter list of a method as the unit writer appends it (AppendParameterList), its class
-// types renamed by `changes`.
+// types named by `names`.
 inline std::string BuildParameterList(const TClassFile& model, const TMethod_Info& method,
-                                      const ClassNameChanges& changes) {
-  PascalTypeCache types(changes);
+                                      const NameResolver& names) {
+  PascalTypeCache types(names);
   ParameterListScratch scratch;
   std::string list;
   AppendParameterList(model, method, types, scratch, list);

@@ -23,7 +23,7 @@ using testing::ClassFileBuilder;
 using testing::CodeWithTables;
 using testing::FindField;
 using testing::FindMethod;
-using testing::kNoChanges;
+using testing::kDefaultNames;
 using testing::Local;
 using testing::LocalRow;
 using testing::LocalTable;
@@ -315,7 +315,7 @@ TEST(BuildParameterList, NamesJavacParametersByTheirSlots) {
       SCOPED_TRACE(std::string(set) + " " + c.name);
       const TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
       ASSERT_NE(method, nullptr);
-      EXPECT_EQ(BuildParameterList(converter->ClassFile(), *method, kNoChanges), c.expected);
+      EXPECT_EQ(BuildParameterList(converter->ClassFile(), *method, kDefaultNames), c.expected);
     }
   }
 }
@@ -329,14 +329,14 @@ TEST(BuildParameterList, InnerClassConstructorNamesTheOuterInstance) {
     const TMethod_Info* constructor =
         FindMethod(*inner, "<init>", "(Lfixtures/translate/Outer;IJ)V");
     ASSERT_NE(constructor, nullptr);
-    EXPECT_EQ(BuildParameterList(inner->ClassFile(), *constructor, kNoChanges),
+    EXPECT_EQ(BuildParameterList(inner->ClassFile(), *constructor, kDefaultNames),
               "(this_0: JOuter; value: Integer; total: Int64)");
   }
 
   auto nested = ParseCompiled("classes-17", "fixtures/translate/Outer$Nested");
   const TMethod_Info* nestedConstructor = FindMethod(*nested, "<init>", "(I)V");
   ASSERT_NE(nestedConstructor, nullptr);
-  EXPECT_EQ(BuildParameterList(nested->ClassFile(), *nestedConstructor, kNoChanges), "(value: Integer)");
+  EXPECT_EQ(BuildParameterList(nested->ClassFile(), *nestedConstructor, kDefaultNames), "(value: Integer)");
 }
 
 TEST(BuildParameterList, WithoutLocalVariableTablesKeepsDefaultNames) {
@@ -350,7 +350,7 @@ TEST(BuildParameterList, WithoutLocalVariableTablesKeepsDefaultNames) {
     SCOPED_TRACE(c.name);
     const TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
     ASSERT_NE(method, nullptr);
-    EXPECT_EQ(BuildParameterList(converter->ClassFile(), *method, kNoChanges), c.expected);
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), *method, kDefaultNames), c.expected);
   }
 }
 
@@ -447,7 +447,7 @@ TEST(BuildParameterList, HandMadeLocalNames) {
   ASSERT_EQ(converter->ClassFile().Methods.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].comment);
-    EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[i], kNoChanges),
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[i], kDefaultNames),
               cases[i].expected);
   }
 }
@@ -498,7 +498,7 @@ TEST(BuildParameterList, LaterTablesNameAgainAndOtherTablesAreIgnored) {
   ASSERT_EQ(converter->ClassFile().Methods.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].comment);
-    EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[i], kNoChanges),
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[i], kDefaultNames),
               cases[i].expected);
   }
 }
@@ -527,7 +527,7 @@ TEST(BuildParameterList, JavacMethodsWithoutCodeAreNamedByMethodParameters) {
     auto converter = ParseCompiled("classes-17-params", std::string("fixtures/params/") + c.className);
     const TMethod_Info* method = FindMethod(*converter, c.name, c.descriptor);
     ASSERT_NE(method, nullptr);
-    EXPECT_EQ(BuildParameterList(converter->ClassFile(), *method, kNoChanges), c.expected);
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), *method, kDefaultNames), c.expected);
   }
 }
 
@@ -650,9 +650,9 @@ TEST(BuildParameterList, MethodParametersNameParametersThatNoLocalRowNames) {
   ASSERT_EQ(methods.size(), cases.size() + 1);
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].comment);
-    EXPECT_EQ(BuildParameterList(converter->ClassFile(), methods[i], kNoChanges), cases[i].expected);
+    EXPECT_EQ(BuildParameterList(converter->ClassFile(), methods[i], kDefaultNames), cases[i].expected);
   }
-  EXPECT_EQ(BuildParameterList(converter->ClassFile(), methods.back(), kNoChanges), "(P1: Integer; P2: Integer)")
+  EXPECT_EQ(BuildParameterList(converter->ClassFile(), methods.back(), kDefaultNames), "(P1: Integer; P2: Integer)")
       << "an attribute that holds fewer entries than it claims";
 }
 
@@ -664,7 +664,7 @@ TEST(BuildParameterList, DeeplyNestedArrayIsOneParameter) {
       .attributes.push_back(b.CodeWithLocals({{"grid", descriptor.substr(1, 60001), 0}, {"n", "I", 1}}));
   auto converter = ParseClass(b.Build());
   ASSERT_EQ(converter->ClassFile().Methods.size(), 1u);
-  EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[0], kNoChanges),
+  EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[0], kDefaultNames),
             "(grid: TJavaArray<Int64>; n: Integer)");
 }
 

@@ -12,7 +12,7 @@
 namespace brastok {
 namespace {
 
-using testing::kNoChanges;
+using testing::kDefaultNames;
 using testing::Utf8Record;
 
 struct TypeCase {
@@ -21,10 +21,10 @@ struct TypeCase {
   std::string expected;
 };
 
-void ExpectTypes(const std::vector<TypeCase>& cases, const ClassNameChanges& changes = kNoChanges) {
+void ExpectTypes(const std::vector<TypeCase>& cases, const NameResolver& names = kDefaultNames) {
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(std::string(c.comment) + ": " + c.descriptor);
-    EXPECT_EQ(DescriptorToPascalType(c.descriptor, changes), c.expected);
+    EXPECT_EQ(DescriptorToPascalType(c.descriptor, names), c.expected);
   }
 }
 
@@ -99,7 +99,7 @@ TEST(DescriptorToPascalType, NamesHoldingArrayListKeepTheirOwnNames) {
 }
 
 TEST(DescriptorToPascalType, ClassNameChangeListRewritesInterfaceNames) {
-  const ClassNameChanges changes({{"JString", "JMyString"}, {"JThing", "ArrayListThing"}});
+  const NameResolver changes = testing::NamesChangedBy({{"JString", "JMyString"}, {"JThing", "ArrayListThing"}});
   ExpectTypes(
       {
           {"class", "Ljava/lang/String;", "JMyString"},
@@ -111,17 +111,17 @@ TEST(DescriptorToPascalType, ClassNameChangeListRewritesInterfaceNames) {
           {"bare names without package skip the list", "Thing", "JThing"},
       },
       changes);
-  EXPECT_EQ(InterfaceTypeName("Ljava/lang/String;", changes), "JMyString");
+  EXPECT_EQ(changes.TypeName("Ljava/lang/String;"), "JMyString");
   EXPECT_EQ(ResultPascalType("()Ljava/lang/String;", changes), "JMyString");
   // The same descriptors without the list keep their own names.
-  EXPECT_EQ(InterfaceTypeName("Ljava/lang/String;", kNoChanges), "JString");
+  EXPECT_EQ(kDefaultNames.TypeName("Ljava/lang/String;"), "JString");
 }
 
-TEST(InterfaceTypeName, TakesTheSimpleNameOfAnyClassDescriptor) {
-  EXPECT_EQ(InterfaceTypeName("Ljava/util/Map$Entry;", kNoChanges), "JMap_Entry");
-  EXPECT_EQ(InterfaceTypeName("[[Ljava/util/Map$Entry", kNoChanges), "JMap_Entry");
-  EXPECT_EQ(InterfaceTypeName("LFoo$Bar$Baz;", kNoChanges), "JFoo_Bar_Baz");
-  EXPECT_EQ(InterfaceTypeName("Lp/Semi;colon;", kNoChanges), "JSemicolon");
+TEST(NameResolver, TakesTheSimpleNameOfAnyClassDescriptor) {
+  EXPECT_EQ(kDefaultNames.TypeName("Ljava/util/Map$Entry;"), "JMap_Entry");
+  EXPECT_EQ(kDefaultNames.TypeName("[[Ljava/util/Map$Entry"), "JMap_Entry");
+  EXPECT_EQ(kDefaultNames.TypeName("LFoo$Bar$Baz;"), "JFoo_Bar_Baz");
+  EXPECT_EQ(kDefaultNames.TypeName("Lp/Semi;colon;"), "JSemicolon");
 }
 
 TEST(ReturnDescriptor, KeepsTheTextAfterTheLastParenthesis) {
@@ -143,15 +143,15 @@ TEST(ReturnDescriptor, KeepsTheTextAfterTheLastParenthesis) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.descriptor);
     EXPECT_EQ(ReturnDescriptor(c.descriptor), c.returnPart);
-    EXPECT_EQ(ResultPascalType(c.descriptor, kNoChanges), c.resultType);
+    EXPECT_EQ(ResultPascalType(c.descriptor, kDefaultNames), c.resultType);
   }
 }
 
 TEST(TypeOrPointer, ReplacesOnlyBlankTypes) {
   EXPECT_EQ(TypeOrPointer(""), "Pointer");
   EXPECT_EQ(TypeOrPointer("  "), "Pointer");
-  EXPECT_EQ(TypeOrPointer(ResultPascalType("V", kNoChanges)), "Pointer");
-  EXPECT_EQ(TypeOrPointer(ResultPascalType("[V", kNoChanges)), "Pointer");
+  EXPECT_EQ(TypeOrPointer(ResultPascalType("V", kDefaultNames)), "Pointer");
+  EXPECT_EQ(TypeOrPointer(ResultPascalType("[V", kDefaultNames)), "Pointer");
   EXPECT_EQ(TypeOrPointer("Integer"), "Integer");
 }
 
@@ -210,14 +210,14 @@ TEST(TypeTranslation, DeeplyNestedArraysComeBackQuickly) {
   const std::string marks(60000, '[');
   const auto start = std::chrono::steady_clock::now();
 
-  const std::string bare = DescriptorToPascalType(marks, kNoChanges);
+  const std::string bare = DescriptorToPascalType(marks, kDefaultNames);
   std::string expectedBare;
   for (size_t i = 0; i + 1 < marks.size(); ++i) expectedBare += "TJavaArray<";
   expectedBare.append(marks.size() - 1, '>');
   EXPECT_EQ(bare, expectedBare);
 
   // Every level but the innermost still holds "[[J", so each is an object array.
-  const std::string longs = DescriptorToPascalType(marks + "J", kNoChanges);
+  const std::string longs = DescriptorToPascalType(marks + "J", kDefaultNames);
   std::string expectedLongs;
   for (size_t i = 0; i + 1 < marks.size(); ++i) expectedLongs += "TJavaObjectArray<";
   expectedLongs += "TJavaArray<Int64>";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/UnitgenText.h"
-#include "unitgen/UnitWriter.h"
+#include "unitgen/UnitRender.h"
 
 namespace brastok {
 

@@ -17,7 +17,7 @@
 #include "support/TempDir.h"
 #include "support/UnitgenText.h"
 #include "unitgen/UnitFile.h"
-#include "unitgen/UnitWriter.h"
+#include "unitgen/UnitRender.h"
 
 namespace brastok {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/UnitgenText.h"
-#include "unitgen/UnitWriter.h"
+#include "translate/UnitNaming.h"
 
 namespace brastok {
 

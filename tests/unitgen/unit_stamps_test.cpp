@@ -16,7 +16,7 @@
 #include "support/ClassSpecs.h"
 #include "support/ScopedEnvironment.h"
 #include "support/UnitgenText.h"
-#include "unitgen/UnitWriter.h"
+#include "unitgen/UnitRender.h"
 
 namespace brastok {
 

@@ -1,0 +1,31 @@
+// The conversion of one loaded class, as the run does it at the class's turn: the class filter, and
+// in single mode the class's own unit, planned and rendered.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "classfile/ClassModel.h"
+#include "unitgen/UnitRequest.h"
+#include "unitgen/UnitStamps.h"
+
+namespace brastok {
+
+struct ConversionOutcome {
+  enum class Kind {
+    kNotDeclared,    // the class filter leaves the class out
+    kForMergedUnit,  // merged mode: the class goes into the merged unit, written later
+    kUnit,           // single mode: `unitName`, `text` and `usedUnits` are the class's own unit
+  };
+  Kind kind = Kind::kNotDeclared;
+  std::string className;  // the class's internal name (MakeClassName); blank when it has none at all
+  std::string unitName;
+  std::string text;
+  std::vector<std::string> usedUnits;
+};
+
+// Converts a class in the mode and with the options of `request`: the class filter, then in merged
+// mode nothing more, else the class's own unit, its GUIDs and time from `stamps`.
+ConversionOutcome ConvertClass(const TClassFile& model, const UnitRequest& request, const UnitStamps& stamps);
+
+}  // namespace brastok

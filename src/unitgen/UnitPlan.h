@@ -1,0 +1,66 @@
+// What one unit will hold, decided before a line of it is written: its name and mode, its uses
+// clause, its classes in block order with their Java and Pascal names and parents, the classes it
+// declares only because it refers to them, and the resolver that names every type its members use.
+// PlanUnit makes the plan from the classes of the unit; the renderer (unitgen/UnitRender.h) turns it
+// into text and decides nothing of its own about names.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "classfile/ClassModel.h"
+#include "classfile/ConversionOptions.h"
+#include "translate/MemberTranslation.h"
+#include "translate/NameResolver.h"
+#include "unitgen/UnitRequest.h"
+
+namespace brastok {
+
+// A class of the input as the unit declares it, with its members.
+struct PlannedClass {
+  const TClassFile* model = nullptr;
+  ConversionOptions options;  // as the class was converted: which of its members the unit declares
+  PreparedMembers members;
+  size_t place = 0;             // its place in the unit's list, which numbers repeated names
+  bool isInterface = false;     // a Java interface
+  std::string javaName;         // internal name: "com/example/Outer$Inner"
+  std::string unitName;         // the unit of this class alone: "Androidapi.JNI.com.example.Outer_Inner"
+  std::string baseName;         // the name after "J": "Outer_Inner", "Foo_003", "IFoo" (a JI interface)
+  std::string superClass;       // the super class's internal name
+  std::string superUnit;        // "Unit." where a unit of one class must qualify the super class
+  std::string superBaseName;    // the name after "J" under which this unit writes the super class
+  const char* instanceBase = "JObject";  // the instance interface's default base: JObject or IJavaInstance
+};
+
+// A class that the unit's declarations name, that nothing the unit can see declares, and that the
+// unit therefore declares itself, without members.
+struct ExternalClass {
+  std::string javaName;  // internal name: "com/other/Bar"
+  std::string baseName;  // the name after "J": "Bar", or "Bar_012" when it had to be told apart
+};
+
+struct UnitPlan {
+  UnitMode mode = UnitMode::kSingle;
+  std::string unitName;
+  ConversionOptions options;             // the unit's own: its layout and its naming rules
+  std::vector<std::string> usedUnits;    // the uses clause, the two built-in units first
+  std::vector<PlannedClass> classes;     // in the unit's list order
+  std::vector<size_t> blockOrder;        // indexes into `classes`, in the order their blocks are written
+  std::vector<ExternalClass> externals;  // declared ahead of the classes, in first-use order
+  NameResolver names;                    // the Pascal name of every class type the unit writes
+
+  // True when the unit declares nothing, so that there is nothing to write.
+  bool IsEmpty() const { return classes.empty(); }
+};
+
+// The plan of the unit that declares the classes of `entries` (the one class of a single-mode unit,
+// named after it; all of them in a merged unit, named request.unitName), with the change lists and
+// the run's classes of `request`. A plan of entries without a model is empty.
+UnitPlan PlanUnit(const UnitEntries& entries, const UnitRequest& request);
+
+// The names that the bridge declares and every unit sees, upper-cased: JObject and JObjectClass.
+const std::unordered_set<std::string>& BridgeNames();
+
+}  // namespace brastok

@@ -1,0 +1,476 @@
+// The planning of one unit: what each class is called, what the unit must declare because it refers
+// to it, where the super classes come from, the order of the class blocks and the uses clause. The
+// steps depend on each other in one direction only, and each name is decided in one of them:
+//   1. the members of every class are prepared (they decide which types the unit names);
+//   2. the types the unit names are collected, once each;
+//   3. the unit's own classes are named, a repeated name numbered;
+//   4. the classes the unit only refers to are declared (IsDeclareExternalTypes) and named;
+//   5. in a unit of one class, the classes other units declare are named as those units declare
+//      them, and qualified by their unit where Pascal could take them for another;
+//   6. every class's super class is named, from the decisions above where there is one;
+//   7. the uses clause and the order of the blocks follow.
+#include "unitgen/UnitPlan.h"
+
+#include <array>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/ParallelFor.h"
+#include "base/Text.h"
+#include "translate/ConstantPool.h"
+#include "translate/TypeTranslation.h"
+#include "translate/UnitNaming.h"
+
+namespace brastok {
+
+namespace {
+
+// Preparing members pays off on a thread of its own from this many classes on.
+constexpr size_t kClassesWorthAThread = 256;
+
+// The two interfaces a class declares: "J" + name and "J" + name + "Class", upper-cased.
+std::array<std::string, 2> UpperInterfaceNames(const std::string& baseName) {
+  std::string upper = "J" + UpperAscii(baseName);
+  return {upper, upper + "CLASS"};
+}
+
+using UpperNames = std::unordered_set<std::string>;
+
+void TakeInterfaceNames(const std::string& baseName, UpperNames& taken) {
+  for (std::string& name : UpperInterfaceNames(baseName)) taken.insert(std::move(name));
+}
+
+// Whether a class of base name `base` repeats, ignoring case, a name of `taken` (upper-cased) by
+// either of its interfaces; a Java interface declared "JI" + name (`jiPrefixed`) repeats one by its
+// plain form or by the form it is declared under.
+bool RepeatsTakenName(const std::string& base, bool jiPrefixed, const UpperNames& taken) {
+  auto repeats = [&taken](const std::string& name) {
+    const auto names = UpperInterfaceNames(name);
+    return taken.count(names[0]) > 0 || taken.count(names[1]) > 0;
+  };
+  return repeats(base) || (jiPrefixed && repeats("I" + base));
+}
+
+// The suffix that tells a repeated name apart: "_" and the class's place, at least three digits.
+std::string NumberSuffix(size_t place) {
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, "_%03zu", place);
+  return suffix;
+}
+
+// The base name a run's class is declared under in its own unit, as a unit of that one class names
+// it (NameOwnClasses with nothing but the bridge's names taken).
+std::string SingleUnitBaseName(const std::string& javaName, bool isInterface, const ConversionOptions& options) {
+  std::string base = DefaultBaseName(javaName);
+  const bool jiPrefixed = isInterface && options.IsJavaInstanceJI;
+  if (options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(base, jiPrefixed, BridgeNames()))
+    base += NumberSuffix(0);
+  return jiPrefixed ? "I" + base : base;
+}
+
+// The internal class name of a class-type descriptor ("[Lcom/x/Foo;" gives com/x/Foo); empty for
+// primitive types and empty pieces.
+std::string_view ClassNameOfDescriptor(std::string_view d) {
+  d = Trim(d);
+  while (!d.empty() && d[0] == '[') d.remove_prefix(1);
+  if (d.size() < 2 || d[0] != 'L') return {};
+  d.remove_prefix(1);
+  if (d.back() == ';') d.remove_suffix(1);
+  return d;
+}
+
+class UnitPlanner {
+ public:
+  UnitPlanner(const UnitEntries& entries, const UnitRequest& request);
+  UnitPlan Plan();
+
+ private:
+  const ConversionOptions& Options() const { return plan_.options; }
+  bool Merged() const { return plan_.mode == UnitMode::kMerged; }
+  void TakeClasses();
+  void PrepareMembers();
+  void CollectTypeDescriptors();
+  UpperNames JavaTypesNames() const;
+  void NameOwnClasses(const UpperNames& takenBefore);
+  std::vector<std::string> ExternalClassNames() const;
+  void NameExternalClasses(const std::vector<std::string>& javaNames, UpperNames taken);
+  void NameReferencedClasses();
+  void NameSuperClasses();
+  void ChooseUsedUnits(const std::unordered_set<std::string>& declaredInUnit);
+  void OrderBlocks();
+  // The first class of the unit of each Java name: a reference by Java name means that one.
+  std::unordered_map<std::string, const PlannedClass*> FirstClassByName() const;
+
+  const UnitEntries& entries_;
+  const UnitRequest& request_;
+  UnitPlan plan_;
+  std::vector<std::string> typeDescriptors_;  // the class types the unit names, each once
+};
+
+UnitPlanner::UnitPlanner(const UnitEntries& entries, const UnitRequest& request)
+    : entries_(entries), request_(request) {
+  static const ChangeListSections kNoChangeLists;
+  const ChangeListSections& lists = request.changeLists != nullptr ? *request.changeLists : kNoChangeLists;
+  plan_.mode = request.mode;
+  plan_.options = request.options;
+  plan_.names = NameResolver(ClassNameChanges(lists.JavaClassNameChangeList), UsesRules(lists.UsesChangeList));
+}
+
+UnitPlan UnitPlanner::Plan() {
+  TakeClasses();
+  if (plan_.classes.empty()) return {};
+  PrepareMembers();
+  CollectTypeDescriptors();
+
+  // The class names must not clash with the names that the types the members use bring in from
+  // Androidapi.JNI.JavaTypes. A class of a unit of its own is declared under its own name unless the
+  // bridge has it, so that other units can name it; what clashes with it there is qualified by its
+  // unit instead.
+  const ConversionOptions& options = Options();
+  UpperNames javaTypesNames;
+  if (options.RenameDuplicateClassNameTo_NNN || options.IsDeclareExternalTypes) javaTypesNames = JavaTypesNames();
+  if (!options.RenameDuplicateClassNameTo_NNN)
+    NameOwnClasses({});
+  else
+    NameOwnClasses(Merged() ? javaTypesNames : BridgeNames());
+
+  std::unordered_set<std::string> declaredAsExternal;  // bring no unit into the uses clause
+  if (options.IsDeclareExternalTypes) {
+    const std::vector<std::string> externalNames = ExternalClassNames();
+    NameExternalClasses(externalNames, std::move(javaTypesNames));
+    // A merged unit leaves out the unit of an external class that it could not declare (numbered
+    // renaming off); a unit of one class names such a class by its unit, qualified.
+    if (Merged()) {
+      declaredAsExternal.insert(externalNames.begin(), externalNames.end());
+    } else {
+      for (const ExternalClass& external : plan_.externals) declaredAsExternal.insert(external.javaName);
+    }
+  }
+  if (!Merged()) NameReferencedClasses();
+  NameSuperClasses();
+  plan_.unitName = Merged() ? request_.unitName : plan_.classes.front().unitName;
+  ChooseUsedUnits(declaredAsExternal);
+  OrderBlocks();
+  return std::move(plan_);
+}
+
+void UnitPlanner::TakeClasses() {
+  plan_.classes.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (entries_[i].model == nullptr) continue;
+    PlannedClass& c = plan_.classes.emplace_back();
+    c.model = entries_[i].model;
+    c.options = entries_[i].options;
+    c.javaName = entries_[i].javaName;
+    c.place = i;
+  }
+}
+
+// Each class's members are its own, so classes are prepared side by side.
+void UnitPlanner::PrepareMembers() {
+  std::vector<PlannedClass>& classes = plan_.classes;
+  const unsigned threads = WorkerThreads(classes.size(), kClassesWorthAThread);
+  ParallelFor(classes.size(), threads, [&](size_t i, unsigned) {
+    classes[i].members = brastok::PrepareMembers(*classes[i].model, classes[i].options);
+  });
+}
+
+// The descriptors of the class types the unit's visible members use (with IsUsesSuperClass, each
+// class's super class before its members' types), each once ignoring case, arrays taken apart into
+// their element types.
+void UnitPlanner::CollectTypeDescriptors() {
+  // A member descriptor met before adds nothing new, so each distinct one is taken apart only once;
+  // the views stay valid because the members' texts do not change while the descriptors are
+  // collected.
+  const bool superClasses = Options().IsUsesSuperClass;
+  std::vector<std::string>& descriptors = typeDescriptors_;
+  std::unordered_set<std::string> seenDescriptors;
+  std::unordered_set<std::string_view> seenFieldDescriptors, seenMethodDescriptors;
+  auto add = [&](std::string_view descriptor) {
+    if (seenDescriptors.insert(UpperAscii(descriptor)).second) descriptors.emplace_back(descriptor);
+  };
+  std::vector<std::string> parameters;
+  for (const PlannedClass& c : plan_.classes) {
+    if (superClasses) {
+      const std::string superClass = GetSuperClassName(*c.model);
+      if (!superClass.empty()) add("L" + superClass);
+    }
+    for (const PreparedField& field : c.members.Fields) {
+      if (!IsItemVisible(field.info->Access_Flags, c.options) || field.Name.empty()) continue;
+      if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
+    }
+    for (const PreparedMethod& method : c.members.Methods) {
+      if (!IsItemVisible(method.info->Access_Flags, c.options) || method.Name.empty()) continue;
+      if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
+      add(ReturnDescriptorView(method.Descriptor));
+      const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);
+      for (size_t i = 0; i < count; ++i) add(parameters[i]);
+    }
+  }
+
+  // Peel array markers; the pieces split off are walked too.
+  for (size_t k = 0; k < descriptors.size(); ++k) {
+    std::string& d = descriptors[k];
+    const size_t first = d.find('[');
+    if (first != std::string::npos) d.erase(first, 1);
+    const size_t second = d.find('[');
+    if (second != std::string::npos) {
+      std::string tail = d.substr(second + 1);
+      d.erase(second);
+      descriptors.push_back(std::move(tail));  // may reallocate: `d` is not used after this
+    }
+  }
+}
+
+// The names that Androidapi.JNI.JavaTypes declares and the unit sees, upper-cased, both interface
+// forms each: JObject, and every type of java.lang, java.io and java.util (and their sub-packages)
+// that the unit names, as the unit writes it.
+UpperNames UnitPlanner::JavaTypesNames() const {
+  UpperNames names = BridgeNames();
+  for (const std::string& d : typeDescriptors_) {
+    if (Utf16Length(d) <= 1 || !UsesRules::ComesWithJavaTypes(d)) continue;
+    const std::string upper = UpperAscii(DescriptorToPascalType(d, plan_.names));
+    if (upper.empty()) continue;
+    names.insert(upper);
+    names.insert(upper + "CLASS");
+  }
+  return names;
+}
+
+// Names every class of the unit, in list order. With RenameDuplicateClassNameTo_NNN, a class whose
+// interface names repeat, ignoring case, a name of `takenBefore` or of an earlier class gets a
+// numbered suffix; the first class of each Java name that got one (or the "I" of a JI interface) is
+// recorded with the resolver, so that type references to it use the name it is declared under.
+void UnitPlanner::NameOwnClasses(const UpperNames& takenBefore) {
+  const ConversionOptions& options = Options();
+  UpperNames taken = takenBefore;            // then the interface names of earlier classes
+  std::unordered_set<std::string> javaNames;  // the Java names met so far
+  for (PlannedClass& c : plan_.classes) {
+    c.unitName = ClassUnitName(c.javaName);
+    c.isInterface = (c.model->AccessFlags & ACC_INTERFACE) != 0;
+    c.baseName = DefaultBaseName(c.javaName);
+    const bool jiPrefixed = c.isInterface && options.IsJavaInstanceJI;
+    const bool suffixed =
+        options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(c.baseName, jiPrefixed, taken);
+    if (suffixed) c.baseName += NumberSuffix(c.place);
+    c.superClass = GetSuperClassName(*c.model);
+    c.instanceBase = c.isInterface ? "IJavaInstance" : "JObject";
+    if (jiPrefixed) c.baseName = "I" + c.baseName;
+    if (options.RenameDuplicateClassNameTo_NNN) TakeInterfaceNames(c.baseName, taken);
+    const bool firstOfItsName = javaNames.insert(c.javaName).second;
+    if ((suffixed || jiPrefixed) && firstOfItsName) plan_.names.Decide(c.javaName, "J" + c.baseName);
+  }
+}
+
+// The classes among the unit's types (in first-use order) that the unit has to declare itself: no
+// class of the unit and no class of the run (single mode) declares it, it does not come with
+// Androidapi.JNI.JavaTypes, no entry of the uses change list maps it, and it is written under its
+// own name ("J" and its simple name, an identifier: not renamed by the class-name change list).
+std::vector<std::string> UnitPlanner::ExternalClassNames() const {
+  const RunClassSet* runClasses = Merged() ? nullptr : request_.runClasses.get();
+  // Every class name met, external or not; views of the classes' names and of the descriptors,
+  // which outlive the set.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(plan_.classes.size() + typeDescriptors_.size());
+  for (const PlannedClass& c : plan_.classes) seen.insert(c.javaName);
+  auto declaredElsewhere = [&](std::string_view javaName) {
+    const std::string descriptor = "L" + std::string(javaName);
+    if (runClasses != nullptr && runClasses->names.count(descriptor.substr(1)) > 0) return true;
+    if (plan_.names.Uses().Matches(descriptor)) return true;
+    // The type must be written under its default name for a declaration under that name to be the
+    // one its references find.
+    const std::string plain = DefaultInterfaceName(javaName);
+    return !IsIdentifierText(std::string_view(plain).substr(1)) || DescriptorToPascalType(descriptor, plan_.names) != plain;
+  };
+  std::vector<std::string> externals;
+  for (const std::string& descriptor : typeDescriptors_) {
+    const std::string_view d = ClassNameOfDescriptor(descriptor);
+    if (d.empty() || !seen.insert(d).second) continue;
+    if (!declaredElsewhere(d)) externals.emplace_back(d);
+  }
+  return externals;
+}
+
+// Names the classes of `javaNames` (in that order) after the unit's own classes. A name that
+// repeats, ignoring case, a name of `taken`, an interface name of the unit's classes or of an
+// earlier external class gets a numbered suffix with RenameDuplicateClassNameTo_NNN (counting on
+// after the list's places); without it, such a class is not declared at all, since a second
+// declaration could only clash.
+void UnitPlanner::NameExternalClasses(const std::vector<std::string>& javaNames, UpperNames taken) {
+  for (const PlannedClass& c : plan_.classes) TakeInterfaceNames(c.baseName, taken);
+  std::vector<ExternalClass>& externals = plan_.externals;
+  externals.reserve(javaNames.size());
+  for (size_t k = 0; k < javaNames.size(); ++k) {
+    ExternalClass external{javaNames[k], DefaultBaseName(javaNames[k])};
+    if (RepeatsTakenName(external.baseName, false, taken)) {
+      if (!Options().RenameDuplicateClassNameTo_NNN) continue;
+      external.baseName += NumberSuffix(entries_.size() + k);  // places after the list's
+      plan_.names.Decide(external.javaName, "J" + external.baseName);
+    }
+    TakeInterfaceNames(external.baseName, taken);
+    externals.push_back(std::move(external));
+  }
+}
+
+// In the unit of one class, the classes it names that other units declare are written as their
+// units declare them: a Java interface of the run as "JI" + name with IsJavaInstanceJI. Where such
+// a name is, ignoring case, also a name of the own class, of an external class, of the bridge or of
+// another of these classes, it is qualified by the unit that the uses clause names for the class
+// ("Androidapi.JNI.com.acme.util.Config.JConfig", "Androidapi.JNI.JavaTypes.JOptional"), since
+// Pascal would take the name of the unit it meets last. Types that the class-name change list
+// renames keep the name it gives.
+void UnitPlanner::NameReferencedClasses() {
+  const PlannedClass& own = plan_.classes.front();
+  const RunClassSet* run = request_.runClasses.get();
+  // What the unit declares itself and what the bridge brings: a name here always wins.
+  UpperNames fixed = BridgeNames();
+  TakeInterfaceNames(own.baseName, fixed);
+  std::unordered_set<std::string_view> declaredHere = {own.javaName, "java/lang/Object"};
+  for (const ExternalClass& external : plan_.externals) {
+    TakeInterfaceNames(external.baseName, fixed);
+    declaredHere.insert(external.javaName);
+  }
+
+  struct Referenced {
+    std::string javaName;
+    std::string plain;  // its default name, as every unit names a class by default
+    std::string name;   // "J" + the base name its unit declares
+  };
+  std::vector<Referenced> referenced;
+  std::unordered_map<std::string, int> nameCounts;  // upper-cased interface names of `referenced`
+  std::unordered_set<std::string_view> seen;
+  for (const std::string& descriptor : typeDescriptors_) {
+    const std::string_view view = ClassNameOfDescriptor(descriptor);
+    if (view.empty() || declaredHere.count(view) > 0 || !seen.insert(view).second) continue;
+    std::string javaName(view);
+    std::string plain = DefaultInterfaceName(javaName);
+    if (plan_.names.Changes().Apply(plain) != plain) continue;  // the user's name stands
+    std::string name = run != nullptr && run->names.count(javaName) > 0
+                           ? "J" + SingleUnitBaseName(javaName, run->interfaces.count(javaName) > 0, Options())
+                           : plain;
+    for (std::string& upper : UpperInterfaceNames(name.substr(1))) ++nameCounts[std::move(upper)];
+    referenced.push_back({std::move(javaName), std::move(plain), std::move(name)});
+  }
+
+  for (Referenced& r : referenced) {
+    bool ambiguous = false;
+    for (const std::string& upper : UpperInterfaceNames(r.name.substr(1)))
+      ambiguous = ambiguous || fixed.count(upper) > 0 || nameCounts.at(upper) > 1;
+    const std::string unit = ambiguous ? plan_.names.Uses().DeclaringUnitOf("L" + r.javaName) : std::string();
+    if (!IsBlank(unit))
+      plan_.names.Decide(r.javaName, unit + "." + r.name, true);
+    else if (r.name != r.plain)
+      plan_.names.Decide(r.javaName, r.name, true);
+  }
+}
+
+std::unordered_map<std::string, const PlannedClass*> UnitPlanner::FirstClassByName() const {
+  std::unordered_map<std::string, const PlannedClass*> byName;
+  byName.reserve(plan_.classes.size());
+  for (const PlannedClass& c : plan_.classes) byName.emplace(c.javaName, &c);
+  return byName;
+}
+
+// A class's interfaces derive from those of its super class. The super class is named by its
+// simple name through the class-name change list (an entry for it has the bare simple name as its
+// key, without the "J" of type names), unless the unit decided another name for it: with
+// RenameDuplicateClassNameTo_NNN a class of the unit, or an external class that had to be numbered,
+// under its base name; in a unit of one class, a class that other units declare as the resolver
+// names it, qualified where it must be.
+void UnitPlanner::NameSuperClasses() {
+  const bool renaming = Options().RenameDuplicateClassNameTo_NNN;
+  std::unordered_map<std::string, const PlannedClass*> byName;
+  if (renaming) byName = FirstClassByName();
+  std::unordered_map<std::string_view, const std::string*> numberedExternals;
+  for (const ExternalClass& external : plan_.externals) {
+    if (plan_.names.Decided(external.javaName) != nullptr)
+      numberedExternals.emplace(external.javaName, &external.baseName);
+  }
+  for (PlannedClass& c : plan_.classes) {
+    c.superUnit.clear();
+    const std::string* decided = Merged() || c.superClass == c.javaName ? nullptr : plan_.names.Decided(c.superClass);
+    if (const auto own = byName.find(c.superClass); own != byName.end()) {
+      c.superBaseName = own->second->baseName;
+    } else if (const auto external = numberedExternals.find(c.superClass); external != numberedExternals.end()) {
+      c.superBaseName = *external->second;
+    } else if (decided != nullptr) {
+      const size_t dot = decided->rfind('.');
+      const size_t nameStart = dot == std::string::npos ? 0 : dot + 1;
+      c.superUnit = decided->substr(0, nameStart);
+      c.superBaseName = decided->substr(nameStart + 1);  // without the "J"
+    } else {
+      c.superBaseName = plan_.names.Changes().Apply(DefaultBaseName(c.superClass));
+    }
+  }
+}
+
+// The units of the uses clause, the two built-in ones first, then the unit of each type the unit
+// names, in first-use order, once each; the classes of `declaredInUnit` bring no unit, nor do the
+// classes the unit declares.
+void UnitPlanner::ChooseUsedUnits(const std::unordered_set<std::string>& declaredInUnit) {
+  std::vector<std::string>& units = plan_.usedUnits;
+  units = {"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes"};
+  std::unordered_set<std::string> seenUnits = {"ANDROIDAPI.JNIBRIDGE", "ANDROIDAPI.JNI.JAVATYPES"};
+  for (const PlannedClass& c : plan_.classes) seenUnits.insert(UpperAscii(c.unitName));
+  for (const std::string& d : typeDescriptors_) {
+    if (Utf16Length(d) <= 1) continue;  // primitive type letters and empty pieces
+    if (!declaredInUnit.empty() && d[0] == 'L' && declaredInUnit.count(d.substr(1)) > 0) continue;
+    std::string t = plan_.names.Uses().UnitOf(d);
+    if (IsBlank(t)) continue;
+    if (seenUnits.insert(UpperAscii(t)).second) units.push_back(std::move(t));
+  }
+}
+
+// The classes in the order their blocks are written: with IsUsesSuperClass, a class whose super
+// class is another class of the unit comes after that class, since a Pascal interface must be
+// declared before an interface that derives from it. Each class's chain of ancestors in the unit
+// is written oldest first; a class met again while its own ancestors are being written (a cycle) is
+// passed over there and written when its turn comes.
+void UnitPlanner::OrderBlocks() {
+  std::vector<size_t>& order = plan_.blockOrder;
+  const std::vector<PlannedClass>& classes = plan_.classes;
+  order.reserve(classes.size());
+  if (!Options().IsUsesSuperClass) {
+    for (size_t i = 0; i < classes.size(); ++i) order.push_back(i);
+    return;
+  }
+  std::unordered_map<std::string_view, size_t> firstByName;
+  firstByName.reserve(classes.size());
+  for (size_t i = 0; i < classes.size(); ++i) firstByName.emplace(classes[i].javaName, i);
+  enum class State : char { kPending, kInProgress, kWritten };
+  std::vector<State> state(classes.size(), State::kPending);
+  std::vector<size_t> chain;
+  for (size_t start = 0; start < classes.size(); ++start) {
+    if (state[start] != State::kPending) continue;
+    // Walk up to the oldest ancestor not yet written, then write back down.
+    chain.clear();
+    for (size_t i = start; state[i] == State::kPending;) {
+      state[i] = State::kInProgress;
+      chain.push_back(i);
+      const auto parent = firstByName.find(classes[i].superClass);
+      if (parent == firstByName.end()) break;
+      i = parent->second;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      state[*it] = State::kWritten;
+      order.push_back(*it);
+    }
+  }
+}
+
+}  // namespace
+
+const std::unordered_set<std::string>& BridgeNames() {
+  static const std::unordered_set<std::string> kNames = {"JOBJECT", "JOBJECTCLASS"};
+  return kNames;
+}
+
+UnitEntry::UnitEntry(const TClassFile& model, const ConversionOptions& options)
+    : UnitEntry(model, options, MakeClassName(model)) {}
+
+UnitPlan PlanUnit(const UnitEntries& entries, const UnitRequest& request) {
+  return UnitPlanner(entries, request).Plan();
+}
+
+}  // namespace brastok
