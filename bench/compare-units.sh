@@ -8,8 +8,8 @@
 # libcommons-lang3-java, kotlin), each skipped with a message when missing.
 #
 # Every jar is converted in merged mode (the default) and in single mode (--set MultiMode=0), each
-# with three option sets — the defaults, every option of [Common] on, every one off — and each of
-# those twice: with an empty settings file and with one that holds a [UsesChangeList] and a
+# with three option sets — the defaults, every option of [Common] on, every one off — each with the
+# log in Chinese and in English (--lang; COMPARE_LANGS="zh" for one), and each of those twice: with an empty settings file and with one that holds a [UsesChangeList] and a
 # [JavaClassNameChangeList] whose entries hit these jars. The second settings file must change the
 # output of NEW_CLI; a configuration where it does not counts as a failure, since the comparison
 # would then not cover the change lists. OLD_CLI and NEW_CLI run back to back with the same command
@@ -22,7 +22,7 @@
 # log), standard error (without its closing summary line, which holds the run's time) and the exit status. One line per configuration says "same" or "DIFFERENT",
 # with the number of unit files and their bytes after masking; a difference shows the first lines
 # of its diff. Exit status: 0 when everything matched, 1 when anything differed, 2 on bad arguments.
-# Over the four default jars (48 configurations, 96 runs) it took 70–100 s on a 2-core machine.
+# Over the four default jars (96 configurations, 192 runs) it took 44 s on a 15-core machine.
 set -euo pipefail
 
 usage() { echo "usage: bash bench/compare-units.sh OLD_CLI NEW_CLI [JAR...]" >&2; exit 2; }
@@ -81,6 +81,9 @@ JList=JMyList
 JObject=JMyObject
 JMap_Entry=JMyMapEntry
 EOF
+
+# The log's languages: both by default; COMPARE_LANGS="zh" (or "en") for one.
+read -r -a langs <<< "${COMPARE_LANGS:-zh en}"
 
 keys=(IsGetNoAccessForClass IsGetNoAccess IsAutoDefineANDROID IsJavaInstanceJI IsAutoAddRegisterTypes
       IsAutoAddTypeSignatures IsUsesSuperClass RenameDuplicateClassNameTo_NNN)
@@ -159,8 +162,9 @@ for jar in "${jars[@]}"; do
         all-on) option_args=("${all_on[@]}") ;;
         all-off) option_args=("${all_off[@]}") ;;
       esac
+      for lang in "${langs[@]}"; do
       for lists in empty lists; do
-        args=(--settings "$work/$lists.ini" ${mode_args[@]+"${mode_args[@]}"}
+        args=(--settings "$work/$lists.ini" --lang "$lang" ${mode_args[@]+"${mode_args[@]}"}
               ${option_args[@]+"${option_args[@]}"} "$jar")
         start=$SECONDS
         run "$lists" old "$old_cli" "${args[@]}"
@@ -175,8 +179,8 @@ for jar in "${jars[@]}"; do
         total_log_bytes=$((total_log_bytes + log_bytes))
         report=$(compare "$lists") && verdict=same || verdict=DIFFERENT
         [ "$verdict" = same ] || different=$((different + 1))
-        printf '%-22s %-6s %-8s %-11s %-9s %5d units %10d bytes, log %7d bytes, exit %s, %3d s\n' \
-          "$(basename "$jar")" "$mode" "$options" "$lists.ini" "$verdict" "$files" "$bytes" \
+        printf '%-22s %-6s %-8s %-2s %-11s %-9s %5d units %10d bytes, log %7d bytes, exit %s, %3d s\n' \
+          "$(basename "$jar")" "$mode" "$options" "$lang" "$lists.ini" "$verdict" "$files" "$bytes" \
           "$log_bytes" "$(cat "$work/$lists/new/status")" $((SECONDS - start))
         [ -z "$report" ] || echo "$report"
       done
@@ -186,6 +190,7 @@ for jar in "${jars[@]}"; do
           "$mode $options (new build)"
         no_effect=$((no_effect + 1))
       fi
+      done
     done
   done
 done
