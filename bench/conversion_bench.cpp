@@ -50,7 +50,7 @@ ConversionOptions BenchOptions(bool merged, bool declareExternalTypes = false) {
 // A class as a merged run keeps it for its unit: its model, and whether the unit declares it.
 struct ParsedClass {
   TClassFile model;
-  bool declared = false;
+  std::shared_ptr<const brastok::PreparedClass> prepared;  // null when the unit does not declare it
 };
 
 UnitRequest MergedRequest(const ConversionOptions& options) {
@@ -65,7 +65,7 @@ UnitRequest MergedRequest(const ConversionOptions& options) {
 std::string MergedUnit(const std::vector<std::unique_ptr<ParsedClass>>& parsed, const ConversionOptions& options) {
   UnitEntries entries;
   entries.reserve(parsed.size());
-  for (const auto& p : parsed) entries.push_back(p->declared ? brastok::UnitEntry(p->model, options) : brastok::UnitEntry());
+  for (const auto& p : parsed) entries.push_back(p->prepared ? brastok::UnitEntry(p->prepared, options) : brastok::UnitEntry());
   return brastok::RenderUnitText(brastok::PlanUnit(entries, MergedRequest(options)), brastok::SystemUnitStamps());
 }
 
@@ -88,12 +88,12 @@ std::vector<std::unique_ptr<ParsedClass>> ParseAll(const ClassSet& set, const Co
   const UnitRequest request = MergedRequest(options);
   const unsigned threads = onSeveralThreads ? brastok::WorkerThreads(set.classes.size(), 256) : 1;
   std::vector<brastok::ClassReadScratch> scratch(threads);
+  std::vector<brastok::ParameterListScratch> parameterScratch(threads);
   brastok::ParallelFor(set.classes.size(), threads, [&](size_t i, unsigned worker) {
     parsed[i] = std::make_unique<ParsedClass>();
     if (!brastok::ReadClassFile(set.classes[i].bytes, set.classes[i].name, parsed[i]->model, scratch[worker])) return;
-    parsed[i]->declared =
-        brastok::ConvertClass(parsed[i]->model, request, brastok::SystemUnitStamps()).kind ==
-        ConversionOutcome::Kind::kForMergedUnit;
+    parsed[i]->prepared =
+        brastok::ConvertClass(parsed[i]->model, request, brastok::SystemUnitStamps(), parameterScratch[worker]).prepared;
   });
   return parsed;
 }
@@ -137,10 +137,11 @@ void BM_ParseAndWriteUnitPerClass(benchmark::State& state, const ClassSet* set) 
     UnitRequest request;
     request.options = BenchOptions(false);
     brastok::ClassReadScratch scratch;
+    brastok::ParameterListScratch parameterScratch;
     for (const auto& entry : set->classes) {
       TClassFile model;
       if (!brastok::ReadClassFile(entry.bytes, entry.name, model, scratch)) continue;
-      const std::string unit = brastok::ConvertClass(model, request, brastok::SystemUnitStamps()).text;
+      const std::string unit = brastok::ConvertClass(model, request, brastok::SystemUnitStamps(), parameterScratch).text;
       benchmark::DoNotOptimize(unit.data());
     }
   }
@@ -181,13 +182,13 @@ std::vector<std::unique_ptr<ParsedClass>> ParseAllDex(const DexSet& set) {
   parsed.reserve(set.classes);
   const UnitRequest request = MergedRequest(BenchOptions(true));
   brastok::ClassReadScratch scratch;
+  brastok::ParameterListScratch parameterScratch;
   for (const auto& bytes : set.files) {
     const brastok::DexFile dex(bytes, "bench.dex");
     for (uint32_t c = 0; c < dex.ClassCount(); ++c) {
       auto& p = parsed.emplace_back(std::make_unique<ParsedClass>());
       brastok::ReadDexClass(dex, c, p->model, scratch);
-      p->declared = brastok::ConvertClass(p->model, request, brastok::SystemUnitStamps()).kind ==
-                    ConversionOutcome::Kind::kForMergedUnit;
+      p->prepared = brastok::ConvertClass(p->model, request, brastok::SystemUnitStamps(), parameterScratch).prepared;
     }
   }
   return parsed;

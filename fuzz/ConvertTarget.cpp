@@ -35,11 +35,12 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
   request.options = OptionsFromBits(options, merged);
   request.unitName = "Androidapi.JNI.input";
   ClassReadScratch scratch;
+  ParameterListScratch parameterScratch;
   TClassFile first;
   ConversionOutcome outcome;
   try {
     if (!ReadClassFile(classFile, "Input.class", first, scratch)) return;
-    outcome = ConvertClass(first, request, SystemUnitStamps());
+    outcome = ConvertClass(first, request, SystemUnitStamps(), parameterScratch);
   } catch (const TruncatedClassFileError&) {
     return;  // the one error that damaged data may raise; any other escapes and counts as a fault
   }

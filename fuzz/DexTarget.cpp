@@ -35,15 +35,16 @@ void ConvertOneDexInput(const uint8_t* data, size_t size) {
   std::vector<std::unique_ptr<TClassFile>> models;
   UnitEntries entries;
   ClassReadScratch scratch;
+  ParameterListScratch parameterScratch;
   bool anyAnalysed = false;
   for (uint32_t c = 0; c < dex->ClassCount(); ++c) {
     auto model = std::make_unique<TClassFile>();
     try {
       ReadDexClass(*dex, c, *model, scratch);
-      const ConversionOutcome outcome = ConvertClass(*model, request, SystemUnitStamps());
+      const ConversionOutcome outcome = ConvertClass(*model, request, SystemUnitStamps(), parameterScratch);
       if (outcome.kind == ConversionOutcome::Kind::kForMergedUnit) {
         anyAnalysed = true;
-        entries.push_back(UnitEntry(*model, options, outcome.className));
+        entries.push_back(UnitEntry(outcome.prepared, options));
         models.push_back(std::move(model));
         continue;
       }

@@ -28,6 +28,7 @@
 #include "classfile/ClassReadScratch.h"
 #include "classfile/ClassReading.h"
 #include "translate/MemberTranslation.h"
+#include "translate/ParameterListScratch.h"
 #include "translate/UnitNaming.h"
 #include "unitgen/UnitFile.h"
 #include "unitgen/UnitPlan.h"
@@ -79,6 +80,12 @@ void Release(T& value) {
   value = T{};
 }
 
+// The buffers one thread reuses from class to class: for reading class files, for parameter lists.
+struct WorkerScratch {
+  ClassReadScratch read;
+  ParameterListScratch parameters;
+};
+
 // Ends a run that its host asked to stop; caught by RunConversion.
 struct RunStopped {};
 
@@ -128,13 +135,13 @@ class Run {
   UnitRequest RequestNow(bool merged);
   void LoadAllAhead();
   void ConvertAheadInOrder(bool merged);
-  void Prepare(size_t index, const UnitRequest& request, ClassReadScratch& scratch);
+  void Prepare(size_t index, const UnitRequest& request, WorkerScratch& scratch);
   void ConvertFile(size_t index, bool merged);
   const ClassResult& ResultUnderTheOptionsOfNow(size_t index, bool merged);
   bool LogResult(const ClassSource& item, bool merged, const ClassResult& result);
-  // Makes sure that each of `workers` threads has buffers of its own to load classes with.
-  void ReadScratchForWorkers(unsigned workers) {
-    if (readScratch_.size() < workers) readScratch_.resize(workers);
+  // Makes sure that each of `workers` threads has buffers of its own to convert classes with.
+  void ScratchForWorkers(unsigned workers) {
+    if (scratch_.size() < workers) scratch_.resize(workers);
   }
   void WriteMergedUnit(const std::string& lastRelativeName);
   void ReportUnitLoops();
@@ -158,9 +165,8 @@ class Run {
   std::vector<TClassFile> models_;           // by class; emptied once nothing reads it any more
   std::vector<PreparedConversion> prepared_;  // by class; emptied at its turn
   std::vector<ConversionOptions> classOptions_;  // by class: the options it was converted under
-  std::vector<std::string> classNames_;          // by class: its internal name, once converted
   std::shared_ptr<const RunClassSet> runClasses_;  // single mode: the classes that get units
-  std::vector<ClassReadScratch> readScratch_ = std::vector<ClassReadScratch>(1);  // by worker; 0: this thread
+  std::vector<WorkerScratch> scratch_ = std::vector<WorkerScratch>(1);  // by worker; 0: this thread
   UnitEntries mergedEntries_;               // one place per class file; without a model when blank
   std::vector<WrittenUnit> writtenUnits_;  // single mode: the units saved, in order
   RunSummary summary_;
@@ -257,7 +263,6 @@ RunOutcome Run::PerformSteps() {
   models_.resize(classFiles.size());  // never again: the merged list points into it
   prepared_.resize(classFiles.size());
   classOptions_.resize(classFiles.size());
-  classNames_.resize(classFiles.size());
   host_.ReportProgress(0, classFiles.size());
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
   if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classFiles.size() >= 2) LoadAllAhead();
@@ -296,12 +301,12 @@ void Run::LoadAllAhead() {
   std::vector<std::string> names(classFiles.size());
   std::vector<char> interfaces(classFiles.size(), 0);
   const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
-  ReadScratchForWorkers(threads);
+  ScratchForWorkers(threads);
   ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned worker) {
     if (StopRequested()) return;  // the run ends at the next file's turn
     PreparedConversion& p = prepared_[i];
     try {
-      p.result.isClass = LoadClass(classFiles[i], models_[i], readScratch_[worker]);
+      p.result.isClass = LoadClass(classFiles[i], models_[i], scratch_[worker].read);
       p.loaded = true;
       if (!p.result.isClass) return;
       std::string name = MakeClassName(models_[i]);
@@ -330,11 +335,11 @@ void Run::ConvertAheadInOrder(bool merged) {
   const UnitRequest request = RequestNow(merged);
   const unsigned threads = WorkerThreads(count, kFilesWorthAThread);
   const unsigned helpers = threads > 1 ? threads : 0;  // else each class in its turn, on this thread
-  ReadScratchForWorkers(helpers + 1);
+  ScratchForWorkers(helpers + 1);
   PrepareAheadTakeTurnsInOrder(
       count, helpers, kClassesAhead,
       [&](size_t i, unsigned worker) {
-        if (!StopRequested()) Prepare(i, request, readScratch_[worker]);
+        if (!StopRequested()) Prepare(i, request, scratch_[worker]);
       },
       [&](size_t i) {
         ThrowIfStopped();
@@ -343,15 +348,15 @@ void Run::ConvertAheadInOrder(bool merged) {
       });
 }
 
-void Run::Prepare(size_t index, const UnitRequest& request, ClassReadScratch& scratch) {
+void Run::Prepare(size_t index, const UnitRequest& request, WorkerScratch& scratch) {
   PreparedConversion& p = prepared_[index];
   if (p.error) return;
   try {
     if (!p.loaded) {
-      p.result.isClass = LoadClass(inputs_.classes[index], models_[index], scratch);
+      p.result.isClass = LoadClass(inputs_.classes[index], models_[index], scratch.read);
       p.loaded = true;
     }
-    if (p.result.isClass) p.result.outcome = ConvertClass(models_[index], request, Stamps());
+    if (p.result.isClass) p.result.outcome = ConvertClass(models_[index], request, Stamps(), scratch.parameters);
     p.options = request.options;
     p.changeLists = request.changeLists;
     p.converted = true;
@@ -366,11 +371,10 @@ const ClassResult& Run::ResultUnderTheOptionsOfNow(size_t index, bool merged) {
   PreparedConversion& p = prepared_[index];
   UnitRequest request = RequestNow(merged);
   if (!p.converted || !SameOptions(p.options, request.options) || p.changeLists != request.changeLists) {
-    Prepare(index, request, readScratch_.front());
+    Prepare(index, request, scratch_.front());
     if (p.error) throw std::runtime_error(*p.error);
   }
   classOptions_[index] = p.options;
-  classNames_[index] = p.result.outcome.className;
   return p.result;
 }
 
@@ -397,11 +401,10 @@ void Run::ConvertFile(size_t index, bool merged) {
   }
   // A file that yielded nothing or failed keeps its place in the merged list but adds nothing.
   if (merged) {
-    mergedEntries_.push_back(analysed ? UnitEntry(models_[index], classOptions_[index], std::move(classNames_[index]))
+    mergedEntries_.push_back(analysed ? UnitEntry(prepared_[index].result.outcome.prepared, classOptions_[index])
                                       : UnitEntry());
   }
-  // Only the merged unit reads a model after its own file is done.
-  if (!merged || !analysed) Release(models_[index]);
+  Release(models_[index]);
   Release(prepared_[index]);
   host_.ProcessEvents();
 }
@@ -445,7 +448,7 @@ void Run::WriteMergedUnit(const std::string& lastRelativeName) {
   UnitRequest request;
   request.mode = UnitMode::kMerged;
   for (const UnitEntry& entry : mergedEntries_) {
-    if (entry.model == nullptr) continue;
+    if (entry.prepared == nullptr) continue;
     request.options = entry.options;
     break;
   }

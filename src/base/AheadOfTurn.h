@@ -17,15 +17,22 @@ namespace brastok {
 // no helper has started when its turn comes is prepared by the calling thread itself (worker 0), so
 // that with no helpers (or none to be had) this is a plain loop. `prepare` must not throw; when
 // `takeTurn` throws, no further item is started, the helpers are joined and the exception goes on.
+//
+// Threads are woken only when one waits for what happened: the calling thread when the item it
+// waits for is ready, one idle helper when a turn makes room ahead. Waking every thread at every
+// item costs more than the items themselves once a dozen threads share a few thousand small ones.
 template <class Prepare, class TakeTurn>
 void PrepareAheadTakeTurnsInOrder(size_t count, unsigned helpers, size_t lookahead, Prepare&& prepare,
                                   TakeTurn&& takeTurn) {
+  constexpr size_t kNone = static_cast<size_t>(-1);
   std::mutex mutex;
   std::condition_variable itemReady;
   std::condition_variable roomAhead;
   std::vector<char> ready(count, 0);  // guarded by mutex
   size_t next = 0;                    // the next item to start; guarded by mutex
   size_t turn = 0;                    // the item whose turn it is; guarded by mutex
+  size_t awaited = kNone;             // the item the calling thread waits for; guarded by mutex
+  unsigned idleHelpers = 0;           // helpers waiting for room ahead; guarded by mutex
   bool cancelled = false;             // guarded by mutex
   if (lookahead == 0) lookahead = 1;
 
@@ -34,16 +41,22 @@ void PrepareAheadTakeTurnsInOrder(size_t count, unsigned helpers, size_t lookahe
       size_t item = 0;
       {
         std::unique_lock<std::mutex> lock(mutex);
-        roomAhead.wait(lock, [&] { return cancelled || next >= count || next < turn + lookahead; });
+        while (!cancelled && next < count && next >= turn + lookahead) {
+          ++idleHelpers;
+          roomAhead.wait(lock);
+          --idleHelpers;
+        }
         if (cancelled || next >= count) return;
         item = next++;
       }
       prepare(item, worker);
+      bool wake = false;
       {
         std::lock_guard<std::mutex> lock(mutex);
         ready[item] = 1;
+        wake = awaited == item;
       }
-      itemReady.notify_all();
+      if (wake) itemReady.notify_one();
     }
   };
 
@@ -78,16 +91,20 @@ void PrepareAheadTakeTurnsInOrder(size_t count, unsigned helpers, size_t lookahe
         ++next;
         prepareHere = true;
       } else {
+        awaited = item;
         itemReady.wait(lock, [&] { return ready[item] != 0; });
+        awaited = kNone;
       }
     }
     if (prepareHere) prepare(item, 0u);
     takeTurn(item);
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex);
       turn = item + 1;
+      wake = idleHelpers > 0;
     }
-    roomAhead.notify_all();
+    if (wake) roomAhead.notify_one();  // one turn makes room for one item
   }
 }
 

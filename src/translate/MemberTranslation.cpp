@@ -8,6 +8,7 @@
 
 #include "base/Text.h"
 #include "translate/ConstantPool.h"
+#include "translate/NameResolver.h"
 #include "translate/ParameterListScratch.h"
 #include "translate/TypeTranslation.h"
 
@@ -20,7 +21,7 @@ constexpr uint16_t kLowAccessBits = 0x000F;  // public, private, protected, stat
 template <class Prepared, class Member>
 void PrepareMember(const TClassFile& model, const ConversionOptions& options, const Member& member,
                    Prepared& prepared) {
-  prepared.info = &member;
+  prepared.accessFlags = member.Access_Flags;
   prepared.Name = MemberNameFromEntry(model.PoolEntry(member.Name_Index));
   prepared.Descriptor = DecodeUtf8Entry(model.PoolEntry(member.Descriptor_Index));
   prepared.Name_Pascal = EscapeMemberName(prepared.Name);
@@ -51,12 +52,24 @@ bool CaseBlindBefore(size_t hashA, std::string_view a, size_t hashB, std::string
 }  // namespace
 
 PreparedMembers PrepareMembers(const TClassFile& model, const ConversionOptions& options) {
+  ParameterListScratch scratch;
+  return PrepareMembers(model, options, scratch);
+}
+
+PreparedMembers PrepareMembers(const TClassFile& model, const ConversionOptions& options,
+                               ParameterListScratch& scratch) {
   PreparedMembers members;
   members.Fields.resize(model.Fields.size());
   for (size_t i = 0; i < model.Fields.size(); ++i) PrepareMember(model, options, model.Fields[i], members.Fields[i]);
   members.Methods.resize(model.Methods.size());
-  for (size_t i = 0; i < model.Methods.size(); ++i)
-    PrepareMember(model, options, model.Methods[i], members.Methods[i]);
+  for (size_t i = 0; i < model.Methods.size(); ++i) {
+    const TMethod_Info& method = model.Methods[i];
+    PreparedMethod& prepared = members.Methods[i];
+    PrepareMember(model, options, method, prepared);
+    prepared.IsDeprecated = IsDeprecated(model, method);
+    if (!prepared.Name_Pascal.empty() && IsItemVisible(method.Access_Flags, options))
+      prepared.Parameters = PrepareParameters(model, method, scratch);
+  }
 
   // Methods whose compared names are equal ignoring case are overloads of each other. Sorting the
   // methods by name brings each group together without a node per method.
@@ -78,6 +91,16 @@ PreparedMembers PrepareMembers(const TClassFile& model, const ConversionOptions&
     }
   }
   return members;
+}
+
+PreparedClass PrepareClass(const TClassFile& model, std::string javaName, const ConversionOptions& options,
+                           ParameterListScratch& scratch) {
+  PreparedClass prepared;
+  prepared.javaName = std::move(javaName);
+  prepared.accessFlags = model.AccessFlags;
+  prepared.superClass = GetSuperClassName(model);
+  prepared.members = PrepareMembers(model, options, scratch);
+  return prepared;
 }
 
 bool IsClassAccessible(uint16_t accessFlags, const ConversionOptions& options) {
@@ -199,12 +222,25 @@ bool IsAmongFirst(const std::vector<std::string>& upperNames, size_t count, cons
 
 }  // namespace
 
-void AppendParameterList(const TClassFile& model, const TMethod_Info& method, PascalTypeCache& types,
-                         ParameterListScratch& scratch, std::string& out) {
+namespace {
+
+// Whether a descriptor gives no Pascal type ("V", nothing): whatever names a unit gives classes, a
+// class type always has one.
+bool HasNoPascalType(std::string_view descriptor) {
+  static const NameResolver kDefaultNames;
+  return IsBlank(DescriptorToPascalType(descriptor, kDefaultNames));
+}
+
+}  // namespace
+
+std::vector<PreparedParameter> PrepareParameters(const TClassFile& model, const TMethod_Info& method,
+                                                 ParameterListScratch& scratch) {
+  std::vector<PreparedParameter> parameters;
   const std::string_view descriptor =
       Utf8EntryView(model.PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
   const size_t count = ParameterDescriptorsInto(ParameterPartView(descriptor), scratch.descriptors);
-  if (count == 0) return;
+  if (count == 0) return parameters;
+  parameters.reserve(count);
 
   // The local-variable slot of parameter i: after "this" for an instance method, and long and
   // double parameters take two slots.
@@ -223,12 +259,11 @@ void AppendParameterList(const TClassFile& model, const TMethod_Info& method, Pa
   // Looked up at the first parameter without a local-variable row, which most methods do not have.
   const TTable<TAttribute_Info_MethodParameter>* parameterRows = nullptr;
   bool parameterRowsSought = false;
-  const size_t listStart = out.size();
-  out += '(';
   for (size_t i = 0; i < count; ++i) {
     const std::string defaultName = "P" + std::to_string(i + 1);
     std::string name = defaultName;
-    const std::string* type = &types.Type(scratch.descriptors[i]);
+    std::string typeDescriptor = scratch.descriptors[i];
+    bool typeless = HasNoPascalType(typeDescriptor);
 
     // A later table names the parameter again; its type is taken only while the type is blank.
     const size_t first = scratch.rowStart[scratch.slots[i]];
@@ -236,8 +271,10 @@ void AppendParameterList(const TClassFile& model, const TMethod_Info& method, Pa
     for (size_t r = first; r < last; ++r) {
       const LocalRow* row = scratch.rows[r];
       if (r + 1 == last) name = ParameterNameFromFile(GetUtf8Text(model, row->Name_Index), defaultName);
-      if (IsBlank(*type))
-        type = &types.Type(Utf8EntryView(model.PoolEntry(row->Descriptor_Index), scratch.localDescriptor));
+      if (typeless) {
+        typeDescriptor = std::string(Utf8EntryView(model.PoolEntry(row->Descriptor_Index), scratch.localDescriptor));
+        typeless = HasNoPascalType(typeDescriptor);
+      }
     }
     if (first == last) {
       if (!parameterRowsSought) {
@@ -258,15 +295,20 @@ void AppendParameterList(const TClassFile& model, const TMethod_Info& method, Pa
       upper = UpperAscii(name);
     }
     if (hashed) earlierNames.insert(upper);  // upperNames does not grow during the loop
-
-    out += name;
-    out += ": ";
-    out += *type;
-    if (i + 1 < count) out += "; ";
+    parameters.push_back({std::move(name), std::move(typeDescriptor)});
   }
-  if (IsBlank(std::string_view(out).substr(listStart + 1))) {
-    out.resize(listStart);
-    return;
+  return parameters;
+}
+
+void AppendParameterList(const PreparedMethod& method, PascalTypeCache& types, std::string& out) {
+  const std::vector<PreparedParameter>& parameters = method.Parameters;
+  if (parameters.empty()) return;
+  out += '(';
+  for (size_t i = 0; i < parameters.size(); ++i) {
+    out += parameters[i].name;
+    out += ": ";
+    out += types.Type(parameters[i].descriptor);
+    if (i + 1 < parameters.size()) out += "; ";
   }
   out += ')';
 }

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "classfile/ClassModel.h"
 #include "classfile/ConversionOptions.h"
 #include "translate/MemberTranslation.h"
 #include "translate/NameResolver.h"
@@ -20,9 +20,8 @@ namespace brastok {
 
 // A class of the input as the unit declares it, with its members.
 struct PlannedClass {
-  const TClassFile* model = nullptr;
+  std::shared_ptr<const PreparedClass> prepared;  // its members
   ConversionOptions options;  // as the class was converted: which of its members the unit declares
-  PreparedMembers members;
   size_t place = 0;             // its place in the unit's list, which numbers repeated names
   bool isInterface = false;     // a Java interface
   std::string javaName;         // internal name: "com/example/Outer$Inner"

@@ -1,14 +1,14 @@
 // The planning of one unit: what each class is called, what the unit must declare because it refers
 // to it, where the super classes come from, the order of the class blocks and the uses clause. The
 // steps depend on each other in one direction only, and each name is decided in one of them:
-//   1. the members of every class are prepared (they decide which types the unit names);
-//   2. the types the unit names are collected, once each;
-//   3. the unit's own classes are named, a repeated name numbered;
-//   4. the classes the unit only refers to are declared (IsDeclareExternalTypes) and named;
-//   5. in a unit of one class, the classes other units declare are named as those units declare
+//   1. the types the unit's members name are collected, once each (the run prepared every class's
+//      members, translate/MemberTranslation.h);
+//   2. the unit's own classes are named, a repeated name numbered;
+//   3. the classes the unit only refers to are declared (IsDeclareExternalTypes) and named;
+//   4. in a unit of one class, the classes other units declare are named as those units declare
 //      them, and qualified by their unit where Pascal could take them for another;
-//   6. every class's super class is named, from the decisions above where there is one;
-//   7. the uses clause and the order of the blocks follow.
+//   5. every class's super class is named, from the decisions above where there is one;
+//   6. the uses clause and the order of the blocks follow.
 #include "unitgen/UnitPlan.h"
 
 #include <array>
@@ -16,18 +16,15 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/ParallelFor.h"
 #include "base/Text.h"
 #include "translate/ConstantPool.h"
+#include "translate/ParameterListScratch.h"
 #include "translate/TypeTranslation.h"
 #include "translate/UnitNaming.h"
 
 namespace brastok {
 
 namespace {
-
-// Preparing members pays off on a thread of its own from this many classes on.
-constexpr size_t kClassesWorthAThread = 256;
 
 // The two interfaces a class declares: "J" + name and "J" + name + "Class", upper-cased.
 std::array<std::string, 2> UpperInterfaceNames(const std::string& baseName) {
@@ -89,7 +86,6 @@ class UnitPlanner {
   const ConversionOptions& Options() const { return plan_.options; }
   bool Merged() const { return plan_.mode == UnitMode::kMerged; }
   void TakeClasses();
-  void PrepareMembers();
   void CollectTypeDescriptors();
   UpperNames JavaTypesNames() const;
   void NameOwnClasses(const UpperNames& takenBefore);
@@ -120,7 +116,6 @@ UnitPlanner::UnitPlanner(const UnitEntries& entries, const UnitRequest& request)
 UnitPlan UnitPlanner::Plan() {
   TakeClasses();
   if (plan_.classes.empty()) return {};
-  PrepareMembers();
   CollectTypeDescriptors();
 
   // The class names must not clash with the names that the types the members use bring in from
@@ -158,22 +153,13 @@ UnitPlan UnitPlanner::Plan() {
 void UnitPlanner::TakeClasses() {
   plan_.classes.reserve(entries_.size());
   for (size_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].model == nullptr) continue;
+    if (entries_[i].prepared == nullptr) continue;
     PlannedClass& c = plan_.classes.emplace_back();
-    c.model = entries_[i].model;
+    c.prepared = entries_[i].prepared;
     c.options = entries_[i].options;
-    c.javaName = entries_[i].javaName;
+    c.javaName = c.prepared->javaName;
     c.place = i;
   }
-}
-
-// Each class's members are its own, so classes are prepared side by side.
-void UnitPlanner::PrepareMembers() {
-  std::vector<PlannedClass>& classes = plan_.classes;
-  const unsigned threads = WorkerThreads(classes.size(), kClassesWorthAThread);
-  ParallelFor(classes.size(), threads, [&](size_t i, unsigned) {
-    classes[i].members = brastok::PrepareMembers(*classes[i].model, classes[i].options);
-  });
 }
 
 // The descriptors of the class types the unit's visible members use (with IsUsesSuperClass, each
@@ -192,16 +178,14 @@ void UnitPlanner::CollectTypeDescriptors() {
   };
   std::vector<std::string> parameters;
   for (const PlannedClass& c : plan_.classes) {
-    if (superClasses) {
-      const std::string superClass = GetSuperClassName(*c.model);
-      if (!superClass.empty()) add("L" + superClass);
-    }
-    for (const PreparedField& field : c.members.Fields) {
-      if (!IsItemVisible(field.info->Access_Flags, c.options) || field.Name.empty()) continue;
+    if (superClasses && !c.prepared->superClass.empty()) add("L" + c.prepared->superClass);
+    const PreparedMembers& members = c.prepared->members;
+    for (const PreparedField& field : members.Fields) {
+      if (!IsItemVisible(field.accessFlags, c.options) || field.Name.empty()) continue;
       if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
     }
-    for (const PreparedMethod& method : c.members.Methods) {
-      if (!IsItemVisible(method.info->Access_Flags, c.options) || method.Name.empty()) continue;
+    for (const PreparedMethod& method : members.Methods) {
+      if (!IsItemVisible(method.accessFlags, c.options) || method.Name.empty()) continue;
       if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
       add(ReturnDescriptorView(method.Descriptor));
       const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);
@@ -248,13 +232,13 @@ void UnitPlanner::NameOwnClasses(const UpperNames& takenBefore) {
   std::unordered_set<std::string> javaNames;  // the Java names met so far
   for (PlannedClass& c : plan_.classes) {
     c.unitName = ClassUnitName(c.javaName);
-    c.isInterface = (c.model->AccessFlags & ACC_INTERFACE) != 0;
+    c.isInterface = (c.prepared->accessFlags & ACC_INTERFACE) != 0;
     c.baseName = DefaultBaseName(c.javaName);
     const bool jiPrefixed = c.isInterface && options.IsJavaInstanceJI;
     const bool suffixed =
         options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(c.baseName, jiPrefixed, taken);
     if (suffixed) c.baseName += NumberSuffix(c.place);
-    c.superClass = GetSuperClassName(*c.model);
+    c.superClass = c.prepared->superClass;
     c.instanceBase = c.isInterface ? "IJavaInstance" : "JObject";
     if (jiPrefixed) c.baseName = "I" + c.baseName;
     if (options.RenameDuplicateClassNameTo_NNN) TakeInterfaceNames(c.baseName, taken);
@@ -466,8 +450,10 @@ const std::unordered_set<std::string>& BridgeNames() {
   return kNames;
 }
 
-UnitEntry::UnitEntry(const TClassFile& model, const ConversionOptions& options)
-    : UnitEntry(model, options, MakeClassName(model)) {}
+UnitEntry::UnitEntry(const TClassFile& model, const ConversionOptions& options) : options(options) {
+  ParameterListScratch scratch;
+  prepared = std::make_shared<const PreparedClass>(PrepareClass(model, MakeClassName(model), options, scratch));
+}
 
 UnitPlan PlanUnit(const UnitEntries& entries, const UnitRequest& request) {
   return UnitPlanner(entries, request).Plan();

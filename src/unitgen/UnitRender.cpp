@@ -13,7 +13,6 @@
 #include "base/Version.h"
 #include "translate/MemberTranslation.h"
 #include "translate/ConstantPool.h"
-#include "translate/ParameterListScratch.h"
 #include "translate/TypeTranslation.h"
 
 namespace brastok {
@@ -163,8 +162,7 @@ class UnitPartWriter {
   void ExternalClassBlock(const ExternalClass& external);
   void InterfaceHeading(const PlannedClass& c, const char* suffix, const char* defaultBase);
   // Writes the method's line unless the interface already declares what Pascal would take for it.
-  void MethodLine(const PlannedClass& c, const PreparedMethod& method, const char* head, std::string_view name,
-                  std::string_view result);
+  void MethodLine(const PreparedMethod& method, const char* head, std::string_view name, std::string_view result);
   // Takes an accessor's or a property's identifier; when an earlier declaration has it, writes the
   // comment that stands for the left-out one instead and returns false.
   bool TakeFieldName(const std::string& identifier, DeclaredIdentifiers::Kind kind);
@@ -179,7 +177,6 @@ class UnitPartWriter {
   const UnitStamps& stamps_;
   TextBuilder out_;
   PascalTypeCache types_;
-  ParameterListScratch parameterScratch_;
   std::string parameters_;         // the parameter list of the method line under way
   DeclaredIdentifiers declared_;  // of the interface under way
 };
@@ -255,10 +252,10 @@ void UnitPartWriter::InterfaceHeading(const PlannedClass& c, const char* suffix,
 }
 
 // One method line: head, name, parameter list, result type when there is one, then the marks.
-void UnitPartWriter::MethodLine(const PlannedClass& c, const PreparedMethod& method, const char* head,
-                                std::string_view name, std::string_view result) {
+void UnitPartWriter::MethodLine(const PreparedMethod& method, const char* head, std::string_view name,
+                                std::string_view result) {
   parameters_.clear();
-  AppendParameterList(*c.model, *method.info, types_, parameterScratch_, parameters_);
+  AppendParameterList(method, types_, parameters_);
   const std::string_view identifier = DeclaredIdentifier(name);
   if (const DeclaredIdentifiers::Declaration* taken = declared_.TakeForMethod(identifier, parameters_)) {
     out_.Line(LeftOutComment(identifier, DeclaredIdentifiers::Kind::kMethod, *taken));
@@ -268,7 +265,7 @@ void UnitPartWriter::MethodLine(const PlannedClass& c, const PreparedMethod& met
   if (!result.empty()) out_.Append(": ", result);
   out_.Append("; cdecl;");
   if (method.IsOverload) out_.Append(" overload;");
-  if (IsDeprecated(*c.model, *method.info)) out_.Append(" //Deprecated");
+  if (method.IsDeprecated) out_.Append(" //Deprecated");
   DescriptorComment(" //", method.Descriptor, "");
   out_.Line();
 }
@@ -291,7 +288,7 @@ void UnitPartWriter::DescriptorComment(std::string_view prefix, std::string_view
 }
 
 void UnitPartWriter::ClassBlock(const PlannedClass& c) {
-  const PreparedMembers& members = c.members;
+  const PreparedMembers& members = c.prepared->members;
   const ConversionOptions& classOptions = c.options;  // as the class was converted
   const std::string constructorResult = "J" + c.baseName;
 
@@ -300,7 +297,7 @@ void UnitPartWriter::ClassBlock(const PlannedClass& c) {
   declared_.Clear();
   out_.Line("    { static Property Methods }");
   for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsStaticItemVisible(f.info->Access_Flags, classOptions)) continue;
+    if (f.Name.empty() || !IsStaticItemVisible(f.accessFlags, classOptions)) continue;
     if (!TakeFieldName("_Get" + f.Name, DeclaredIdentifiers::Kind::kAccessor)) continue;
     out_.Append("    {class} function _Get", f.Name, ": ", FieldType(f), ";");
     DescriptorComment(" //", f.Descriptor, "");
@@ -311,18 +308,18 @@ void UnitPartWriter::ClassBlock(const PlannedClass& c) {
   for (const PreparedMethod& m : members.Methods) {
     if (m.Name_Pascal.empty()) continue;
     if (IsConstructor(m)) {
-      if (IsItemVisible(m.info->Access_Flags, classOptions))
-        MethodLine(c, m, "    {class} function ", "init", constructorResult);
-    } else if (IsStaticItemVisible(m.info->Access_Flags, classOptions)) {
+      if (IsItemVisible(m.accessFlags, classOptions))
+        MethodLine(m, "    {class} function ", "init", constructorResult);
+    } else if (IsStaticItemVisible(m.accessFlags, classOptions)) {
       const std::string& result = types_.ResultType(m.Descriptor);
-      MethodLine(c, m, result.empty() ? "    {class} procedure " : "    {class} function ", m.Name_Pascal,
+      MethodLine(m, result.empty() ? "    {class} procedure " : "    {class} function ", m.Name_Pascal,
                  result);
     }
   }
   out_.Line();
   out_.Line("    { static Property }");
   for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsStaticItemVisible(f.info->Access_Flags, classOptions)) continue;
+    if (f.Name.empty() || !IsStaticItemVisible(f.accessFlags, classOptions)) continue;
     if (!TakeFieldName(f.Name, DeclaredIdentifiers::Kind::kProperty)) continue;
     out_.Line("    {class} property ", EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get", f.Name, ";");
   }
@@ -335,7 +332,7 @@ void UnitPartWriter::ClassBlock(const PlannedClass& c) {
   declared_.Clear();
   out_.Line("    { Property Methods }");
   for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsInstanceItemVisible(f.info->Access_Flags, classOptions)) continue;
+    if (f.Name.empty() || !IsInstanceItemVisible(f.accessFlags, classOptions)) continue;
     const std::string_view type = FieldType(f);
     if (TakeFieldName("_Get" + f.Name, DeclaredIdentifiers::Kind::kAccessor)) {
       out_.Append("    function _Get", f.Name, ": ", type, ";");
@@ -352,15 +349,15 @@ void UnitPartWriter::ClassBlock(const PlannedClass& c) {
   out_.Line();
   out_.Line("    { methods }");
   for (const PreparedMethod& m : members.Methods) {
-    if (m.Name_Pascal.empty() || IsConstructor(m) || !IsInstanceItemVisible(m.info->Access_Flags, classOptions))
+    if (m.Name_Pascal.empty() || IsConstructor(m) || !IsInstanceItemVisible(m.accessFlags, classOptions))
       continue;
     const std::string& result = types_.ResultType(m.Descriptor);
-    MethodLine(c, m, result.empty() ? "    procedure " : "    function ", m.Name_Pascal, result);
+    MethodLine(m, result.empty() ? "    procedure " : "    function ", m.Name_Pascal, result);
   }
   out_.Line();
   out_.Line("    { Property }");
   for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsInstanceItemVisible(f.info->Access_Flags, classOptions)) continue;
+    if (f.Name.empty() || !IsInstanceItemVisible(f.accessFlags, classOptions)) continue;
     if (!TakeFieldName(f.Name, DeclaredIdentifiers::Kind::kProperty)) continue;
     out_.Line("    property ", EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get", f.Name, " write _Set",
               f.Name, ";");

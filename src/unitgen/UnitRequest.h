@@ -10,6 +10,7 @@
 
 #include "classfile/ClassModel.h"
 #include "classfile/ConversionOptions.h"
+#include "translate/MemberTranslation.h"
 #include "unitgen/ChangeLists.h"
 
 namespace brastok {
@@ -40,20 +41,18 @@ struct UnitRequest {
   std::string unitName;
 };
 
-// One place of a unit's list: a class's model and the options it was converted under. A place
-// without a model (a class file that gave nothing) declares nothing but still counts for the
-// numbers that tell repeated names apart.
+// One place of a unit's list: a class as the unit declares it, and the options it was converted
+// under. A place without a class (a class file that gave nothing) declares nothing but still counts
+// for the numbers that tell repeated names apart.
 struct UnitEntry {
   UnitEntry() = default;  // a place without a class
-  // A class under the name its model gives it (MakeClassName).
+  UnitEntry(std::shared_ptr<const PreparedClass> prepared, const ConversionOptions& options)
+      : prepared(std::move(prepared)), options(options) {}
+  // The class of `model`, prepared under `options`, named as its model names it (MakeClassName).
   UnitEntry(const TClassFile& model, const ConversionOptions& options);
-  // A class whose name its caller has worked out already.
-  UnitEntry(const TClassFile& model, const ConversionOptions& options, std::string javaName)
-      : model(&model), options(options), javaName(std::move(javaName)) {}
 
-  const TClassFile* model = nullptr;
+  std::shared_ptr<const PreparedClass> prepared;
   ConversionOptions options;
-  std::string javaName;  // the class's internal name
 };
 using UnitEntries = std::vector<UnitEntry>;
 

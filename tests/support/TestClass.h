@@ -113,7 +113,7 @@ class TestClass {
       return {};
     }
     outcome_.kind = ConversionOutcome::Kind::kUnit;
-    outcome_.unit = RenderTestUnit({UnitEntry(model_, options, outcome_.className)}, Request(), stamps);
+    outcome_.unit = RenderTestUnit({UnitEntry(model_, options)}, Request(), stamps);
     return outcome_.unit.text;
   }
   // Loads and converts: empty also for a file that is no class file.

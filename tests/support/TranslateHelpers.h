@@ -117,14 +117,16 @@ inline NameResolver NamesChangedBy(const std::vector<IniEntry>& entries) {
   return NameResolver(ClassNameChanges(entries), UsesRules());
 }
 
-// The parameter list of a method as the unit writer appends it (AppendParameterList), its class
-// types named by `names`.
+// The parameter list of a method as the unit writer appends it (PrepareParameters, then
+// AppendParameterList), its class types named by `names`.
 inline std::string BuildParameterList(const TClassFile& model, const TMethod_Info& method,
                                       const NameResolver& names) {
   PascalTypeCache types(names);
   ParameterListScratch scratch;
+  PreparedMethod prepared;
+  prepared.Parameters = PrepareParameters(model, method, scratch);
   std::string list;
-  AppendParameterList(model, method, types, scratch, list);
+  AppendParameterList(prepared, types, list);
   return list;
 }
 

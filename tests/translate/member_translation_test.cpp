@@ -104,20 +104,21 @@ struct ExpectedMethod {
   bool IsOverload;
 };
 
-// The prepared member that stands for the model's `member`, or null.
+// The prepared member that stands for the model's `member` (members are prepared in the model's
+// order), or null.
 template <class Prepared, class Member>
-const Prepared* PreparedOf(const std::vector<Prepared>& prepared, const Member* member) {
-  for (const Prepared& p : prepared) {
-    if (p.info == member) return &p;
-  }
-  return nullptr;
+const Prepared* PreparedOf(const std::vector<Prepared>& prepared, const std::vector<Member>& modelMembers,
+                           const Member* member) {
+  if (member == nullptr || prepared.size() != modelMembers.size()) return nullptr;
+  const size_t index = static_cast<size_t>(member - modelMembers.data());
+  return index < prepared.size() ? &prepared[index] : nullptr;
 }
 
 void ExpectPreparedMethods(const TestClass& converter, const PreparedMembers& members,
                            const std::vector<ExpectedMethod>& expected) {
   for (const ExpectedMethod& e : expected) {
     SCOPED_TRACE(std::string(e.name) + e.descriptor);
-    const PreparedMethod* method = PreparedOf(members.Methods, FindMethod(converter, e.name, e.descriptor));
+    const PreparedMethod* method = PreparedOf(members.Methods, converter.ClassFile().Methods, FindMethod(converter, e.name, e.descriptor));
     ASSERT_NE(method, nullptr);
     EXPECT_EQ(method->Name, e.Name);
     EXPECT_EQ(method->Name_Pascal, e.Name_Pascal);
@@ -144,7 +145,7 @@ TEST(PrepareMembers, FillsNameVariantsOfJavacFields) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PreparedField* field = PreparedOf(members.Fields, FindField(*converter, c.name));
+    const PreparedField* field = PreparedOf(members.Fields, converter->ClassFile().Fields, FindField(*converter, c.name));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->Name, c.name);
     EXPECT_EQ(field->Name_Pascal, c.Name_Pascal);
@@ -189,7 +190,7 @@ TEST(PrepareMembers, PackagePrivateOptionMakesInstanceMembersVisible) {
   options.IsGetNoAccessForItem = true;
   const PreparedMembers members = PrepareMembers(converter->ClassFile(), options);
 
-  EXPECT_EQ(PreparedOf(members.Fields, FindField(*converter, "packageField"))->Name_C, "Class_packageField");
+  EXPECT_EQ(PreparedOf(members.Fields, converter->ClassFile().Fields, FindField(*converter, "packageField"))->Name_C, "Class_packageField");
   ExpectPreparedMethods(
       *converter, members,
       {
@@ -219,13 +220,14 @@ TEST(PrepareMembers, HandMadeNamesThatAreNoIdentifiersComeOutEmpty) {
   const auto& methods = members.Methods;
   ASSERT_EQ(methods.size(), 8u);
   for (int i = 0; i < 3; ++i) {
-    SCOPED_TRACE(GetUtf8Text(converter->ClassFile(), methods[i].info->Name_Index));
+    SCOPED_TRACE(GetUtf8Text(converter->ClassFile(), converter->ClassFile().Methods[i].Name_Index));
     EXPECT_EQ(methods[i].Name, "");
     EXPECT_EQ(methods[i].Name_Pascal, "");
   }
   ASSERT_EQ(members.Fields.size(), 2u);
-  for (const auto& field : members.Fields) {
-    SCOPED_TRACE(GetUtf8Text(converter->ClassFile(), field.info->Name_Index));
+  for (size_t i = 0; i < members.Fields.size(); ++i) {
+    const PreparedField& field = members.Fields[i];
+    SCOPED_TRACE(GetUtf8Text(converter->ClassFile(), converter->ClassFile().Fields[i].Name_Index));
     EXPECT_EQ(field.Name, "");
   }
   EXPECT_TRUE(methods[3].IsOverload);

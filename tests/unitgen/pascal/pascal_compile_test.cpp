@@ -138,17 +138,20 @@ NameCounts CountNamesThatNeedRules(const TestClassList& list) {
     };
     // The members as the unit writer prepares them.
     const PreparedMembers members = PrepareMembers(c->ClassFile(), c->options);
-    for (const auto& f : members.Fields) leftOut(f.info->Access_Flags, f.info->Name_Index, f.Name);
-    for (const auto& m : members.Methods) {
-      leftOut(m.info->Access_Flags, m.info->Name_Index, m.Name);
-      if (m.Name.empty() || !IsItemVisible(m.info->Access_Flags, c->options)) continue;
-      size_t slots = (m.info->Access_Flags & ACC_STATIC) ? 0 : 1;
-      for (const std::string& p :
-           ParameterDescriptors(EntryParameterPart(c->ClassFile().PoolEntry(m.info->Descriptor_Index)))) {
+    const TClassFile& model = c->ClassFile();
+    for (size_t i = 0; i < members.Fields.size(); ++i)
+      leftOut(model.Fields[i].Access_Flags, model.Fields[i].Name_Index, members.Fields[i].Name);
+    for (size_t i = 0; i < members.Methods.size(); ++i) {
+      const PreparedMethod& m = members.Methods[i];
+      const TMethod_Info& info = model.Methods[i];
+      leftOut(info.Access_Flags, info.Name_Index, m.Name);
+      if (m.Name.empty() || !IsItemVisible(info.Access_Flags, c->options)) continue;
+      size_t slots = (info.Access_Flags & ACC_STATIC) ? 0 : 1;
+      for (const std::string& p : ParameterDescriptors(EntryParameterPart(model.PoolEntry(info.Descriptor_Index)))) {
         slots += (p == "J" || p == "D") ? 2 : 1;
       }
-      const size_t firstSlot = (m.info->Access_Flags & ACC_STATIC) ? 0 : 1;
-      for (const auto& a : m.info->Attributes) {
+      const size_t firstSlot = (info.Access_Flags & ACC_STATIC) ? 0 : 1;
+      for (const auto& a : info.Attributes) {
         for (const auto& inner : a.code_attributes) {
           for (const auto& row : inner.LocalVariableTables) {
             if (row.Index < firstSlot || row.Index >= slots) continue;
