@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times whole runs of brastokpas-cli over the java.base jar, merged and single mode, against
-# `unzip -q -o` of the same jar into a fresh folder (the least a run has to do: it lays the archive
-# out in a temporary directory first), and both runs again with IsDeclareExternalTypes on ("+ext":
+# `unzip -q -o` of the same jar into a fresh folder (a floor for inflating every entry, which a run
+# does into memory), and both runs again with IsDeclareExternalTypes on ("+ext":
 # the classes the units only refer to declared in them). The five are interleaved, round after
 # round, in one session; the script prints each one's median wall time and peak memory and the
 # ratios of medians. "merged dex" and "single dex" run over the same classes as an Android package

@@ -11,6 +11,7 @@ namespace brastok::fuzz {
 
 namespace {
 
+// Shows nothing; keeps the run's summary for the result.
 class SilentHost : public RunHost {
  public:
   explicit SilentHost(bool merged) : options_(DefaultOptions()) { options_.MultiMode = merged; }
@@ -18,15 +19,18 @@ class SilentHost : public RunHost {
   void Refuse(const std::string&, RunField, const std::string&) override {}
   ConversionOptions CurrentOptions() override { return options_; }
   void ReportError(const std::string&) override {}
+  void ReportSummary(const RunSummary& summary) override { summary_ = summary; }
+  const RunSummary& summary() const { return summary_; }
 
  private:
   ConversionOptions options_;
+  RunSummary summary_;
 };
 
 }  // namespace
 
-void RunOneArchiveInput(const uint8_t* data, size_t size) {
-  if (size < 1) return;
+InputResult RunOneArchiveInput(const uint8_t* data, size_t size) {
+  if (size < 1) return {};
   const bool asClass = data[0] & 0x01;
   const bool merged = data[0] & 0x02;
 
@@ -43,7 +47,13 @@ void RunOneArchiveInput(const uint8_t* data, size_t size) {
   RunRequest request;
   request.inputPaths = {input};
   request.outputDir = outputDir;
-  RunConversion(request, host);
+  const RunOutcome outcome = RunConversion(request, host);
+  InputResult result;
+  result.readWhole = outcome == RunOutcome::kCompleted;
+  result.classesDeclared = host.summary().converted;
+  result.classesFailed = host.summary().failed;
+  result.unitsWritten = host.summary().unitsWritten;
+  return result;
 }
 
 }  // namespace brastok::fuzz

@@ -24,8 +24,9 @@ ConversionOptions OptionsFromBits(uint16_t bits, bool merged) {
   return options;
 }
 
-void ConvertOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return;
+InputResult ConvertOneInput(const uint8_t* data, size_t size) {
+  InputResult result;
+  if (size < 2) return result;
   const uint16_t options = static_cast<uint16_t>(data[0] | (data[1] >> 1) << 8);
   const bool merged = data[1] & 0x01;
   const std::string_view classFile(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -39,12 +40,19 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
   TClassFile first;
   ConversionOutcome outcome;
   try {
-    if (!ReadClassFile(classFile, "Input.class", first, scratch)) return;
+    if (!ReadClassFile(classFile, "Input.class", first, scratch)) return result;
     outcome = ConvertClass(first, request, SystemUnitStamps(), parameterScratch);
   } catch (const TruncatedClassFileError&) {
-    return;  // the one error that damaged data may raise; any other escapes and counts as a fault
+    // the one error that damaged data may raise; any other escapes and counts as a fault
+    result.classesFailed = 1;
+    return result;
   }
-  if (!merged) return;
+  result.readWhole = true;
+  result.classesDeclared = outcome.kind == ConversionOutcome::Kind::kNotDeclared ? 0 : 1;
+  if (!merged) {
+    result.unitsWritten = outcome.text.empty() ? 0 : 1;
+    return result;
+  }
 
   // Merged: the same class twice around an empty place, as a run lays out a failed file, the second
   // with the other options.
@@ -54,6 +62,8 @@ void ConvertOneInput(const uint8_t* data, size_t size) {
                             UnitEntry(second, OptionsFromBits(static_cast<uint16_t>(~options), true))};
   const std::string unit = RenderUnitText(PlanUnit(entries, request), SystemUnitStamps());
   if (unit.empty() && outcome.kind == ConversionOutcome::Kind::kForMergedUnit) std::abort();
+  result.unitsWritten = unit.empty() ? 0 : 1;
+  return result;
 }
 
 }  // namespace brastok::fuzz

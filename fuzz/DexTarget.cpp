@@ -12,8 +12,9 @@
 
 namespace brastok::fuzz {
 
-void ConvertOneDexInput(const uint8_t* data, size_t size) {
-  if (size < 2) return;
+InputResult ConvertOneDexInput(const uint8_t* data, size_t size) {
+  InputResult result;
+  if (size < 2) return result;
   const uint16_t optionBits = static_cast<uint16_t>(data[0] | (data[1] >> 1) << 8);
   const bool merged = data[1] & 0x01;
   const ConversionOptions options = OptionsFromBits(optionBits, merged);
@@ -23,8 +24,9 @@ void ConvertOneDexInput(const uint8_t* data, size_t size) {
     dex = std::make_unique<DexFile>(
         std::make_shared<const std::string>(reinterpret_cast<const char*>(data + 2), size - 2), "fuzz.dex");
   } catch (const DexFormatError&) {
-    return;  // the one error that damaged data may raise; any other escapes and counts as a fault
+    return result;  // the one error that damaged data may raise; any other escapes and counts as a fault
   }
+  result.readWhole = true;
 
   // Every class as a run converts it; in merged mode all of them into one unit afterwards, with an
   // empty place for each class whose data is damaged.
@@ -42,6 +44,8 @@ void ConvertOneDexInput(const uint8_t* data, size_t size) {
     try {
       ReadDexClass(*dex, c, *model, scratch);
       const ConversionOutcome outcome = ConvertClass(*model, request, SystemUnitStamps(), parameterScratch);
+      if (outcome.kind != ConversionOutcome::Kind::kNotDeclared) ++result.classesDeclared;
+      if (!outcome.text.empty()) ++result.unitsWritten;
       if (outcome.kind == ConversionOutcome::Kind::kForMergedUnit) {
         anyAnalysed = true;
         entries.push_back(UnitEntry(outcome.prepared, options));
@@ -49,12 +53,15 @@ void ConvertOneDexInput(const uint8_t* data, size_t size) {
         continue;
       }
     } catch (const DexFormatError&) {
+      ++result.classesFailed;
     }
     entries.push_back({});
   }
-  if (!merged) return;
+  if (!merged) return result;
   const std::string unit = RenderUnitText(PlanUnit(entries, request), SystemUnitStamps());
   if (anyAnalysed && unit.empty()) std::abort();
+  result.unitsWritten = unit.empty() ? 0 : 1;
+  return result;
 }
 
 }  // namespace brastok::fuzz

@@ -45,7 +45,7 @@ setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j2 -L 
 # Windows: everything but the window, with libzip built from Debian's source package
 # (scripts/windows-deps.sh, cached in build-win-deps/), cross-built with mingw-w64 (build-win/); the
 # tests run under Wine in a prefix of the build folder (made once; Wine's own debug output is off),
-# over the Java fixtures and the reference units of build/.
+# over the Java fixtures of build/.
 step "Windows build"
 bash scripts/windows-deps.sh
 # The window joins the Windows build when this machine has the Qt for Windows that

@@ -51,7 +51,7 @@ struct CliTestFolders {
 
 #ifndef _WIN32
 // The command line's program (the built one unless a test gives a copy of it), arguments and
-// environment (TMPDIR set to `tmpDir`, so that its temporary folders land where the test can look)
+// environment (TMPDIR set to `tmpDir`, so that a temporary file it made would land where the test looks)
 // in the form exec takes. Everything is prepared before a child is made, so that a forked child has
 // nothing left to do but redirect and exec.
 class CliCommand {
@@ -184,7 +184,7 @@ inline std::wstring QuotedArgument(const std::wstring& arg) {
 
 inline std::wstring Wide(const std::string& utf8) { return PathFromUtf8(utf8).wstring(); }
 
-// This process's environment with TMP and TEMP (where the program makes its temporary folders) set
+// This process's environment with TMP and TEMP (where a temporary file of the program would go) set
 // to `tmpDir`, as a block for CreateProcessW.
 inline std::wstring EnvironmentBlock(const std::string& tmpDir) {
   std::wstring block;

@@ -1425,8 +1425,9 @@ TEST_F(CommandLineTest, LooseClassFilesAndJarsInOneRunNeverReplaceAnEarlierFile)
   }
 }
 
-// A later archive large enough to be extracted on several threads into a folder that holds files
-// already: the free names follow the archive's order, as one by one, and no two entries race for one.
+// A later archive large enough to be read into memory on several threads, whose names meet those an
+// earlier archive's class files took: the free names follow the archive's order, as one by one, and
+// no two entries race for one.
 TEST_F(CommandLineTest, LargeSecondArchiveTakesFreeNamesInItsOwnOrder) {
   constexpr int kFolders = 300;
   auto folder = [](int k) {

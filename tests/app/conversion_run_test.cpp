@@ -630,7 +630,7 @@ TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
     std::vector<std::string> units;
   };
   const std::vector<Case> cases = {
-      {"while the archive is laid out", manyJar, true, false, kLoading, {"", kLoading}, {}},
+      {"while the archive is read", manyJar, true, false, kLoading, {"", kLoading}, {}},
       {"before the first class file",
        threeJar,
        false,

@@ -733,7 +733,7 @@ TEST_F(UnitSaveTest, UnitNameThatIsNoValidFileNameCostsOnlyThatClassFile) {
 TEST_F(UnitSaveTest, UnitTooLargeForTheFileSizeLimitCostsOnlyThatClassFile) {
   const std::string wide = WideClassBytes("b/Middle", 300, 40);
   const rlim_t limit = 64 * 1024;
-  ASSERT_LT(wide.size(), limit) << "the class file itself must still be extracted";
+  ASSERT_LT(wide.size(), limit) << "only the unit, not the class file, is to pass the limit";
   const std::string input = Input("wide.jar", BuildZip({{"a/First.class", ClassBytes("a/First")},
                                                         {"b/Middle.class", wide},
                                                         {"c/Last.class", ClassBytes("c/Last")}}));

@@ -11,6 +11,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CliRunner.h"
 #include "base/Text.h"
+#include "support/DebianJars.h"
 #include "support/ScopedEnvironment.h"
 #include "support/TempDir.h"
 
@@ -19,7 +20,8 @@ namespace {
 
 using namespace logtext;
 
-constexpr char kCommonsLang3Jar[] = "/usr/share/java/commons-lang3.jar";  // Debian: libcommons-lang3-java
+const std::string kCommonsLang3Jar = DebianJar("commons-lang3.jar");
+constexpr char kCommonsLang3Package[] = "libcommons-lang3-java";
 
 // The number of entries of the archive whose names end in ".class", ignoring case.
 size_t CountClassEntries(const std::string& jar) {
@@ -192,27 +194,25 @@ TEST_F(RealJarTest, JavaBaseInSingleModeDeclaresOnlyClassesThatGetNoUnit) {
 }
 
 TEST_F(RealJarTest, DebianLibraryJarConvertsInSingleModeWithoutAFailure) {
-  if (!fs::exists(kCommonsLang3Jar))
-    GTEST_SKIP() << kCommonsLang3Jar << " missing (package libcommons-lang3-java)";
+  ASSERT_TRUE(IsInstalledJar(kCommonsLang3Jar, kCommonsLang3Package));
   ExpectWholeJarInSingleMode(kCommonsLang3Jar, false);
 }
 
 TEST_F(RealJarTest, DebianLibraryJarConvertsInMergedModeWithoutAFailure) {
-  if (!fs::exists(kCommonsLang3Jar))
-    GTEST_SKIP() << kCommonsLang3Jar << " missing (package libcommons-lang3-java)";
+  ASSERT_TRUE(IsInstalledJar(kCommonsLang3Jar, kCommonsLang3Package));
   ExpectWholeJarInMergedMode(kCommonsLang3Jar, "Androidapi.JNI.commons_lang3.pas");
 }
 
 // With SOURCE_DATE_EPOCH set and IsStableGUIDs on, converting guava twice gives the same bytes in
 // every unit, in both modes; without the option the GUIDs differ, so the comparison can tell.
 TEST_F(RealJarTest, StableGuidsAndSourceDateEpochGiveTheSameUnitsTwice) {
-  constexpr char kGuavaJar[] = "/usr/share/java/guava.jar";  // Debian: libguava-java
-  if (!fs::exists(kGuavaJar)) GTEST_SKIP() << kGuavaJar << " missing (package libguava-java)";
+  const std::string guavaJar = DebianJar("guava.jar");
+  ASSERT_TRUE(IsInstalledJar(guavaJar, "libguava-java"));
   const ScopedEnvironment epoch("SOURCE_DATE_EPOCH", "1700000000");
   const auto convert = [&](const std::string& out, bool merged, bool stable) {
     fs::create_directories(out);
     const CliResult r = RunCli({"--quiet", "--settings", settings_, "--set", merged ? "MultiMode=1" : "MultiMode=0",
-                                "--set", stable ? "IsStableGUIDs=1" : "IsStableGUIDs=0", kGuavaJar, out},
+                                "--set", stable ? "IsStableGUIDs=1" : "IsStableGUIDs=0", guavaJar, out},
                                tmp_, root_.Path());
     EXPECT_EQ(r.status, 0) << r.err;
   };

@@ -1,17 +1,20 @@
 // The saved unit file is the same on every system: converted from class files in a folder whose name
-// is not ASCII, saved through the program's own saving code, it equals byte for byte (GUIDs and the
-// generation time masked) the unit a Linux build saved from the same classes. The Windows build
-// runs this under Wine against the Linux build's units. And the banner's time is written in the
-// user's locale, on either system.
+// is not ASCII, saved through the program's own saving code into another such folder, it equals byte
+// for byte (GUIDs and the generation time masked) the reference units that a Linux build wrote and
+// that are checked in. Linux and the Windows build (under Wine) compare with the same files, so a
+// unit that differs between them, or that changed on either, fails. And the banner's time is written
+// in the user's locale, on either system.
 #include <gtest/gtest.h>
 
 #include <ctime>
 #include <filesystem>
 #include <locale>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/Platform.h"
+#include "base/Text.h"
 #include "support/Fixtures.h"
 #include "support/ReferenceUnits.h"
 #include "support/TempDir.h"
@@ -46,8 +49,19 @@ std::string ReadUtf8Named(const std::string& path) {
   return bytes;
 }
 
-TEST(UnitFile, UnitsFromAFolderNamedInCjkEqualTheLinuxBuildsUnits) {
-  const std::string references = std::string(BRASTOK_FIXTURES_BIN) + "/reference-units";
+// The unit files of a folder tree, relative to `root`, with "/" between folders.
+std::set<std::string> UnitFilesBelow(const std::string& root) {
+  std::set<std::string> files;
+  const fs::path base = PathFromUtf8(root);
+  for (const auto& entry : fs::recursive_directory_iterator(base)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".pas")
+      files.insert(ReplaceAll(Utf8FromPath(entry.path().lexically_relative(base)), '\\', '/'));
+  }
+  return files;
+}
+
+TEST(UnitFile, UnitsFromAFolderNamedInCjkEqualTheCheckedInUnits) {
+  const std::string references = std::string(BRASTOK_FIXTURES_SRC) + "/reference-units";
   const std::string classes = std::string(BRASTOK_FIXTURES_BIN) + "/classes-17";
   testing::TempDir dir("brastok-unit-file");
   const std::string cjkClasses = dir / "类文件/示例";
@@ -62,17 +76,22 @@ TEST(UnitFile, UnitsFromAFolderNamedInCjkEqualTheLinuxBuildsUnits) {
 
   const std::vector<std::string> written = testing::WriteReferenceUnits(cjkClasses, cjkUnits);
   ASSERT_EQ(written.size(), testing::kReferenceClasses.size() + 1) << "one unit per class and a merged one";
+  EXPECT_EQ(UnitFilesBelow(references), std::set<std::string>(written.begin(), written.end()))
+      << "the checked-in units are those of the reference classes";
   for (const std::string& unit : written) {
     SCOPED_TRACE(unit);
     const std::string reference = ReadUtf8Named(references + "/" + unit);
     const std::string ours = ReadUtf8Named(cjkUnits + "/" + unit);
-    ASSERT_FALSE(reference.empty()) << "the Linux build writes " << references << "/" << unit;
+    ASSERT_FALSE(reference.empty()) << references << "/" << unit << " is checked in";
     ASSERT_FALSE(ours.empty());
     const std::string maskedReference = MaskedUnitFile(reference);
     const std::string maskedOurs = MaskedUnitFile(ours);
     EXPECT_EQ(maskedOurs.size(), maskedReference.size());
-    EXPECT_TRUE(maskedOurs == maskedReference) << testing::LineDiff(
-        testing::MaskedLines(reference.substr(kBom.size())), testing::MaskedLines(ours.substr(kBom.size())));
+    EXPECT_TRUE(maskedOurs == maskedReference)
+        << testing::LineDiff(testing::MaskedLines(reference.substr(kBom.size())),
+                             testing::MaskedLines(ours.substr(kBom.size())))
+        << "\nWhere the change is meant, write the reference units anew on Linux (see "
+           "tests/unitgen/WriteReferenceUnits.cpp) and review their difference.";
   }
 }
 

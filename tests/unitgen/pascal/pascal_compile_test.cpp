@@ -19,6 +19,7 @@
 
 #include "PascalCheck.h"
 #include "support/ClassFileBuilder.h"
+#include "support/DebianJars.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "translate/TypeTranslation.h"
@@ -169,7 +170,7 @@ NameCounts CountNamesThatNeedRules(const TestClassList& list) {
 struct ArchiveCase {
   std::string label;
   std::string jar;            // empty: the java.base jar of the build
-  const char* debianPackage;  // what provides the jar, for the skip message
+  const char* debianPackage;  // what provides the jar, for the message when it is missing
   std::string onlyUnder;      // a folder of the archive, or empty for all of it
   std::set<std::string> leaveOut;
   bool kotlin;  // compiled by Kotlin: must hold names that the rules drop or rewrite
@@ -205,8 +206,8 @@ class ArchiveCompiles : public ::testing::TestWithParam<ArchiveCase> {};
 TEST_P(ArchiveCompiles, MergedUnitLeavesOnlyWhatOtherLibrariesDeclare) {
   const ArchiveCase& param = GetParam();
   const std::string jar = param.jar.empty() ? testing::JavaBaseJar() : param.jar;
-  if (!fs::exists(jar)) {
-    GTEST_SKIP() << jar << " is missing: install the Debian package " << param.debianPackage;
+  if (!param.jar.empty()) {
+    ASSERT_TRUE(testing::IsInstalledJar(jar, param.debianPackage));
   }
 
   TempDir extracted("brastok-pascal");
@@ -241,7 +242,7 @@ TEST_P(ArchiveCompiles, MergedUnitLeavesOnlyWhatOtherLibrariesDeclare) {
 ArchiveCase DebianJar(const char* label, const char* jarName, const char* debianPackage, bool kotlin = false,
                       size_t minClasses = 100) {
   return ArchiveCase{
-      label,     std::string("/usr/share/java/") + jarName, debianPackage, "", {}, kotlin, SetWindowDefaults,
+      label,     testing::DebianJar(jarName), debianPackage, "", {}, kotlin, SetWindowDefaults,
       minClasses};
 }
 
@@ -268,7 +269,7 @@ std::vector<ArchiveCase> RealArchives() {
       // commons-lang3 with the naming options turned the other way ("JI" names, default bases,
       // type-signature comments, package-private members).
       ArchiveCase{"commons_lang3_other_options",
-                  "/usr/share/java/commons-lang3.jar",
+                  testing::DebianJar("commons-lang3.jar"),
                   "libcommons-lang3-java",
                   "",
                   {},
