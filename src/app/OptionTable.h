@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "classfile/ConversionOptions.h"
+#include "translate/ConversionOptions.h"
 
 namespace brastok {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "classfile/ClassModel.h"
-#include "classfile/ConversionOptions.h"
+#include "translate/ConversionOptions.h"
 #include "unitgen/ChangeLists.h"
 
 namespace brastok {
