@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ArchiveType.h"
+#include "app/ChangeListFile.h"
 #include "app/ClassSelection.h"
 #include "app/ClassSources.h"
 #include "app/FileSystem.h"

@@ -1,7 +1,8 @@
 // The steps of a run for the classes of a test, done with the live functions: a class read into its
 // model (ReadClassFile, ReadDexClass), converted (Convert) under a request made of the test's options
-// and settings file, and the unit of several classes written (WriteUnit). The tests of the lower
-// layers use the model alone; the tests of the unit writer and of conversion go through these.
+// and settings file (its change lists read as the run reads them, app/ChangeListFile.h), and the unit
+// of several classes written (WriteUnit). The tests of the lower layers use the model alone; the
+// tests of the unit writer and of conversion go through these.
 #pragma once
 
 #include <filesystem>
@@ -10,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ChangeListFile.h"
 #include "base/Platform.h"
 #include "base/PathText.h"
 #include "base/Text.h"
 #include "classfile/ClassReading.h"
 #include "translate/UnitNaming.h"
-#include "unitgen/ChangeLists.h"
 #include "unitgen/Conversion.h"
 #include "unitgen/UnitWriter.h"
 
