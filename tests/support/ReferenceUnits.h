@@ -1,4 +1,4 @@
-// The units that a Linux build writes once (tests/unitgen/WriteReferenceUnits.cpp) and that the unit
+// The units that a Linux build writes once (tests/app/WriteReferenceUnits.cpp) and that the unit
 // file test writes again, on whatever system it runs, from copies of the same class files: every
 // class of kReferenceClasses in its own unit, and all of them in one merged unit.
 #pragma once
@@ -11,7 +11,7 @@
 
 #include "base/Platform.h"
 #include "support/TestClass.h"
-#include "unitgen/UnitFile.h"
+#include "app/UnitFile.h"
 #include "unitgen/UnitWriter.h"
 
 namespace brastok::testing {
