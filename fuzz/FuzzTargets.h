@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "classfile/ConversionOptions.h"
+#include "translate/ConversionOptions.h"
 
 namespace brastok::fuzz {
 

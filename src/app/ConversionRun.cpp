@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "app/ArchiveType.h"
+#include "app/ChangeListFile.h"
 #include "app/ClassConversion.h"
 #include "app/ClassSelection.h"
 #include "app/ClassSources.h"
 #include "app/FileSystem.h"
 #include "app/OptionTable.h"
+#include "app/UnitFile.h"
 #include "app/UnitLoops.h"
 #include "base/AheadOfTurn.h"
 #include "base/ParallelFor.h"
@@ -30,7 +32,6 @@
 #include "translate/MemberTranslation.h"
 #include "translate/ParameterListScratch.h"
 #include "translate/UnitNaming.h"
-#include "unitgen/UnitFile.h"
 #include "unitgen/UnitPlan.h"
 #include "unitgen/UnitRender.h"
 #include "unitgen/UnitStamps.h"

@@ -8,7 +8,7 @@
 
 #include "app/ClassSources.h"
 #include "app/RunText.h"
-#include "classfile/ConversionOptions.h"
+#include "translate/ConversionOptions.h"
 
 namespace brastok {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "unitgen/UnitFile.h"  // SaveUnitText, which the run uses beside these
+#include "app/UnitFile.h"  // SaveUnitText, which the run uses beside these
 
 namespace brastok {
 

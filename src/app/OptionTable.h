@@ -1,29 +1,25 @@
 // The options of a run, one row each: everything the fronts need to know of an option. The
 // settings file's section "Common", the window's check boxes, the command line's --set and --help and
 // the fuzz targets' option bits are all made from this table, so that a new option is one new row
-// (and a field of ConversionOptions) plus the code that uses it.
+// (and a field of ConversionOptions) plus the code that uses it. Where a check box sits is the
+// window's own layout: it keeps the places by key (app/window/MainWindow.cpp), and a row without
+// one stops the window from opening.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-#include "classfile/ConversionOptions.h"
+#include "translate/ConversionOptions.h"
 
 namespace brastok {
-
-// A control's place on the window's panel at design size, in pixels.
-struct PanelPlace {
-  int x, y, width, height;
-};
 
 struct OptionRow {
   const char* key;                  // the settings file's key, and the command line's --set KEY
   bool ConversionOptions::*member;  // the option it sets
   bool defaultValue;                // when the settings file does not say (the window's first start)
   const char* caption;              // the check box's text
-  const char* control;              // the check box's object name
-  PanelPlace place;                 // the check box's place on the panel
+  const char* control;              // the check box's object name (the window places it by key)
   int readRank;                     // its turn when the settings file is read (0 first)
   const char* summary;              // one line of --help
 };

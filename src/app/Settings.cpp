@@ -1,17 +1,15 @@
 #include "app/Settings.h"
 
-#include <SimpleIni.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/FileSystem.h"
+#include "app/SettingsIni.h"
 #include "base/Platform.h"
 #include "base/Text.h"
 
@@ -20,13 +18,6 @@ namespace brastok {
 namespace {
 
 constexpr char kSection[] = "Common";
-
-void ConfigureIni(CSimpleIniA& ini) {
-  ini.SetUnicode(true);
-  ini.SetMultiKey(true);  // the hand-kept sections may repeat a key; every entry is kept
-  ini.SetMultiLine(false);
-  ini.SetSpaces(false);  // key=value, as the file has always been written
-}
 
 }  // namespace
 
@@ -56,28 +47,12 @@ bool ParseFlagValue(const std::string& text, bool& value) {
   return true;
 }
 
-namespace {
-
-// Reads the settings file through the platform's file calls, so that its name may hold any
-// character, and hands the bytes to SimpleIni. Returns why it failed, if it did.
-std::optional<std::string> LoadIniFile(CSimpleIniA& ini, const std::string& iniFileName) {
-  std::string bytes;
-  if (const std::error_code error = ReadFileContent(PathFromUtf8(iniFileName), bytes)) return error.message();
-  if (ini.LoadData(bytes.data(), bytes.size()) < 0) return std::string("not a settings file");
-  return std::nullopt;
-}
-
-}  // namespace
-
 CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSettings& defaults) {
   CommonSettings settings = defaults;
-  // Only a regular file is read: SimpleIni sizes its buffer from the file's length, which a folder
-  // reports as the largest file offset there is.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(PathFromUtf8(iniFileName), error)) return settings;
+  if (!IsRegularSettingsFile(iniFileName)) return settings;
   CSimpleIniA ini;
-  ConfigureIni(ini);
-  if (LoadIniFile(ini, iniFileName)) return settings;
+  ConfigureSettingsIni(ini);
+  if (LoadSettingsFile(ini, iniFileName)) return settings;
   if (const char* outputDir = ini.GetValue(kSection, "OutputDir", nullptr)) settings.OutputDir = outputDir;
   for (const OptionRow* row : OptionsInReadOrder()) {
     const char* text = ini.GetValue(kSection, row->key, nullptr);
@@ -92,10 +67,10 @@ CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSe
 
 void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& settings) {
   CSimpleIniA ini;
-  ConfigureIni(ini);
+  ConfigureSettingsIni(ini);
   ini.SetAllowKeyOnly(true);  // lines without "=" in the hand-kept sections survive the rewrite
   if (IsExistingFile(iniFileName)) {
-    if (const std::optional<std::string> failure = LoadIniFile(ini, iniFileName)) {
+    if (const std::optional<std::string> failure = LoadSettingsFile(ini, iniFileName)) {
       throw std::runtime_error("cannot read the settings file " + iniFileName + ": " + *failure);
     }
   }

@@ -1,6 +1,7 @@
 // The settings file's section "Common": the window's output directory and its options (their keys
 // and defaults are the rows of app/OptionTable.h). The window reads it at start and writes it at
-// every run and at close; the command line reads it.
+// every run and at close; the command line reads it. The hand-kept change lists of the same file are
+// read by app/ChangeListFile.h, with the same parser setup (app/SettingsIni.h).
 //
 //   [Common]
 //   OutputDir=/home/me/units

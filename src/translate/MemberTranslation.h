@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "classfile/ClassModel.h"
-#include "classfile/ConversionOptions.h"
+#include "translate/ConversionOptions.h"
 
 namespace brastok {
 

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "classfile/ConversionOptions.h"
+#include "translate/ConversionOptions.h"
 #include "translate/MemberTranslation.h"
 #include "translate/NameResolver.h"
 #include "unitgen/UnitRequest.h"

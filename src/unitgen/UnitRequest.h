@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "classfile/ClassModel.h"
-#include "classfile/ConversionOptions.h"
+#include "translate/ConversionOptions.h"
 #include "translate/MemberTranslation.h"
 #include "unitgen/ChangeLists.h"
 

@@ -1,5 +1,5 @@
 // The reference units: every class of kReferenceClasses in its own unit, and all of them in one
-// merged unit. A Linux build wrote them once with fixed stamps (tests/unitgen/WriteReferenceUnits.cpp)
+// merged unit. A Linux build wrote them once with fixed stamps (tests/app/WriteReferenceUnits.cpp)
 // and they are checked in under tests/fixtures/reference-units; the unit file test writes them again,
 // on whatever system it runs, from copies of the same class files and compares.
 #pragma once
@@ -12,8 +12,7 @@
 
 #include "base/Platform.h"
 #include "support/TestClass.h"
-#include "unitgen/UnitFile.h"
-#include "unitgen/UnitFile.h"
+#include "app/UnitFile.h"
 
 namespace brastok::testing {
 

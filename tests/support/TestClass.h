@@ -1,7 +1,8 @@
 // The steps of a run for the classes of a test, done with the live functions: a class read into its
 // model (ReadClassFile, ReadDexClass), passed through the class filter (IsClassAccessible) and, in
 // single mode, planned and rendered as its own unit (PlanUnit, RenderUnitText) under a request made
-// of the test's options and settings file; and the unit of several classes planned and rendered.
+// of the test's options and settings file (its change lists read as the run reads them,
+// app/ChangeListFile.h); and the unit of several classes planned and rendered.
 // The tests of the lower layers use the model alone; the tests of the unit writer and of conversion
 // go through these.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/ChangeListFile.h"
 #include "base/Platform.h"
 #include "base/PathText.h"
 #include "base/Text.h"

@@ -1,11 +1,14 @@
 // What makes units differ between runs, and how it is fixed: the stamps a writer is given (banner
-// time, random GUIDs), name-based GUIDs with IsStableGUIDs, and SOURCE_DATE_EPOCH.
+// time, random GUIDs), name-based GUIDs with IsStableGUIDs, and SOURCE_DATE_EPOCH. And the banner's
+// time is written in the user's locale, on either system.
 #include "unitgen/UnitStamps.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstdio>
+#include <ctime>
+#include <locale>
 #include <map>
 #include <optional>
 #include <set>
@@ -175,6 +178,37 @@ TEST(UnitStamps, SourceDateEpochIsTheBannerTimeInUtcWhenItIsANumber) {
     EXPECT_FALSE(SourceDateEpoch(moment));
     EXPECT_GE(SystemUnitStamps().GenerationTime().tm_year + 1900, 2026) << "the clock, not the value";
   }
+}
+
+TEST(GenerationTime, IsTheLocalesShortDateAndLongTimeWithTheTimeLeftOutAtMidnight) {
+  const std::string midnight = GenerationTimeText(MakeTime(2016, 12, 19, 0, 0, 0));
+  const std::string afterMidnight = GenerationTimeText(MakeTime(2016, 12, 19, 0, 0, 1));
+  const std::string afternoon = GenerationTimeText(MakeTime(2026, 3, 4, 15, 6, 7));
+  RecordProperty("afternoon", afternoon);  // shows which locale the run had
+
+  EXPECT_EQ(midnight, LocaleDateTimeText(MakeTime(2016, 12, 19, 0, 0, 0), false));
+  EXPECT_NE(midnight.find("19"), std::string::npos) << midnight;
+  EXPECT_EQ(midnight.find(' '), std::string::npos) << "no time at exactly midnight: " << midnight;
+  EXPECT_EQ(afterMidnight.rfind(midnight + " ", 0), 0u) << "the same date, one blank, then the time: "
+                                                        << afterMidnight;
+  EXPECT_GT(afterMidnight.size(), midnight.size() + 1);
+  EXPECT_EQ(afternoon, LocaleDateTimeText(MakeTime(2026, 3, 4, 15, 6, 7), true));
+  for (const char* part : {"26", "06", "07"}) EXPECT_NE(afternoon.find(part), std::string::npos) << afternoon;
+
+#ifndef _WIN32
+  // The classic locale's formats, where the environment names no other locale (as on the test
+  // machines); a user's locale gives its own, e.g. "04.03.26 15:06:07" for de_DE.
+  std::string environmentLocale = "C";
+  try {
+    environmentLocale = std::locale("").name();
+  } catch (const std::exception&) {
+    // a locale that is not installed: the classic one is used
+  }
+  if (environmentLocale == "C" || environmentLocale == "POSIX" || environmentLocale.rfind("C.", 0) == 0) {
+    EXPECT_EQ(afternoon, "03/04/26 15:06:07");
+    EXPECT_EQ(midnight, "12/19/16");
+  }
+#endif
 }
 
 }  // namespace

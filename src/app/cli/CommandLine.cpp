@@ -283,8 +283,9 @@ class ConsoleHost : public RunHost {
   RunSummary summary_;
 };
 
-// Runs the conversion and gives the exit status.
-int Convert(const CommandLine& line) {
+// Runs the conversion that the command line asks for, with the settings file's options and the
+// command line's overrides, and gives the exit status.
+int RunConversionFromCommandLine(const CommandLine& line) {
   try {
     const std::string iniFileName = line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
     const CommonSettings settings = LoadCommonSettings(iniFileName, CommonSettings{});
@@ -356,7 +357,7 @@ int Main(const std::vector<std::string>& args) {
     std::cerr << error.what() << '\n';
     return 1;
   }
-  const int status = Convert(line);
+  const int status = RunConversionFromCommandLine(line);
   if (const int signal = InterruptingSignal()) {
     std::cout.flush();
     EndBySignal(signal);

@@ -28,7 +28,10 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
+#include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 #include "app/FileSystem.h"
@@ -57,6 +60,45 @@ constexpr int kDesignHeight = 360 + kPanelHeight + kStatusHeight;
 constexpr int kPollMilliseconds = 50;
 // Space between a path box and its label.
 constexpr int kLabelSpacing = 3;
+
+// Each option's check box on the panel at design size, by the option's settings key.
+struct OptionPlace {
+  const char* key;
+  QRect place;
+};
+const OptionPlace kOptionPlaces[] = {
+    {"IsGetNoAccessForClass", {16, 68, 321, 17}},
+    {"IsGetNoAccess", {360, 68, 373, 17}},
+    {"IsAutoDefineANDROID", {16, 91, 178, 17}},
+    {"IsJavaInstanceJI", {200, 91, 186, 17}},
+    {"IsAutoAddRegisterTypes", {384, 91, 154, 17}},
+    {"MultiMode", {176, 114, 202, 17}},
+    {"IsAutoAddTypeSignatures", {384, 114, 161, 17}},
+    {"IsUsesSuperClass", {544, 91, 189, 17}},
+    {"RenameDuplicateClassNameTo_NNN", {551, 114, 192, 17}},
+    {"IsDeclareExternalTypes", {16, 145, 240, 17}},  // below the convert button, which reaches down to 139
+    {"IsStableGUIDs", {280, 145, 240, 17}},          // beside IsDeclareExternalTypes
+};
+
+// The check boxes' places in the order of the option table. A row of the table without a place
+// here, or a place for no row, is a fault of the program, found when the first window is made.
+std::array<QRect, kOptionCount> OptionPlacesInTableOrder() {
+  std::unordered_map<std::string_view, size_t> rowOfKey;
+  for (size_t i = 0; i < kOptionCount; ++i) rowOfKey.emplace(kOptionTable[i].key, i);
+  std::array<QRect, kOptionCount> places{};
+  std::array<bool, kOptionCount> placed{};
+  for (const OptionPlace& option : kOptionPlaces) {
+    const auto row = rowOfKey.find(option.key);
+    if (row == rowOfKey.end() || placed[row->second])
+      throw std::logic_error(std::string("the window places a check box for no option, or twice: ") + option.key);
+    places[row->second] = option.place;
+    placed[row->second] = true;
+  }
+  for (size_t i = 0; i < kOptionCount; ++i) {
+    if (!placed[i]) throw std::logic_error(std::string("the window has no place for the option ") + kOptionTable[i].key);
+  }
+  return places;
+}
 
 // Startup notes written into the log at creation. Lines 1, 9 and 10 are this program's own.
 const std::array<const char*, 25> kStartupNotes = {
@@ -179,7 +221,8 @@ std::unique_ptr<QFileDialog> MakeOutputDirDialog(QWidget* owner, const QString& 
 TFormMain::TFormMain(const std::string& baseDirectory, QWidget* parent)
     : QWidget(parent),
       baseDirectory_(baseDirectory.empty() || baseDirectory.back() == '/' ? baseDirectory
-                                                                          : baseDirectory + "/") {
+                                                                          : baseDirectory + "/"),
+      optionPlaces_(OptionPlacesInTableOrder()) {
   setObjectName(QStringLiteral("FormMain"));
   setFont(WindowFont());
   setAcceptDrops(true);
@@ -197,9 +240,9 @@ int TFormMain::WidthForCaptions() const {
   int designRight = 0;
   int captionsRight = 0;
   for (size_t i = 0; i < kOptionCount; ++i) {
-    const PanelPlace& place = kOptionTable[i].place;
-    designRight = std::max(designRight, place.x + place.width);
-    captionsRight = std::max(captionsRight, place.x + optionBoxes_[i]->sizeHint().width());
+    const QRect& place = optionPlaces_[i];
+    designRight = std::max(designRight, place.x() + place.width());
+    captionsRight = std::max(captionsRight, place.x() + optionBoxes_[i]->sizeHint().width());
   }
   return std::max(kDesignWidth, captionsRight + (kDesignWidth - designRight));
 }
@@ -245,7 +288,7 @@ void TFormMain::CreateControls() {
     const OptionRow& row = kOptionTable[i];
     QCheckBox* box = new QCheckBox(pnl1);
     box->setObjectName(QString::fromLatin1(row.control));
-    box->setGeometry(row.place.x, row.place.y, row.place.width, row.place.height);
+    box->setGeometry(optionPlaces_[i]);
     box->setChecked(row.defaultValue);
     optionBoxes_[i] = box;
   }
@@ -337,8 +380,8 @@ void TFormMain::LayOut() {
   // A check box keeps its design width unless its caption needs more in the font this platform
   // gives the window; then it grows to the right, so that the whole caption shows.
   for (size_t i = 0; i < kOptionCount; ++i) {
-    const PanelPlace& place = kOptionTable[i].place;
-    optionBoxes_[i]->resize(std::max(place.width, optionBoxes_[i]->sizeHint().width()), place.height);
+    const QRect& place = optionPlaces_[i];
+    optionBoxes_[i]->resize(std::max(place.width(), optionBoxes_[i]->sizeHint().width()), place.height());
   }
 
   // Each label sits left of its box, ending just before it, centred on the box's height.

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 #include <QTranslator>
 #include <QWidget>
@@ -164,7 +165,8 @@ class TFormMain : public QWidget {
   QLabel* LabelProgress = nullptr;
   QPushButton* ButtonStop = nullptr;
   // One check box per row of the option table, in the table's order; each is named after its row
-  // (CheckBoxMultiMode, ...).
+  // (CheckBoxMultiMode, ...) and sits at its place, at design size.
+  std::array<QRect, kOptionCount> optionPlaces_;
   std::array<QCheckBox*, kOptionCount> optionBoxes_{};
 };
 

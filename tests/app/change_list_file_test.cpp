@@ -7,9 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/ChangeListFile.h"
 #include "support/TempDir.h"
-#include "support/UnitgenText.h"
-#include "unitgen/ChangeLists.h"
 
 namespace brastok {
 namespace {
@@ -126,26 +125,6 @@ TEST(SettingsSections, ChangeListFileParsesAgainOnlyWhenTheBytesChanged) {
   dir.WriteFile("settings.ini", "[JavaClassNameChangeList]\nJString=JText\n");
   EXPECT_EQ(AsPairs(file.Current()->JavaClassNameChangeList), (Pairs{{"JString", "JText"}}));
   EXPECT_TRUE(ChangeListFile("").Current()->UsesChangeList.empty()) << "no settings file: no lists";
-}
-
-TEST(ReplaceClassName, RewritesNamesEqualToTheKeyAndKeyedPieces) {
-  struct Case {
-    const char* text;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"JFoo", "JBar"},                                      // the whole name
-      {"JFooBar", "JFooBar"},                                // a longer name is left alone
-      {"TJavaObjectArray<JFoo>", "TJavaObjectArray<JBar>"},  // before ">"
-      {"(JFoo)", "(JBar)"},                                  // before ")"
-      {"JFoo; JFoo;", "JBar; JFoo;"},                        // the first occurrence only
-      {"JFoo JFoo;", "JBar JBar;"},                          // one each of ";" and " "
-      {"XJFoo", "XJFoo"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ReplaceClassName(c.text, "JFoo", "JBar"), c.expected);
-  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Saving a unit's text: UTF-8 with a byte-order mark, CR LF line ends, written beside the target and
 // renamed over it. The same bytes on every system.
-#include "unitgen/UnitFile.h"
+#include "app/UnitFile.h"
 
 #include <filesystem>
 #include <stdexcept>

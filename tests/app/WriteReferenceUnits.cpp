@@ -2,7 +2,7 @@
 // they can be checked in:
 //   write_reference_units CLASSES_DIR OUTPUT_DIR
 // After a change to the units that is meant, refresh the checked-in ones from a Linux build with
-//   build/tests/unitgen/write_reference_units build/tests/fixtures/classes-17 tests/fixtures/reference-units
+//   build/tests/app/write_reference_units build/tests/fixtures/classes-17 tests/fixtures/reference-units
 // and review the difference before committing it.
 #include <ctime>
 #include <filesystem>

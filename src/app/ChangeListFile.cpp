@@ -1,13 +1,8 @@
-#include "unitgen/ChangeLists.h"
-
-#include <SimpleIni.h>
+#include "app/ChangeListFile.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <stdexcept>
-#include <system_error>
 
-#include "base/Platform.h"
+#include "app/SettingsIni.h"
 #include "base/Text.h"
 
 namespace brastok {
@@ -35,46 +30,31 @@ std::vector<IniEntry> SectionEntries(const CSimpleIniA& ini, const char* section
   return entries;
 }
 
-// The bytes of a regular file, or false when there is none to read. Only a regular file is read:
-// a folder reports the largest file offset there is as its length.
-bool ReadRegularFile(const std::string& path, std::string& bytes) {
-  if (path.empty()) return false;
-  const std::filesystem::path file = PathFromUtf8(path);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return false;
-  try {
-    ReadWholeFile(file, bytes);
-  } catch (const std::runtime_error&) {
-    return false;  // an unreadable settings file holds no change lists
-  }
-  return true;
+// The bytes of the settings file; empty when no file is named, when it is no regular file, or when
+// it cannot be read: an unreadable settings file holds no change lists.
+std::string ChangeListBytes(const std::string& iniFileName) {
+  std::string bytes;
+  if (iniFileName.empty() || !IsRegularSettingsFile(iniFileName)) return bytes;
+  if (ReadSettingsBytes(iniFileName, bytes)) bytes.clear();
+  return bytes;
 }
-
-}  // namespace
-
-namespace {
 
 ChangeListSections ParseChangeListSections(const std::string& bytes) {
   if (bytes.empty()) return {};
   CSimpleIniA ini;
-  ini.SetUnicode(true);
-  ini.SetMultiKey(true);
-  ini.SetMultiLine(false);
-  if (ini.LoadData(bytes.data(), bytes.size()) < 0) return {};
+  ConfigureSettingsIni(ini);
+  if (ParseSettingsBytes(ini, bytes)) return {};
   return {SectionEntries(ini, "JavaClassNameChangeList"), SectionEntries(ini, "UsesChangeList")};
 }
 
 }  // namespace
 
 ChangeListSections ReadChangeListSections(const std::string& iniFileName) {
-  std::string bytes;
-  if (!ReadRegularFile(iniFileName, bytes)) return {};
-  return ParseChangeListSections(bytes);
+  return ParseChangeListSections(ChangeListBytes(iniFileName));
 }
 
 std::shared_ptr<const ChangeListSections> ChangeListFile::Current() {
-  std::string bytes;
-  if (!ReadRegularFile(iniFileName_, bytes)) bytes.clear();
+  std::string bytes = ChangeListBytes(iniFileName_);
   if (lists_ == nullptr || bytes != bytes_) {
     lists_ = std::make_shared<const ChangeListSections>(ParseChangeListSections(bytes));
     bytes_ = std::move(bytes);

@@ -6,27 +6,25 @@
 // in the user's locale, on either system.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <locale>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/UnitFile.h"
 #include "base/Platform.h"
 #include "base/Text.h"
 #include "support/Fixtures.h"
 #include "support/ReferenceUnits.h"
 #include "support/TempDir.h"
 #include "support/UnitgenText.h"
-#include "unitgen/UnitFile.h"
 #include "unitgen/UnitRender.h"
 
 namespace brastok {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::MakeTime;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
@@ -91,7 +89,7 @@ TEST(UnitFile, UnitsFromAFolderNamedInCjkEqualTheCheckedInUnits) {
         << testing::LineDiff(testing::MaskedLines(reference.substr(kBom.size())),
                              testing::MaskedLines(ours.substr(kBom.size())))
         << "\nWhere the change is meant, write the reference units anew on Linux (see "
-           "tests/unitgen/WriteReferenceUnits.cpp) and review their difference.";
+           "tests/app/WriteReferenceUnits.cpp) and review their difference.";
   }
 }
 
@@ -103,37 +101,6 @@ TEST(UnitFile, NameOutsideAsciiIsSavedUnderThatName) {
   EXPECT_EQ(ReadUtf8Named(path), kBom + "unit A;\r\nend.\r\n");
   // The partial file went with the rename.
   EXPECT_EQ(std::distance(fs::directory_iterator(PathFromUtf8(dir.Path())), fs::directory_iterator()), 1);
-}
-
-TEST(GenerationTime, IsTheLocalesShortDateAndLongTimeWithTheTimeLeftOutAtMidnight) {
-  const std::string midnight = GenerationTimeText(MakeTime(2016, 12, 19, 0, 0, 0));
-  const std::string afterMidnight = GenerationTimeText(MakeTime(2016, 12, 19, 0, 0, 1));
-  const std::string afternoon = GenerationTimeText(MakeTime(2026, 3, 4, 15, 6, 7));
-  RecordProperty("afternoon", afternoon);  // shows which locale the run had
-
-  EXPECT_EQ(midnight, LocaleDateTimeText(MakeTime(2016, 12, 19, 0, 0, 0), false));
-  EXPECT_NE(midnight.find("19"), std::string::npos) << midnight;
-  EXPECT_EQ(midnight.find(' '), std::string::npos) << "no time at exactly midnight: " << midnight;
-  EXPECT_EQ(afterMidnight.rfind(midnight + " ", 0), 0u) << "the same date, one blank, then the time: "
-                                                        << afterMidnight;
-  EXPECT_GT(afterMidnight.size(), midnight.size() + 1);
-  EXPECT_EQ(afternoon, LocaleDateTimeText(MakeTime(2026, 3, 4, 15, 6, 7), true));
-  for (const char* part : {"26", "06", "07"}) EXPECT_NE(afternoon.find(part), std::string::npos) << afternoon;
-
-#ifndef _WIN32
-  // The classic locale's formats, where the environment names no other locale (as on the test
-  // machines); a user's locale gives its own, e.g. "04.03.26 15:06:07" for de_DE.
-  std::string environmentLocale = "C";
-  try {
-    environmentLocale = std::locale("").name();
-  } catch (const std::exception&) {
-    // a locale that is not installed: the classic one is used
-  }
-  if (environmentLocale == "C" || environmentLocale == "POSIX" || environmentLocale.rfind("C.", 0) == 0) {
-    EXPECT_EQ(afternoon, "03/04/26 15:06:07");
-    EXPECT_EQ(midnight, "12/19/16");
-  }
-#endif
 }
 
 }  // namespace
