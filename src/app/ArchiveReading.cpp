@@ -1,10 +1,12 @@
 #include "app/ArchiveReading.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -14,6 +16,7 @@
 
 #include "base/ParallelFor.h"
 #include "base/PathText.h"
+#include "base/Platform.h"
 #include "base/Text.h"
 
 namespace brastok {
@@ -34,7 +37,15 @@ using ZipEntryFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
 // outlive every handle opened over them.
 class ArchiveSource {
  public:
-  static ArchiveSource File(const std::string& path) { return ArchiveSource(path, nullptr); }
+  // A file is mapped into memory where it can be: libzip then reads its entries without a system
+  // call for each (a file handle seeks and reads the file several times per entry).
+  static ArchiveSource File(const std::string& path) {
+    auto mapped = std::make_shared<MappedFile>();
+    if (mapped->Open(PathFromUtf8(path)) || mapped->size() == 0) mapped.reset();
+    ArchiveSource source(path, nullptr);
+    source.mapped_ = std::move(mapped);
+    return source;
+  }
   static ArchiveSource Memory(const std::string& name, std::shared_ptr<const std::string> bytes) {
     return ArchiveSource(name, std::move(bytes));
   }
@@ -45,11 +56,13 @@ class ArchiveSource {
     zip_error_t error;
     zip_error_init(&error);
     zip_t* archive = nullptr;
-    if (bytes_ == nullptr) {
+    const char* data = bytes_ != nullptr ? bytes_->data() : mapped_ != nullptr ? mapped_->data() : nullptr;
+    const size_t size = bytes_ != nullptr ? bytes_->size() : mapped_ != nullptr ? mapped_->size() : 0;
+    if (data == nullptr) {
       int errorCode = 0;
       archive = zip_open(name_.c_str(), ZIP_RDONLY, &errorCode);
       if (archive == nullptr) zip_error_init_with_code(&error, errorCode);
-    } else if (zip_source_t* source = zip_source_buffer_create(bytes_->data(), bytes_->size(), 0, &error)) {
+    } else if (zip_source_t* source = zip_source_buffer_create(data, size, 0, &error)) {
       archive = zip_open_from_source(source, ZIP_RDONLY, &error);
       if (archive == nullptr) zip_source_free(source);  // still ours when the open failed
     }
@@ -68,6 +81,7 @@ class ArchiveSource {
 
   std::string name_;
   std::shared_ptr<const std::string> bytes_;  // null for a file
+  std::shared_ptr<const MappedFile> mapped_;  // a file's bytes, where it could be mapped
 };
 
 // An entry to read: its place in the archive, its header, its name as given and as normalised.
@@ -78,8 +92,10 @@ struct PlannedEntry {
   std::string relative;
 };
 
-// Opens an entry for reading once it has passed the checks that every entry read must pass.
-ZipEntryFile OpenEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName) {
+// Opens an entry for reading once it has passed the checks that every entry read must pass; with
+// ZIP_FL_COMPRESSED in `flags`, for its data as stored in the archive.
+ZipEntryFile OpenEntry(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName,
+                       zip_flags_t flags = 0) {
   const zip_stat_t& stat = entry.stat;
   if (stat.encryption_method != ZIP_EM_NONE) {
     throw std::runtime_error("entry " + entry.name + " of archive " + archiveName + " is encrypted");
@@ -89,7 +105,7 @@ ZipEntryFile OpenEntry(zip_t* archive, const PlannedEntry& entry, const std::str
         "entry " + entry.name + " of archive " + archiveName + " is compressed with an unsupported method (" +
         std::to_string(stat.comp_method) + "); only stored and deflated entries can be read");
   }
-  ZipEntryFile in(zip_fopen_index(archive, entry.index, 0));
+  ZipEntryFile in(zip_fopen_index(archive, entry.index, flags));
   if (!in) {
     throw std::runtime_error("cannot read entry " + entry.name + " of archive " + archiveName + ": " +
                              zip_strerror(archive));
@@ -132,6 +148,93 @@ void ReadEntryInto(zip_t* archive, const PlannedEntry& entry, const std::string&
                              " bytes");
   }
 }
+
+std::runtime_error EntryError(const PlannedEntry& entry, const std::string& archiveName, const std::string& reason) {
+  return std::runtime_error("cannot read entry " + entry.name + " of archive " + archiveName + ": " + reason);
+}
+
+// Reads a deflated entry's data as the archive stores it into `raw`, growing the buffer as the data
+// comes (at most to the entry's declared compressed size).
+void ReadCompressedInto(zip_t* archive, const PlannedEntry& entry, const std::string& archiveName, std::string& raw) {
+  const ZipEntryFile in = OpenEntry(archive, entry, archiveName, ZIP_FL_COMPRESSED);
+  constexpr size_t kFirstRead = size_t{1} << 20;
+  const size_t declared = static_cast<size_t>(entry.stat.comp_size);
+  raw.resize(std::min(declared, kFirstRead));
+  size_t total = 0;
+  for (;;) {
+    if (total == raw.size()) {
+      if (total == declared) break;
+      raw.resize(std::min(declared, 2 * total));
+    }
+    const zip_int64_t got = zip_fread(in.get(), raw.data() + total, raw.size() - total);
+    if (got < 0) throw EntryError(entry, archiveName, zip_file_strerror(in.get()));
+    if (got == 0) break;
+    total += static_cast<size_t>(got);
+  }
+  raw.resize(total);
+}
+
+// Inflates the raw deflate data of entries, one stream reused from entry to entry (a thread keeps one).
+class RawInflater {
+ public:
+  RawInflater() {
+    if (inflateInit2(&stream_, -MAX_WBITS) != Z_OK) throw std::runtime_error("cannot start inflating: out of memory");
+  }
+  ~RawInflater() { inflateEnd(&stream_); }
+  RawInflater(const RawInflater&) = delete;
+  RawInflater& operator=(const RawInflater&) = delete;
+
+  // Inflates `raw` into `bytes` and checks the result against the entry's declared size and
+  // checksum. A damaged or hostile entry may not grow past its declared size, which the run's
+  // budget was charged with; the buffer grows as the data comes, so that a header that claims a huge
+  // size costs nothing by itself.
+  void Inflate(const PlannedEntry& entry, const std::string& archiveName, const std::string& raw, std::string& bytes) {
+    constexpr size_t kFirstRead = size_t{1} << 20;
+    const size_t declared = static_cast<size_t>(entry.stat.size);
+    inflateReset(&stream_);
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+    stream_.avail_in = static_cast<uInt>(raw.size());
+    bytes.resize(std::min(declared, kFirstRead));
+    size_t total = 0;
+    for (;;) {
+      if (total == bytes.size()) {
+        if (total == declared) {
+          if (stream_.avail_in > 0 || InflatesFurther()) {
+            throw std::runtime_error("entry " + entry.name + " of archive " + archiveName +
+                                     " inflates beyond its declared size of " + std::to_string(entry.stat.size) +
+                                     " bytes");
+          }
+          break;
+        }
+        bytes.resize(std::min(declared, 2 * total));
+      }
+      stream_.next_out = reinterpret_cast<Bytef*>(bytes.data() + total);
+      stream_.avail_out = static_cast<uInt>(bytes.size() - total);
+      const int status = inflate(&stream_, Z_NO_FLUSH);
+      total = bytes.size() - stream_.avail_out;
+      if (status == Z_STREAM_END) break;
+      if (status == Z_BUF_ERROR && stream_.avail_in == 0) throw EntryError(entry, archiveName, "compressed data ends early");
+      if (status != Z_OK && status != Z_BUF_ERROR) {
+        throw EntryError(entry, archiveName, stream_.msg != nullptr ? stream_.msg : zError(status));
+      }
+    }
+    bytes.resize(total);
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(total));
+    if ((entry.stat.valid & ZIP_STAT_CRC) != 0 && crc != entry.stat.crc) throw EntryError(entry, archiveName, "CRC error");
+  }
+
+ private:
+  // Whether the stream, its output room used up, would give more than the declared size.
+  bool InflatesFurther() {
+    char more;
+    stream_.next_out = reinterpret_cast<Bytef*>(&more);
+    stream_.avail_out = 1;
+    inflate(&stream_, Z_NO_FLUSH);
+    return stream_.avail_out == 0;  // a byte came out, whether or not it was the last one
+  }
+
+  z_stream stream_{};
+};
 
 // A jar or a DEX file inside an archive, read whole into memory under the same checks as a class
 // entry, its declared size counted first.
@@ -265,8 +368,10 @@ void LeaveOutVersionedEntries(std::vector<PlannedEntry>& classEntries, const std
   classEntries = std::move(kept);
 }
 
-// Threads pay off once inflating outweighs opening the archive again.
+// Threads pay off from this many entries on; inflating goes on getting faster up to this many
+// threads, since they share nothing but the moments they copy compressed data from the archive.
 constexpr size_t kEntriesWorthAThread = 256;
+constexpr unsigned kMostReadingThreads = 8;
 
 // Names the class entries of one archive, in archive order, and keeps those that the run wants, each
 // counted against the run's budget.
@@ -284,27 +389,39 @@ std::vector<PlannedEntry> PlanClassEntries(std::vector<PlannedEntry> classEntrie
 }
 
 // Reads the planned class entries of one archive, `archive` being a handle of `source`, into
-// `findings`. A large archive is read by several threads, each through its own handle; the first bad
-// entry in archive order is the one reported, as in a one-by-one reading.
+// `findings`. A large archive is read by several threads through the one handle: each takes the
+// handle only to copy an entry's compressed data, and inflates it on its own. (A second handle would
+// read the whole central directory again, which takes as long as reading a few hundred entries and
+// does not go faster on several threads.) The first bad entry in archive order is the one reported,
+// as in a one-by-one reading.
 void ReadPlan(const ArchiveSource& source, zip_t* archive, const std::vector<PlannedEntry>& plan,
               const InputReading& how, std::vector<ClassSource>& classFiles) {
-  std::vector<ZipArchive> moreHandles;
-  for (unsigned t = 1; t < WorkerThreads(plan.size(), kEntriesWorthAThread); ++t) {
-    try {
-      moreHandles.push_back(source.Open());
-    } catch (const std::exception&) {
-      break;  // the handles opened so far do the work
-    }
-  }
+  const unsigned threads = WorkerThreads(plan.size(), kEntriesWorthAThread, kMostReadingThreads);
+  std::mutex handle;  // guards `archive`
+  struct WorkerBuffers {
+    RawInflater inflater;
+    std::string raw;
+  };
+  std::vector<std::unique_ptr<WorkerBuffers>> buffers(threads);
   const size_t first = classFiles.size();
   classFiles.resize(first + plan.size());
-  ParallelFor(plan.size(), static_cast<unsigned>(1 + moreHandles.size()), [&](size_t k, unsigned worker) {
+  ParallelFor(plan.size(), threads, [&](size_t k, unsigned worker) {
     if (how.stopRequested && how.stopRequested()) return;
-    zip_t* handle = worker == 0 ? archive : moreHandles[worker - 1].get();
     ClassSource& target = classFiles[first + k];
     target.name = plan[k].relative;
     target.shown = plan[k].relative;
-    ReadEntryInto(handle, plan[k], source.name(), target.bytes);
+    if (plan[k].stat.comp_method != ZIP_CM_DEFLATE) {
+      const std::lock_guard<std::mutex> lock(handle);
+      ReadEntryInto(archive, plan[k], source.name(), target.bytes);
+      return;
+    }
+    if (!buffers[worker]) buffers[worker] = std::make_unique<WorkerBuffers>();
+    WorkerBuffers& own = *buffers[worker];
+    {
+      const std::lock_guard<std::mutex> lock(handle);
+      ReadCompressedInto(archive, plan[k], source.name(), own.raw);
+    }
+    own.inflater.Inflate(plan[k], source.name(), own.raw, target.bytes);
   });
 }
 

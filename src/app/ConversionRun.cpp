@@ -59,17 +59,13 @@ std::string WithoutTrailingSeparators(std::string path) {
   return path;
 }
 
-// Loads a class into `model`; false when a class file turns out to be no class file. A class file's
-// bytes are given back once its model holds what it needs of them.
-bool LoadClass(ClassSource& source, TClassFile& model, ClassReadScratch& scratch) {
+// Loads a class into `model`; false when a class file turns out to be no class file. The class
+// file's bytes stay, so that a class can be loaded again when it has to be converted again.
+bool LoadClass(const ClassSource& source, TClassFile& model, ClassReadScratch& scratch) {
   if (source.dex != nullptr) {
     ReadDexClass(*source.dex, source.dexClass, model, scratch);
     return true;
   }
-  struct ReleaseAfterLoading {
-    ClassSource& source;
-    ~ReleaseAfterLoading() { source.ReleaseBytes(); }
-  } release{source};
   return ReadClassFile(source.bytes, source.name, model, scratch);
 }
 
@@ -102,7 +98,6 @@ struct ClassResult {
 // are no longer those (the window's check boxes can change during a run).
 struct PreparedConversion {
   std::optional<std::string> error;
-  bool loaded = false;     // result.isClass says what loading found
   bool converted = false;  // result.outcome holds the conversion under `options`
   ClassResult result;
   ConversionOptions options;
@@ -163,7 +158,6 @@ class Run {
   std::string mergedUnitName_;
   std::optional<ClassSelection> selection_;  // none: every class file is converted
   RunInputs inputs_;                         // the classes to convert, in order
-  std::vector<TClassFile> models_;           // by class; emptied once nothing reads it any more
   std::vector<PreparedConversion> prepared_;  // by class; emptied at its turn
   std::vector<ConversionOptions> classOptions_;  // by class: the options it was converted under
   std::shared_ptr<const RunClassSet> runClasses_;  // single mode: the classes that get units
@@ -261,7 +255,6 @@ RunOutcome Run::PerformSteps() {
     ReportSummary(false);
     return RunOutcome::kNothingToConvert;
   }
-  models_.resize(classFiles.size());  // never again: the merged list points into it
   prepared_.resize(classFiles.size());
   classOptions_.resize(classFiles.size());
   host_.ReportProgress(0, classFiles.size());
@@ -273,7 +266,6 @@ RunOutcome Run::PerformSteps() {
   if (!merged) ReportUnitLoops();
 
   mergedEntries_.clear();
-  models_.clear();
   inputs_ = RunInputs{};
   host_.AddInfo(Text(kFinished));
   if (summary_.unitsWritten == 0) host_.AddInfo(Text(kNoUnitWritten));
@@ -307,11 +299,10 @@ void Run::LoadAllAhead() {
     if (StopRequested()) return;  // the run ends at the next file's turn
     PreparedConversion& p = prepared_[i];
     try {
-      p.result.isClass = LoadClass(classFiles[i], models_[i], scratch_[worker].read);
-      p.loaded = true;
-      if (!p.result.isClass) return;
-      std::string name = MakeClassName(models_[i]);
-      const uint16_t flags = models_[i].AccessFlags;
+      TClassFile model;  // given back by the thread that made it, at once: it is loaded again at its turn
+      if (!LoadClass(classFiles[i], model, scratch_[worker].read)) return;
+      std::string name = MakeClassName(model);
+      const uint16_t flags = model.AccessFlags;
       if (IsClassAccessible(flags, name, options)) names[i] = std::move(name);
       interfaces[i] = (flags & ACC_INTERFACE) != 0;
     } catch (const std::exception& error) {
@@ -353,11 +344,11 @@ void Run::Prepare(size_t index, const UnitRequest& request, WorkerScratch& scrat
   PreparedConversion& p = prepared_[index];
   if (p.error) return;
   try {
-    if (!p.loaded) {
-      p.result.isClass = LoadClass(inputs_.classes[index], models_[index], scratch.read);
-      p.loaded = true;
-    }
-    if (p.result.isClass) p.result.outcome = ConvertClass(models_[index], request, Stamps(), scratch.parameters);
+    // The model lives and dies on this thread: memory given back by another thread than the one that
+    // took it waits for that thread's allocator, which is busy with the next classes.
+    TClassFile model;
+    p.result.isClass = LoadClass(inputs_.classes[index], model, scratch.read);
+    p.result.outcome = p.result.isClass ? ConvertClass(model, request, Stamps(), scratch.parameters) : ConversionOutcome{};
     p.options = request.options;
     p.changeLists = request.changeLists;
     p.converted = true;
@@ -405,7 +396,7 @@ void Run::ConvertFile(size_t index, bool merged) {
     mergedEntries_.push_back(analysed ? UnitEntry(prepared_[index].result.outcome.prepared, classOptions_[index])
                                       : UnitEntry());
   }
-  Release(models_[index]);
+  inputs_.classes[index].ReleaseBytes();
   Release(prepared_[index]);
   host_.ProcessEvents();
 }
@@ -455,15 +446,19 @@ void Run::WriteMergedUnit(const std::string& lastRelativeName) {
   }
   request.changeLists = changeLists_.Current();
   request.unitName = mergedUnitName_;
-  const std::string text = RenderUnitText(PlanUnit(mergedEntries_, request), Stamps());
+  const UnitPlan plan = PlanUnit(mergedEntries_, request);
+  mergedEntries_.clear();  // the plan holds the classes now
   const std::string fileName = mergedUnitName_ + ".pas";
-  if (IsBlank(text)) {
+  if (plan.IsEmpty()) {
     host_.AddInfo(lastRelativeName + Text(kNoInterface));
     return;
   }
   host_.AddInfo(Text(kSavingMerged));
   EnsureDirectory(outputDir_);
-  SaveUnitText(outputDir_ + "/" + fileName, text);
+  // The unit goes to its file as its blocks are written, never whole in memory.
+  UnitFileWriter file(outputDir_ + "/" + fileName);
+  RenderUnit(plan, Stamps(), file);
+  file.Commit();
   host_.AddInfo(Text(kSaving) + fileName);
   ++summary_.unitsWritten;
 }

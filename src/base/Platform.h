@@ -43,9 +43,31 @@ class InputFile {
   std::error_code Size(size_t& size) const;
   // Reads at most `room` bytes: how many were read, 0 at the end, or -1 with `error` set.
   long long ReadSome(char* into, size_t room, std::error_code& error);
+  // The system's descriptor of the open file.
+  int Handle() const { return handle_; }
 
  private:
   int handle_ = -1;
+};
+
+// A file's bytes mapped into memory for reading, without a copy: pages are read from the file as
+// they are touched, and cost no memory of the program's own. The file must not shrink while it is
+// mapped (the system would end the program); inputs are read once, at the start of a run.
+class MappedFile {
+ public:
+  MappedFile() = default;
+  ~MappedFile();
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  // Maps the whole of `file`. An empty file maps to no bytes; a folder is an error.
+  std::error_code Open(const std::filesystem::path& file);
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
 };
 
 // The local time of `time`, as the C library's localtime would give it, without its shared buffer.

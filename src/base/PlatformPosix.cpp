@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,23 @@ long long InputFile::ReadSome(char* into, size_t room, std::error_code& error) {
       return got;
     }
   }
+}
+
+MappedFile::~MappedFile() {
+  if (size_ > 0) ::munmap(const_cast<char*>(data_), size_);
+}
+
+std::error_code MappedFile::Open(const fs::path& file) {
+  InputFile input;
+  size_t size = 0;
+  if (const std::error_code opened = input.Open(file)) return opened;
+  if (const std::error_code sized = input.Size(size)) return sized;
+  if (size == 0) return {};
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, input.Handle(), 0);
+  if (mapped == MAP_FAILED) return LastError();
+  data_ = static_cast<const char*>(mapped);
+  size_ = size;
+  return {};
 }
 
 std::tm LocalTime(std::time_t time) {

@@ -84,6 +84,28 @@ long long InputFile::ReadSome(char* into, size_t room, std::error_code& error) {
   return got;
 }
 
+MappedFile::~MappedFile() {
+  if (data_ != nullptr) ::UnmapViewOfFile(data_);
+}
+
+std::error_code MappedFile::Open(const fs::path& file) {
+  InputFile input;
+  size_t size = 0;
+  if (const std::error_code opened = input.Open(file)) return opened;
+  if (const std::error_code sized = input.Size(size)) return sized;
+  if (size == 0) return {};
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(input.Handle()));
+  const HANDLE mapping = ::CreateFileMappingW(handle, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) return {static_cast<int>(::GetLastError()), std::system_category()};
+  const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, size);
+  const DWORD mapError = ::GetLastError();
+  ::CloseHandle(mapping);  // the view keeps the mapping alive
+  if (view == nullptr) return {static_cast<int>(mapError), std::system_category()};
+  data_ = static_cast<const char*>(view);
+  size_ = size;
+  return {};
+}
+
 std::tm LocalTime(std::time_t time) {
   std::tm local{};
   ::localtime_s(&local, &time);

@@ -331,7 +331,7 @@ TEST_F(HazardsTest, TruncatedOrDamagedArchiveEndsTheRunBeforeAnyUnitIsWritten) {
       SCOPED_TRACE(mode);
       const CliResult r = Convert(input, {"--set", mode});
       ExpectArchiveError(r);
-      // What follows is libzip's own reason, in its own words.
+      // What follows is the reason libzip or zlib gives, in its own words.
       const std::string prefix = c.entry.empty()
                                      ? "cannot open archive " + input + ": "
                                      : "cannot read entry " + c.entry + " of archive " + input + ": ";
