@@ -105,3 +105,52 @@ TEST(UnitFile, NameOutsideAsciiIsSavedUnderThatName) {
 
 }  // namespace
 }  // namespace brastok
+
+namespace brastok {
+namespace {
+
+// A unit that comes in pieces (as the renderer hands over runs of class blocks) is saved as the same
+// text given whole would be, wherever the pieces break it, a CR LF pair split between two pieces too.
+TEST(UnitFileWriter, PiecesGiveTheBytesOfTheWholeText) {
+  struct Case {
+    const char* why;
+    std::vector<std::string> pieces;
+    std::string expected;  // after the byte-order mark
+  };
+  const std::vector<Case> cases = {
+      {"whole lines", {"unit A;\r\n", "end.\r\n"}, "unit A;\r\nend.\r\n"},
+      {"a CR LF split between pieces", {"unit A;\r", "\nend.\r\n"}, "unit A;\r\nend.\r\n"},
+      {"a CR ending a piece, then another line end", {"a\r", "\rb"}, "a\r\n\r\nb\r\n"},
+      {"a line split between pieces", {"un", "it A;", "\n"}, "unit A;\r\n"},
+      {"lone LF and lone CR each end a line", {"a\nb\rc"}, "a\r\nb\r\nc\r\n"},
+      {"empty pieces change nothing", {"", "a", "", "\r", "", "\n", ""}, "a\r\n"},
+      {"the last line gets its line end", {"a\r\nb"}, "a\r\nb\r\n"},
+      {"nothing at all", {}, ""},
+  };
+  testing::TempDir dir("brastok-unit-file");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string path = dir.Path() + "/Unit.pas";
+    UnitFileWriter file(path);
+    for (const std::string& piece : c.pieces) file.Write(piece);
+    file.Commit();
+    EXPECT_EQ(ReadUtf8Named(path), kBom + c.expected);
+  }
+}
+
+TEST(UnitFileWriter, SaveThatIsNotCommittedLeavesNothing) {
+  testing::TempDir dir("brastok-unit-file");
+  const std::string path = dir.Path() + "/Unit.pas";
+  SaveUnitText(path, "unit Old;\nend.");
+  {
+    UnitFileWriter file(path);
+    file.Write("unit New;\r\n");  // then the rendering fails, and the writer goes out of scope
+  }
+  EXPECT_EQ(ReadUtf8Named(path), kBom + "unit Old;\r\nend.\r\n") << "the old unit stays as it was";
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(PathFromUtf8(dir.Path()))) left.push_back(Utf8FromPath(entry.path().filename()));
+  EXPECT_EQ(left, std::vector<std::string>{"Unit.pas"}) << "no partial file is left";
+}
+
+}  // namespace
+}  // namespace brastok

@@ -159,11 +159,10 @@ class TestClass {
 // A unit's classes in list order; a place without a class is null.
 using TestClassList = std::vector<TestClass*>;
 
-// The unit of the classes of `list` as a run writes it: with the options of the first class and the
-// change lists of its settings file; a list of more than one place is a merged unit named
-// `unitName`, a list of one place the unit of its class.
-inline UnitText WriteTestUnit(const TestClassList& list, const std::string& unitName,
-                              const UnitStamps* stamps = nullptr) {
+// The plan of the unit of the classes of `list` as a run makes it: with the options of the first
+// class and the change lists of its settings file; a list of more than one place is a merged unit
+// named `unitName`, a list of one place the unit of its class.
+inline UnitPlan PlanTestUnit(const TestClassList& list, const std::string& unitName) {
   UnitEntries entries(list.size());
   UnitRequest request;
   bool first = true;
@@ -176,7 +175,14 @@ inline UnitText WriteTestUnit(const TestClassList& list, const std::string& unit
   }
   request.mode = list.size() > 1 ? UnitMode::kMerged : UnitMode::kSingle;
   request.unitName = unitName;
-  return RenderTestUnit(entries, request, stamps);
+  return PlanUnit(entries, request);
+}
+
+// The unit of the classes of `list` as a run writes it (PlanTestUnit, then rendered).
+inline UnitText WriteTestUnit(const TestClassList& list, const std::string& unitName,
+                              const UnitStamps* stamps = nullptr) {
+  const UnitPlan plan = PlanTestUnit(list, unitName);
+  return {RenderUnitText(plan, stamps != nullptr ? *stamps : SystemUnitStamps()), plan.unitName, plan.usedUnits};
 }
 
 inline std::string MergedUnitText(const TestClassList& list, const std::string& unitName,

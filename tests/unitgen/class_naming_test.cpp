@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/TestClass.h"
 #include "support/UnitgenText.h"
+#include "unitgen/UnitPlan.h"
 
 namespace brastok {
 
@@ -89,6 +91,28 @@ void Fill(TestClasses& list, const std::vector<ClassSpec>& classes) {
 }
 
 std::vector<std::string> MergedUnit(TestClasses& list) { return MaskedLines(list.Write("naming.jar")); }
+
+UnitPlan MergedPlan(const TestClasses& list) { return testing::PlanTestUnit(list.List(), "Androidapi.JNI.naming"); }
+
+// The base names the plan gives the unit's classes, in list order or in block order.
+std::vector<std::string> PlannedNames(const UnitPlan& plan) {
+  std::vector<std::string> names;
+  for (const PlannedClass& c : plan.classes) names.push_back(c.baseName);
+  return names;
+}
+std::vector<std::string> PlannedBlocks(const UnitPlan& plan) {
+  std::vector<std::string> names;
+  for (size_t index : plan.blockOrder) names.push_back(plan.classes[index].baseName);
+  return names;
+}
+// The name after "J" under which the plan has the class `baseName` derive from its super class.
+std::string PlannedSuperName(const UnitPlan& plan, const std::string& baseName) {
+  for (const PlannedClass& c : plan.classes) {
+    if (c.baseName == baseName) return c.superUnit + c.superBaseName;
+  }
+  ADD_FAILURE() << "no class " << baseName << " in the plan";
+  return {};
+}
 
 TEST(ClassNaming, BaseNamesWithDuplicatesPrefixesAndNesting) {
   struct Case {
@@ -191,6 +215,10 @@ TEST(ClassNaming, BaseNamesWithDuplicatesPrefixesAndNesting) {
       e.options.RenameDuplicateClassNameTo_NNN = c.rename;
       e.options.IsJavaInstanceJI = c.javaInstanceJI;
     });
+    const UnitPlan plan = MergedPlan(list);
+    EXPECT_EQ(PlannedNames(plan), c.expected);
+    EXPECT_EQ(PlannedBlocks(plan), c.expected);
+    // The unit declares, in every place, the names of its plan.
     const std::vector<std::string> lines = MergedUnit(list);
     EXPECT_EQ(ForwardNames(lines), c.expected);
     EXPECT_EQ(BlockNames(lines), c.expected);
@@ -267,6 +295,7 @@ TEST(ClassNaming, SuperClassInTheSameListIsNamedByItsFinalBaseName) {
     Fill(list, c.classes);
     list[0].options.RenameDuplicateClassNameTo_NNN = c.rename;
     list[0].options.IsUsesSuperClass = true;
+    EXPECT_EQ(PlannedSuperName(MergedPlan(list), "Sub"), c.superName);
     const std::vector<std::string> headings = Headings(MergedUnit(list), "Sub");
     EXPECT_EQ(headings, (std::vector<std::string>{
                             "  JSubClass = interface(J" + c.superName + "Class) // or JObjectClass",
@@ -532,6 +561,7 @@ TEST(ClassNameChangeList, SuperClassInTheListTakesItsBaseNameOverTheChangeList) 
     list[0].settingsFile = ini;
     list[0].options.RenameDuplicateClassNameTo_NNN = rename;
     const std::string superName = rename ? "Foo" : "Renamed";
+    EXPECT_EQ(PlannedSuperName(MergedPlan(list), "Sub"), superName);
     EXPECT_EQ(Headings(MergedUnit(list), "Sub"),
               (std::vector<std::string>{
                   "  JSubClass = interface(JObjectClass) // SuperClass: J" + superName + "Class",
@@ -588,13 +618,17 @@ TEST(BlockOrder, AncestorsInTheListComeFirstWhenInterfacesDeriveFromThem) {
     TestClasses list;
     Fill(list, c.classes);
     list.ForEach([&](TestClass& e) { e.options.IsUsesSuperClass = c.usesSuperClass; });
-    const std::vector<std::string> lines = MergedUnit(list);
-    EXPECT_EQ(BlockNames(lines), c.blocks);
-
+    const UnitPlan plan = MergedPlan(list);
+    EXPECT_EQ(PlannedBlocks(plan), c.blocks);
     std::vector<std::string> listOrder;
     for (const ClassSpec& spec : c.classes) {
       if (!spec.name.empty()) listOrder.push_back(spec.name.substr(2));
     }
+    EXPECT_EQ(PlannedNames(plan), listOrder);
+
+    // The blocks come in the plan's order; forward declarations and registrations in list order.
+    const std::vector<std::string> lines = MergedUnit(list);
+    EXPECT_EQ(BlockNames(lines), c.blocks);
     EXPECT_EQ(ForwardNames(lines), listOrder);
     EXPECT_EQ(RegisteredNames(lines), listOrder);
   }
