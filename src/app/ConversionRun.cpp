@@ -5,32 +5,23 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "app/ArchiveType.h"
 #include "app/ChangeListFile.h"
-#include "app/ClassConversion.h"
 #include "app/ClassSelection.h"
 #include "app/ClassSources.h"
+#include "app/ClassTurns.h"
 #include "app/FileSystem.h"
-#include "app/OptionTable.h"
 #include "app/UnitFile.h"
 #include "app/UnitLoops.h"
-#include "base/AheadOfTurn.h"
-#include "base/ParallelFor.h"
 #include "base/PathText.h"
 #include "base/Platform.h"
 #include "base/Text.h"
-#include "classfile/ClassReadScratch.h"
-#include "classfile/ClassReading.h"
-#include "translate/MemberTranslation.h"
-#include "translate/ParameterListScratch.h"
 #include "translate/UnitNaming.h"
 #include "unitgen/UnitPlan.h"
 #include "unitgen/UnitRender.h"
@@ -59,61 +50,13 @@ std::string WithoutTrailingSeparators(std::string path) {
   return path;
 }
 
-// Loads a class into `model`; false when a class file turns out to be no class file. The class
-// file's bytes stay, so that a class can be loaded again when it has to be converted again.
-bool LoadClass(const ClassSource& source, TClassFile& model, ClassReadScratch& scratch) {
-  if (source.dex != nullptr) {
-    ReadDexClass(*source.dex, source.dexClass, model, scratch);
-    return true;
-  }
-  return ReadClassFile(source.bytes, source.name, model, scratch);
-}
-
-// Gives back the memory `value` holds. Assigning an empty value would not do: a string assigned an
-// empty one keeps its buffer (a unit's text reserves 16 KiB), and a run holds one per class.
-template <class T>
-void Release(T& value) {
-  T gone(std::move(value));
-  value = T{};
-}
-
-// The buffers one thread reuses from class to class: for reading class files, for parameter lists.
-struct WorkerScratch {
-  ClassReadScratch read;
-  ParameterListScratch parameters;
-};
-
 // Ends a run that its host asked to stop; caught by RunConversion.
 struct RunStopped {};
-
-// What became of one class: whether it is a class file at all, and what converting it gave.
-struct ClassResult {
-  bool isClass = false;
-  ConversionOutcome outcome;
-};
-
-// One class made ready ahead of its turn: loaded, and converted with the options and change lists
-// of the moment the run started converting; or the message of the error met, which the log gives
-// at the class's turn. At its turn the class is converted again if the options or the change lists
-// are no longer those (the window's check boxes can change during a run).
-struct PreparedConversion {
-  std::optional<std::string> error;
-  bool converted = false;  // result.outcome holds the conversion under `options`
-  ClassResult result;
-  ConversionOptions options;
-  std::shared_ptr<const ChangeListSections> changeLists;
-};
 
 // Whether a single-mode unit needs to know the other classes of the run before it is written.
 bool NeedsTheRunsClasses(const ConversionOptions& options) {
   return options.IsDeclareExternalTypes || options.IsJavaInstanceJI;
 }
-
-// Threads pay off once the class files outnumber this.
-constexpr size_t kFilesWorthAThread = 256;
-// How many classes may be converted ahead of the one being logged and saved: enough to keep every
-// core busy, few enough that the units waiting for their turn take little memory.
-constexpr size_t kClassesAhead = 128;
 
 class Run {
  public:
@@ -125,20 +68,14 @@ class Run {
  private:
   RunOutcome PerformSteps();
   void CheckRequest();
-  bool RefuseBadPaths();
+  bool RefusesMissingPaths();
+  bool RefusesUnknownFormats();
   void ReadInputs();
   // The request for the class or unit under way: the options of this moment, in the mode of the run.
   UnitRequest RequestNow(bool merged);
-  void LoadAllAhead();
-  void ConvertAheadInOrder(bool merged);
-  void Prepare(size_t index, const UnitRequest& request, WorkerScratch& scratch);
-  void ConvertFile(size_t index, bool merged);
-  const ClassResult& ResultUnderTheOptionsOfNow(size_t index, bool merged);
-  bool LogResult(const ClassSource& item, bool merged, const ClassResult& result);
-  // Makes sure that each of `workers` threads has buffers of its own to convert classes with.
-  void ScratchForWorkers(unsigned workers) {
-    if (scratch_.size() < workers) scratch_.resize(workers);
-  }
+  // One class's turn: its log lines, its unit (single mode) or its place in the merged unit.
+  void TakeTurn(size_t index, bool merged);
+  bool LogAndSaveResult(const ClassSource& item, bool merged, const ClassResult& result);
   void WriteMergedUnit(const std::string& lastRelativeName);
   void ReportUnitLoops();
   void ReportSummary(bool stopped);
@@ -158,11 +95,9 @@ class Run {
   std::string mergedUnitName_;
   std::optional<ClassSelection> selection_;  // none: every class file is converted
   RunInputs inputs_;                         // the classes to convert, in order
-  std::vector<PreparedConversion> prepared_;  // by class; emptied at its turn
-  std::vector<ConversionOptions> classOptions_;  // by class: the options it was converted under
+  std::optional<ClassTurns> turns_;          // converts them, each at its turn
   std::shared_ptr<const RunClassSet> runClasses_;  // single mode: the classes that get units
-  std::vector<WorkerScratch> scratch_ = std::vector<WorkerScratch>(1);  // by worker; 0: this thread
-  UnitEntries mergedEntries_;               // one place per class file; without a model when blank
+  UnitEntries mergedEntries_;               // one place per class file; without a class when blank
   std::vector<WrittenUnit> writtenUnits_;  // single mode: the units saved, in order
   RunSummary summary_;
 };
@@ -175,9 +110,9 @@ void Run::CheckRequest() {
   if (!request_.classPatterns.empty()) selection_.emplace(request_.classPatterns);
 }
 
-// Refuses the first input that is no file, then an output folder that does not exist, then (after
-// the settings were saved) the first archive that is no zip archive. True when one was refused.
-bool Run::RefuseBadPaths() {
+// Refuses the first input that is no file or folder, then an output folder that does not exist.
+// True when one was refused.
+bool Run::RefusesMissingPaths() {
   for (const std::string& path : request_.inputPaths) inputPaths_.emplace_back(Trim(path));
   const auto missing = [](const std::string& path) { return !IsExistingFile(path) && !IsExistingDirectory(path); };
   const auto firstMissing = std::find_if(inputPaths_.begin(), inputPaths_.end(), missing);
@@ -191,7 +126,11 @@ bool Run::RefuseBadPaths() {
     host_.Refuse(Text(kRefuseOutputDir), RunField::kOutputDir, outputDir_.empty() ? "" : Text(kOutputNamed) + outputDir_);
     return true;
   }
-  host_.SaveSettings();
+  return false;
+}
+
+// Refuses the first input that is neither a class file, a folder, a zip archive nor a DEX file.
+bool Run::RefusesUnknownFormats() {
   for (const std::string& path : inputPaths_) {
     if (IsClassFileInput(path) || IsExistingDirectory(path)) continue;
     const uint8_t type = GetFileArchiveType(path);
@@ -235,7 +174,9 @@ RunOutcome Run::Perform() {
 
 RunOutcome Run::PerformSteps() {
   CheckRequest();
-  if (RefuseBadPaths()) return RunOutcome::kRefused;
+  if (RefusesMissingPaths()) return RunOutcome::kRefused;
+  host_.SaveSettings();  // once the inputs and the output folder exist
+  if (RefusesUnknownFormats()) return RunOutcome::kRefused;
   mergedUnitName_ =
       request_.unitName.empty() ? MergedUnitName(WithoutTrailingSeparators(inputPaths_.front())) : request_.unitName;
 
@@ -255,17 +196,25 @@ RunOutcome Run::PerformSteps() {
     ReportSummary(false);
     return RunOutcome::kNothingToConvert;
   }
-  prepared_.resize(classFiles.size());
-  classOptions_.resize(classFiles.size());
   host_.ReportProgress(0, classFiles.size());
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
-  if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classFiles.size() >= 2) LoadAllAhead();
-  ConvertAheadInOrder(merged);
+  turns_.emplace(inputs_.classes, [this, merged] { return RequestNow(merged); }, Stamps(),
+                 [this] { return StopRequested(); });
+  if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classFiles.size() >= 2) {
+    runClasses_ = turns_->FindRunClasses(host_.CurrentOptions());
+    ThrowIfStopped();
+  }
+  turns_->ConvertAheadInOrder([&](size_t i) {
+    ThrowIfStopped();
+    TakeTurn(i, merged);
+    host_.ReportProgress(i + 1, classFiles.size());
+  });
   ThrowIfStopped();
   if (merged) WriteMergedUnit(classFiles.back().shown);
   if (!merged) ReportUnitLoops();
 
   mergedEntries_.clear();
+  turns_.reset();
   inputs_ = RunInputs{};
   host_.AddInfo(Text(kFinished));
   if (summary_.unitsWritten == 0) host_.AddInfo(Text(kNoUnitWritten));
@@ -284,104 +233,20 @@ UnitRequest Run::RequestNow(bool merged) {
   return request;
 }
 
-// A unit that declares the classes it only refers to, or names the run's interfaces "JI", must know
-// before the first unit is written which classes get a unit of their own: every class file is
-// loaded first, on several threads, and the set is made of those that loaded and pass the class
-// filter with the options of this moment.
-void Run::LoadAllAhead() {
-  std::vector<ClassSource>& classFiles = inputs_.classes;
-  const ConversionOptions options = host_.CurrentOptions();
-  std::vector<std::string> names(classFiles.size());
-  std::vector<char> interfaces(classFiles.size(), 0);
-  const unsigned threads = WorkerThreads(classFiles.size(), kFilesWorthAThread);
-  ScratchForWorkers(threads);
-  ParallelFor(classFiles.size(), threads, [&](size_t i, unsigned worker) {
-    if (StopRequested()) return;  // the run ends at the next file's turn
-    PreparedConversion& p = prepared_[i];
-    try {
-      TClassFile model;  // given back by the thread that made it, at once: it is loaded again at its turn
-      if (!LoadClass(classFiles[i], model, scratch_[worker].read)) return;
-      std::string name = MakeClassName(model);
-      const uint16_t flags = model.AccessFlags;
-      if (IsClassAccessible(flags, name, options)) names[i] = std::move(name);
-      interfaces[i] = (flags & ACC_INTERFACE) != 0;
-    } catch (const std::exception& error) {
-      p.error = error.what();  // logged at the file's turn
-    }
-  });
-  ThrowIfStopped();
-  auto classes = std::make_shared<RunClassSet>();
-  for (size_t i = 0; i < names.size(); ++i) {
-    if (names[i].empty()) continue;
-    if (interfaces[i]) classes->interfaces.insert(names[i]);
-    classes->names.insert(std::move(names[i]));
-  }
-  runClasses_ = std::move(classes);
-}
-
-// The classes are converted ahead of their turns, on every core, with the options of this moment;
-// each is logged (and its unit saved) at its turn, in order, in the same words as when each is
-// converted only at its turn.
-void Run::ConvertAheadInOrder(bool merged) {
-  const size_t count = inputs_.classes.size();
-  const UnitRequest request = RequestNow(merged);
-  const unsigned threads = WorkerThreads(count, kFilesWorthAThread);
-  const unsigned helpers = threads > 1 ? threads : 0;  // else each class in its turn, on this thread
-  ScratchForWorkers(helpers + 1);
-  PrepareAheadTakeTurnsInOrder(
-      count, helpers, kClassesAhead,
-      [&](size_t i, unsigned worker) {
-        if (!StopRequested()) Prepare(i, request, scratch_[worker]);
-      },
-      [&](size_t i) {
-        ThrowIfStopped();
-        ConvertFile(i, merged);
-        host_.ReportProgress(i + 1, count);
-      });
-}
-
-void Run::Prepare(size_t index, const UnitRequest& request, WorkerScratch& scratch) {
-  PreparedConversion& p = prepared_[index];
-  if (p.error) return;
-  try {
-    // The model lives and dies on this thread: memory given back by another thread than the one that
-    // took it waits for that thread's allocator, which is busy with the next classes.
-    TClassFile model;
-    p.result.isClass = LoadClass(inputs_.classes[index], model, scratch.read);
-    p.result.outcome = p.result.isClass ? ConvertClass(model, request, Stamps(), scratch.parameters) : ConversionOutcome{};
-    p.options = request.options;
-    p.changeLists = request.changeLists;
-    p.converted = true;
-  } catch (const std::exception& error) {
-    p.error = error.what();  // logged at the file's turn
-  }
-}
-
-// The class's result as the options and change lists of this moment make it: the one prepared
-// ahead when they are still those it was made with, else the class converted again.
-const ClassResult& Run::ResultUnderTheOptionsOfNow(size_t index, bool merged) {
-  PreparedConversion& p = prepared_[index];
-  UnitRequest request = RequestNow(merged);
-  if (!p.converted || !SameOptions(p.options, request.options) || p.changeLists != request.changeLists) {
-    Prepare(index, request, scratch_.front());
-    if (p.error) throw std::runtime_error(*p.error);
-  }
-  classOptions_[index] = p.options;
-  return p.result;
-}
-
-void Run::ConvertFile(size_t index, bool merged) {
+void Run::TakeTurn(size_t index, bool merged) {
   const ClassSource& item = inputs_.classes[index];
   const std::string& relative = item.shown;
 
   bool analysed = false;
+  const ClassResult* result = nullptr;
   std::optional<std::string> failure;
   try {
     host_.AddInfo((merged ? Text(kAnalysing) : Text(kConvertingFile)) + relative);
-    if (prepared_[index].error) {
-      failure = prepared_[index].error;
+    if (turns_->ErrorOf(index)) {
+      failure = turns_->ErrorOf(index);
     } else {
-      analysed = LogResult(item, merged, ResultUnderTheOptionsOfNow(index, merged));
+      result = &turns_->ResultOfNow(index);
+      analysed = LogAndSaveResult(item, merged, *result);
     }
   } catch (const std::exception& error) {
     failure = error.what();
@@ -393,17 +258,15 @@ void Run::ConvertFile(size_t index, bool merged) {
   }
   // A file that yielded nothing or failed keeps its place in the merged list but adds nothing.
   if (merged) {
-    mergedEntries_.push_back(analysed ? UnitEntry(prepared_[index].result.outcome.prepared, classOptions_[index])
-                                      : UnitEntry());
+    mergedEntries_.push_back(analysed ? UnitEntry(result->outcome.prepared, turns_->OptionsOf(index)) : UnitEntry());
   }
-  inputs_.classes[index].ReleaseBytes();
-  Release(prepared_[index]);
+  turns_->Finish(index);
   host_.ProcessEvents();
 }
 
 // Logs what became of the class and saves a single unit; true when the class goes into the merged
 // unit.
-bool Run::LogResult(const ClassSource& item, bool merged, const ClassResult& result) {
+bool Run::LogAndSaveResult(const ClassSource& item, bool merged, const ClassResult& result) {
   const std::string& relative = item.shown;
   EnsureDirectory(outputDir_);
   if (!result.isClass) {
