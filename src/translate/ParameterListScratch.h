@@ -1,7 +1,7 @@
-// ParameterListScratch: buffers that parameter lists reuse from one method to the next. A unit asks
-// for tens of thousands of lists, and each would otherwise allocate its descriptors, slots and row
-// lists anew. Whoever writes parameter lists keeps one per thread (the unit writer keeps one per
-// block writer) and hands it to every list.
+// ParameterListScratch: buffers that the preparation of parameter lists reuses from one method to
+// the next. A run prepares tens of thousands of lists, and each would otherwise allocate its
+// descriptors, slots and row lists anew. Whoever prepares classes keeps one per thread (the run keeps
+// one per worker) and hands it to every class.
 #pragma once
 
 #include <cstddef>
