@@ -18,8 +18,9 @@ struct InputResult {
   size_t unitsWritten = 0;
 };
 
-// An arbitrary byte string as a class file, through the class filter, the unit plan and its rendering (ConvertClass). The first byte
-// chooses the options (one bit each), the second single or merged output; the rest is the file.
+// An arbitrary byte string as a class file, through the class filter, the unit plan and its
+// rendering (ConvertClass). The first byte chooses the options (one bit each), the second single or
+// merged output; the rest is the file.
 // A truncated class file ends the input quietly; any other exception escapes. Aborts when an
 // invariant breaks: a class analysed in merged mode must give a non-empty unit.
 InputResult ConvertOneInput(const uint8_t* data, size_t size);
