@@ -14,6 +14,7 @@
 #include "translate/ConversionOptions.h"
 #include "translate/MemberTranslation.h"
 #include "translate/NameResolver.h"
+#include "translate/TypeTranslation.h"
 #include "unitgen/UnitRequest.h"
 
 namespace brastok {
@@ -53,6 +54,30 @@ struct UnitPlan {
   // True when the unit declares nothing, so that there is nothing to write.
   bool IsEmpty() const { return classes.empty(); }
 };
+
+// One line of an interface for one member: the member written, or the comment that stands where it
+// was left out (and why).
+struct MemberDeclaration {
+  enum class Kind { kGetter, kSetter, kProperty, kMethod, kConstructor };
+  Kind kind = Kind::kMethod;
+  size_t member = 0;        // its index among the class's prepared fields (accessors, properties) or methods
+  std::string parameters;   // of a method: "(name: Type; ...)", or empty
+  std::string type;         // a field's type; a method's result type, empty for a procedure
+  std::string leftOut;      // the comment written instead of the member; empty when it is written
+};
+
+// The members a class's two interfaces declare, section by section, in the order they are written.
+struct ClassDeclarations {
+  std::vector<MemberDeclaration> staticAccessors, staticMethods, staticProperties;  // the class interface
+  std::vector<MemberDeclaration> accessors, methods, properties;                    // the instance interface
+};
+
+// The members the unit declares for one of its classes, with the types `types` gives (the unit's
+// names). Pascal compares identifiers without case, and one interface may not declare an
+// identifier twice except as overloads of one method with different parameter types; of
+// declarations that Java tells apart and Pascal does not, the first stays and the later ones are
+// left out. Worked out for one class at a time, as its block is written.
+ClassDeclarations DeclareMembers(const PlannedClass& c, PascalTypeCache& types);
 
 // The plan of the unit that declares the classes of `entries` (the one class of a single-mode unit,
 // named after it; all of them in a merged unit, named request.unitName), with the change lists and

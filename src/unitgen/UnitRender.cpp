@@ -53,94 +53,6 @@ std::string PascalQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-bool IsConstructor(const PreparedMethod& method) { return SameTextAscii(method.Name_Pascal, "<init>"); }
-
-// The identifier a name declares: a reserved word is written with "&", which is no part of it.
-std::string_view DeclaredIdentifier(std::string_view name) {
-  return !name.empty() && name[0] == '&' ? name.substr(1) : name;
-}
-
-// The types of a parameter list "(name: Type; name2: Type2)", upper-cased, each followed by ";".
-// Parameter names are identifiers and types hold no ": ", so the text splits at the separators.
-void AppendParameterTypes(std::string_view list, std::string& out) {
-  if (list.size() < 2) return;  // no parameters
-  list = list.substr(1, list.size() - 2);
-  for (size_t start = 0;;) {
-    const size_t colon = list.find(": ", start);
-    if (colon == std::string_view::npos) return;
-    const size_t end = list.find("; ", colon + 2);
-    for (char c : list.substr(colon + 2, end - (colon + 2))) out += UpperAscii(c);
-    out += ';';
-    if (end == std::string_view::npos) return;
-    start = end + 2;
-  }
-}
-
-// The identifiers declared so far in one interface, upper-cased: Pascal compares identifiers without
-// case, and one interface may not declare an identifier twice except as overloads of one method with
-// different parameter types. Java tells apart what Pascal does not (fields CD_long and CD_LONG, a
-// constant NOP and a method nop(), methods that differ only in their result); of such declarations
-// the first one written stays and the later ones are left out, with a comment in their place that
-// says why. Nothing is renamed, because the bridge finds a Java member by the name it is declared with.
-//
-// A property always finds its accessors: an accessor is left out only after an accessor of a field
-// whose name is the same ignoring case, and that field's property comes before this one's and takes
-// (or finds taken) the same identifier, so this property is left out as well.
-class DeclaredIdentifiers {
- public:
-  enum class Kind { kAccessor, kProperty, kMethod };
-  // A declaration that took an identifier: what it is, and how it spelled the identifier.
-  struct Declaration {
-    Kind kind;
-    std::string spelled;
-  };
-
-  void Clear() {
-    owners_.clear();
-    methods_.clear();
-  }
-  // An accessor or a property: null, and the identifier taken, when no earlier declaration took it;
-  // else the declaration that took it.
-  const Declaration* TakeForField(std::string_view identifier, Kind kind) {
-    const auto taken = owners_.try_emplace(UpperAscii(identifier), Declaration{kind, std::string(identifier)});
-    return taken.second ? nullptr : &taken.first->second;
-  }
-  // A method: null, and the identifier taken, unless an accessor or a property took it or an earlier
-  // method of the identifier has the same parameter types; else the declaration that took it.
-  const Declaration* TakeForMethod(std::string_view identifier, std::string_view parameterList) {
-    std::string key = UpperAscii(identifier);
-    const auto taken = owners_.try_emplace(key, Declaration{Kind::kMethod, std::string(identifier)});
-    if (!taken.second && taken.first->second.kind != Kind::kMethod) return &taken.first->second;
-    key += '(';
-    AppendParameterTypes(parameterList, key);
-    const auto method = methods_.try_emplace(std::move(key), Declaration{Kind::kMethod, std::string(identifier)});
-    return method.second ? nullptr : &method.first->second;
-  }
-
- private:
-  std::unordered_map<std::string, Declaration> owners_;   // who took each identifier first
-  std::unordered_map<std::string, Declaration> methods_;  // identifier "(" parameter types, of written methods
-};
-
-// The comment that stands where a declaration of `name` (a `kind`) was left out because `taken`,
-// declared before it, is the same identifier to Pascal.
-std::string LeftOutComment(std::string_view name, DeclaredIdentifiers::Kind kind,
-                           const DeclaredIdentifiers::Declaration& taken) {
-  std::string line = "    // ";
-  line.append(name);
-  line += ": left out, its name repeats ";
-  if (taken.kind != kind) {
-    static const char* const kKinds[] = {"the accessor ", "the property ", "the method "};
-    line += kKinds[static_cast<int>(taken.kind)];
-  }
-  line += taken.spelled;
-  if (taken.spelled != name)
-    line += " (Pascal ignores case)";
-  else if (kind == DeclaredIdentifiers::Kind::kMethod && taken.kind == kind)
-    line += " with the same parameter types";
-  return line;
-}
-
 // Writes the parts of one unit: the head and the tail once, the class blocks on as many writers as
 // there are threads writing them, each with its own type cache and buffers.
 class UnitPartWriter {
@@ -161,13 +73,8 @@ class UnitPartWriter {
   // The block of a class the unit only refers to: both interfaces without members, and its import class.
   void ExternalClassBlock(const ExternalClass& external);
   void InterfaceHeading(const PlannedClass& c, const char* suffix, const char* defaultBase);
-  // Writes the method's line unless the interface already declares what Pascal would take for it.
-  void MethodLine(const PreparedMethod& method, const char* head, std::string_view name, std::string_view result);
-  // Takes an accessor's or a property's identifier; when an earlier declaration has it, writes the
-  // comment that stands for the left-out one instead and returns false.
-  bool TakeFieldName(const std::string& identifier, DeclaredIdentifiers::Kind kind);
-  // The Pascal type of a field; "Pointer" when the descriptor gives none.
-  std::string_view FieldType(const PreparedField& field);
+  // A method's line (`inClass`: of the class interface), or the comment that stands for it.
+  void MethodLine(const PlannedClass& c, const MemberDeclaration& declaration, bool inClass);
   // The GUID line of one of the class's interfaces: name-based with IsStableGUIDs, else random.
   void GuidLine(std::string_view javaName, GuidRole role);
   void DescriptorComment(std::string_view prefix, std::string_view descriptor, std::string_view suffix);
@@ -177,8 +84,6 @@ class UnitPartWriter {
   const UnitStamps& stamps_;
   TextBuilder out_;
   PascalTypeCache types_;
-  std::string parameters_;         // the parameter list of the method line under way
-  DeclaredIdentifiers declared_;  // of the interface under way
 };
 
 void UnitPartWriter::Head() {
@@ -252,33 +157,22 @@ void UnitPartWriter::InterfaceHeading(const PlannedClass& c, const char* suffix,
 }
 
 // One method line: head, name, parameter list, result type when there is one, then the marks.
-void UnitPartWriter::MethodLine(const PreparedMethod& method, const char* head, std::string_view name,
-                                std::string_view result) {
-  parameters_.clear();
-  AppendParameterList(method, types_, parameters_);
-  const std::string_view identifier = DeclaredIdentifier(name);
-  if (const DeclaredIdentifiers::Declaration* taken = declared_.TakeForMethod(identifier, parameters_)) {
-    out_.Line(LeftOutComment(identifier, DeclaredIdentifiers::Kind::kMethod, *taken));
+void UnitPartWriter::MethodLine(const PlannedClass& c, const MemberDeclaration& declaration, bool inClass) {
+  if (!declaration.leftOut.empty()) {
+    out_.Line(declaration.leftOut);
     return;
   }
-  out_.Append(head, name, parameters_);
-  if (!result.empty()) out_.Append(": ", result);
+  const PreparedMethod& method = c.prepared->members.Methods[declaration.member];
+  const bool constructor = declaration.kind == MemberDeclaration::Kind::kConstructor;
+  const bool procedure = declaration.type.empty();
+  out_.Append(inClass ? "    {class} " : "    ", procedure ? "procedure " : "function ",
+              constructor ? std::string_view("init") : std::string_view(method.Name_Pascal), declaration.parameters);
+  if (!procedure) out_.Append(": ", declaration.type);
   out_.Append("; cdecl;");
   if (method.IsOverload) out_.Append(" overload;");
   if (method.IsDeprecated) out_.Append(" //Deprecated");
   DescriptorComment(" //", method.Descriptor, "");
   out_.Line();
-}
-
-bool UnitPartWriter::TakeFieldName(const std::string& identifier, DeclaredIdentifiers::Kind kind) {
-  const DeclaredIdentifiers::Declaration* taken = declared_.TakeForField(identifier, kind);
-  if (taken == nullptr) return true;
-  out_.Line(LeftOutComment(identifier, kind, *taken));
-  return false;
-}
-
-std::string_view UnitPartWriter::FieldType(const PreparedField& field) {
-  return TypeOrPointer(types_.ResultType(field.Descriptor));  // a view into the cache, which keeps it
 }
 
 // The descriptor as a comment, when the option asks for signatures.
@@ -288,40 +182,34 @@ void UnitPartWriter::DescriptorComment(std::string_view prefix, std::string_view
 }
 
 void UnitPartWriter::ClassBlock(const PlannedClass& c) {
-  const PreparedMembers& members = c.prepared->members;
-  const ConversionOptions& classOptions = c.options;  // as the class was converted
-  const std::string constructorResult = "J" + c.baseName;
+  const std::vector<PreparedField>& fields = c.prepared->members.Fields;
+  const ClassDeclarations declarations = DeclareMembers(c, types_);
 
   InterfaceHeading(c, "Class", "JObjectClass");
   GuidLine(c.javaName, GuidRole::kClassInterface);
-  declared_.Clear();
   out_.Line("    { static Property Methods }");
-  for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsStaticItemVisible(f.accessFlags, classOptions)) continue;
-    if (!TakeFieldName("_Get" + f.Name, DeclaredIdentifiers::Kind::kAccessor)) continue;
-    out_.Append("    {class} function _Get", f.Name, ": ", FieldType(f), ";");
+  for (const MemberDeclaration& d : declarations.staticAccessors) {
+    if (!d.leftOut.empty()) {
+      out_.Line(d.leftOut);
+      continue;
+    }
+    const PreparedField& f = fields[d.member];
+    out_.Append("    {class} function _Get", f.Name, ": ", d.type, ";");
     DescriptorComment(" //", f.Descriptor, "");
     out_.Line();
   }
   out_.Line();
   out_.Line("    { static Methods }");
-  for (const PreparedMethod& m : members.Methods) {
-    if (m.Name_Pascal.empty()) continue;
-    if (IsConstructor(m)) {
-      if (IsItemVisible(m.accessFlags, classOptions))
-        MethodLine(m, "    {class} function ", "init", constructorResult);
-    } else if (IsStaticItemVisible(m.accessFlags, classOptions)) {
-      const std::string& result = types_.ResultType(m.Descriptor);
-      MethodLine(m, result.empty() ? "    {class} procedure " : "    {class} function ", m.Name_Pascal,
-                 result);
-    }
-  }
+  for (const MemberDeclaration& d : declarations.staticMethods) MethodLine(c, d, true);
   out_.Line();
   out_.Line("    { static Property }");
-  for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsStaticItemVisible(f.accessFlags, classOptions)) continue;
-    if (!TakeFieldName(f.Name, DeclaredIdentifiers::Kind::kProperty)) continue;
-    out_.Line("    {class} property ", EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get", f.Name, ";");
+  for (const MemberDeclaration& d : declarations.staticProperties) {
+    if (!d.leftOut.empty()) {
+      out_.Line(d.leftOut);
+      continue;
+    }
+    const PreparedField& f = fields[d.member];
+    out_.Line("    {class} property ", EscapeMemberName(f.Name), ": ", d.type, " read _Get", f.Name, ";");
   }
   out_.Line("  end;");
   out_.Line();
@@ -329,38 +217,36 @@ void UnitPartWriter::ClassBlock(const PlannedClass& c) {
   out_.Line("  [JavaSignature('", c.javaName, "')]");
   InterfaceHeading(c, "", c.instanceBase);
   GuidLine(c.javaName, GuidRole::kInstanceInterface);
-  declared_.Clear();
   out_.Line("    { Property Methods }");
-  for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsInstanceItemVisible(f.accessFlags, classOptions)) continue;
-    const std::string_view type = FieldType(f);
-    if (TakeFieldName("_Get" + f.Name, DeclaredIdentifiers::Kind::kAccessor)) {
-      out_.Append("    function _Get", f.Name, ": ", type, ";");
+  for (const MemberDeclaration& d : declarations.accessors) {
+    if (!d.leftOut.empty()) {
+      out_.Line(d.leftOut);
+      continue;
+    }
+    const PreparedField& f = fields[d.member];
+    if (d.kind == MemberDeclaration::Kind::kGetter) {
+      out_.Append("    function _Get", f.Name, ": ", d.type, ";");
       DescriptorComment(" //", f.Descriptor, "");
-      out_.Line();
-    }
-    if (TakeFieldName("_Set" + f.Name, DeclaredIdentifiers::Kind::kAccessor)) {
+    } else {
       // The setter's parameter "a" + name may itself be a reserved word ("as", "and", "asm").
-      out_.Append("    procedure _Set", f.Name, "(", EscapeMemberName("a" + f.Name), ": ", type, ");");
+      out_.Append("    procedure _Set", f.Name, "(", EscapeMemberName("a" + f.Name), ": ", d.type, ");");
       DescriptorComment(" //(", f.Descriptor, ")V");
-      out_.Line();
     }
+    out_.Line();
   }
   out_.Line();
   out_.Line("    { methods }");
-  for (const PreparedMethod& m : members.Methods) {
-    if (m.Name_Pascal.empty() || IsConstructor(m) || !IsInstanceItemVisible(m.accessFlags, classOptions))
-      continue;
-    const std::string& result = types_.ResultType(m.Descriptor);
-    MethodLine(m, result.empty() ? "    procedure " : "    function ", m.Name_Pascal, result);
-  }
+  for (const MemberDeclaration& d : declarations.methods) MethodLine(c, d, false);
   out_.Line();
   out_.Line("    { Property }");
-  for (const PreparedField& f : members.Fields) {
-    if (f.Name.empty() || !IsInstanceItemVisible(f.accessFlags, classOptions)) continue;
-    if (!TakeFieldName(f.Name, DeclaredIdentifiers::Kind::kProperty)) continue;
-    out_.Line("    property ", EscapeMemberName(f.Name), ": ", FieldType(f), " read _Get", f.Name, " write _Set",
-              f.Name, ";");
+  for (const MemberDeclaration& d : declarations.properties) {
+    if (!d.leftOut.empty()) {
+      out_.Line(d.leftOut);
+      continue;
+    }
+    const PreparedField& f = fields[d.member];
+    out_.Line("    property ", EscapeMemberName(f.Name), ": ", d.type, " read _Get", f.Name, " write _Set", f.Name,
+              ";");
   }
   out_.Line("  end;");
   out_.Line();

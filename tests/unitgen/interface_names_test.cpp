@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/TestClass.h"
 #include "support/UnitgenText.h"
+#include "unitgen/UnitPlan.h"
 
 namespace brastok {
 namespace {
@@ -92,6 +94,55 @@ TEST(InterfaceNames, OverloadsWithTheSameParameterTypesIgnoringCaseAreWrittenOnc
                 merged || c.singleLines.empty() ? c.lines : c.singleLines);
     }
   }
+}
+
+}  // namespace
+}  // namespace brastok
+
+namespace brastok {
+namespace {
+
+// The plan says which members each interface declares and which it leaves out, before any text.
+TEST(DeclareMembers, LaterNamesThatPascalTakesForEarlierOnesAreLeftOutWithWhy) {
+  testing::ClassFileBuilder b;
+  b.SetClass("p/Host", "java/lang/Object", 0x0021);
+  b.AddField(0x0001, "CD_long", "J");
+  b.AddField(0x0001, "CD_LONG", "J");
+  b.AddMethod(0x0001, "cd_long", "()V");
+  b.AddMethod(0x0001, "run", "(I)V");
+  b.AddMethod(0x0001, "RUN", "(I)V");
+  b.AddMethod(0x0001, "run", "(J)V");
+  testing::TestClasses list;
+  list.AddBytes(b.Build());
+  const UnitPlan plan = testing::PlanTestUnit(list.List(), "");
+  ASSERT_EQ(plan.classes.size(), 1u);
+  const NameResolver& names = plan.names;
+  PascalTypeCache types(names);
+  const ClassDeclarations d = DeclareMembers(plan.classes[0], types);
+
+  std::vector<std::string> accessors;
+  for (const MemberDeclaration& m : d.accessors) accessors.push_back(m.leftOut.empty() ? "written" : m.leftOut);
+  EXPECT_EQ(accessors, (std::vector<std::string>{
+                           "written", "written",
+                           "    // _GetCD_LONG: left out, its name repeats _GetCD_long (Pascal ignores case)",
+                           "    // _SetCD_LONG: left out, its name repeats _SetCD_long (Pascal ignores case)"}));
+  // The methods come before the properties, so the method cd_long keeps the name of both fields.
+  std::vector<std::string> properties;
+  for (const MemberDeclaration& m : d.properties) properties.push_back(m.leftOut.empty() ? "written" : m.leftOut);
+  EXPECT_EQ(properties,
+            (std::vector<std::string>{
+                "    // CD_long: left out, its name repeats the method cd_long (Pascal ignores case)",
+                "    // CD_LONG: left out, its name repeats the method cd_long (Pascal ignores case)"}));
+  std::vector<std::string> methods;
+  for (const MemberDeclaration& m : d.methods) {
+    methods.push_back(m.leftOut.empty() ? plan.classes[0].prepared->members.Methods[m.member].Name + m.parameters
+                                        : m.leftOut);
+  }
+  EXPECT_EQ(methods, (std::vector<std::string>{
+                         "cd_long",
+                         "run(P1: Integer)",
+                         "    // RUN: left out, its name repeats run (Pascal ignores case)",
+                         "run(P1: Int64)"}));
 }
 
 }  // namespace
