@@ -98,10 +98,12 @@ std::string LeftOutComment(std::string_view name, DeclaredIdentifiers::Kind kind
 class MemberDeclarer {
  public:
   MemberDeclarer(const PlannedClass& c, PascalTypeCache& types)
-      : c_(c), members_(c.prepared->members), options_(c.options), types_(types) {}
+      : members_(c.prepared->members), options_(c.options), types_(types) {}
 
-  ClassDeclarations Declare() {
-    ClassDeclarations d;
+  void Declare(ClassDeclarations& d) {
+    for (auto* section : {&d.staticAccessors, &d.staticMethods, &d.staticProperties, &d.accessors, &d.methods,
+                          &d.properties})
+      section->clear();
     declared_.Clear();
     for (size_t i = 0; i < members_.Fields.size(); ++i) {
       if (IsStaticField(i)) Accessor(d.staticAccessors, MemberDeclaration::Kind::kGetter, i, "_Get");
@@ -111,7 +113,7 @@ class MemberDeclarer {
       if (m.Name_Pascal.empty()) continue;
       if (IsConstructor(m)) {
         if (IsItemVisible(m.accessFlags, options_))
-          Method(d.staticMethods, MemberDeclaration::Kind::kConstructor, i, "init", "J" + c_.baseName);
+          Method(d.staticMethods, MemberDeclaration::Kind::kConstructor, i, "init", {});
       } else if (IsStaticItemVisible(m.accessFlags, options_)) {
         Method(d.staticMethods, MemberDeclaration::Kind::kMethod, i, m.Name_Pascal, types_.ResultType(m.Descriptor));
       }
@@ -134,7 +136,6 @@ class MemberDeclarer {
     for (size_t i = 0; i < members_.Fields.size(); ++i) {
       if (IsInstanceField(i)) Property(d.properties, i);
     }
-    return d;
   }
 
  private:
@@ -147,9 +148,7 @@ class MemberDeclarer {
     return !f.Name.empty() && IsInstanceItemVisible(f.accessFlags, options_);
   }
   // The Pascal type of a field; "Pointer" when the descriptor gives none.
-  std::string FieldType(size_t i) {
-    return std::string(TypeOrPointer(types_.ResultType(members_.Fields[i].Descriptor)));
-  }
+  std::string_view FieldType(size_t i) { return TypeOrPointer(types_.ResultType(members_.Fields[i].Descriptor)); }
 
   // A declaration that takes `identifier`, or the comment that stands for it when an earlier one has it.
   void FieldDeclaration(std::vector<MemberDeclaration>& section, MemberDeclaration::Kind kind, size_t i,
@@ -184,10 +183,9 @@ class MemberDeclarer {
       declaration.parameters.clear();
       return;
     }
-    declaration.type = std::string(result);
+    declaration.type = result;
   }
 
-  const PlannedClass& c_;
   const PreparedMembers& members_;
   const ConversionOptions& options_;
   PascalTypeCache& types_;
@@ -196,8 +194,8 @@ class MemberDeclarer {
 
 }  // namespace
 
-ClassDeclarations DeclareMembers(const PlannedClass& c, PascalTypeCache& types) {
-  return MemberDeclarer(c, types).Declare();
+void DeclareMembers(const PlannedClass& c, PascalTypeCache& types, ClassDeclarations& declarations) {
+  MemberDeclarer(c, types).Declare(declarations);
 }
 
 }  // namespace brastok

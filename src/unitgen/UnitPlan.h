@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -62,7 +63,9 @@ struct MemberDeclaration {
   Kind kind = Kind::kMethod;
   size_t member = 0;        // its index among the class's prepared fields (accessors, properties) or methods
   std::string parameters;   // of a method: "(name: Type; ...)", or empty
-  std::string type;         // a field's type; a method's result type, empty for a procedure
+  std::string_view type;    // a field's type; a method's result type, empty for a procedure and for a
+                            // constructor, whose result is the class's own instance interface (a view
+                            // of the type cache's text)
   std::string leftOut;      // the comment written instead of the member; empty when it is written
 };
 
@@ -73,11 +76,12 @@ struct ClassDeclarations {
 };
 
 // The members the unit declares for one of its classes, with the types `types` gives (the unit's
-// names). Pascal compares identifiers without case, and one interface may not declare an
-// identifier twice except as overloads of one method with different parameter types; of
-// declarations that Java tells apart and Pascal does not, the first stays and the later ones are
-// left out. Worked out for one class at a time, as its block is written.
-ClassDeclarations DeclareMembers(const PlannedClass& c, PascalTypeCache& types);
+// names), into `declarations` (its lists emptied first; their room is kept for the next class).
+// Pascal compares identifiers without case, and one interface may not declare an identifier twice
+// except as overloads of one method with different parameter types; of declarations that Java
+// tells apart and Pascal does not, the first stays and the later ones are left out. Worked out for
+// one class at a time, as its block is written; valid while `c` and `types` are.
+void DeclareMembers(const PlannedClass& c, PascalTypeCache& types, ClassDeclarations& declarations);
 
 // The plan of the unit that declares the classes of `entries` (the one class of a single-mode unit,
 // named after it; all of them in a merged unit, named request.unitName), with the change lists and

@@ -84,6 +84,7 @@ class UnitPartWriter {
   const UnitStamps& stamps_;
   TextBuilder out_;
   PascalTypeCache types_;
+  ClassDeclarations declarations_;  // of the class under way; their room is kept from class to class
 };
 
 void UnitPartWriter::Head() {
@@ -163,11 +164,14 @@ void UnitPartWriter::MethodLine(const PlannedClass& c, const MemberDeclaration& 
     return;
   }
   const PreparedMethod& method = c.prepared->members.Methods[declaration.member];
-  const bool constructor = declaration.kind == MemberDeclaration::Kind::kConstructor;
-  const bool procedure = declaration.type.empty();
-  out_.Append(inClass ? "    {class} " : "    ", procedure ? "procedure " : "function ",
-              constructor ? std::string_view("init") : std::string_view(method.Name_Pascal), declaration.parameters);
-  if (!procedure) out_.Append(": ", declaration.type);
+  if (declaration.kind == MemberDeclaration::Kind::kConstructor) {
+    out_.Append("    {class} function init", declaration.parameters, ": J", c.baseName);
+  } else {
+    const bool procedure = declaration.type.empty();
+    out_.Append(inClass ? "    {class} " : "    ", procedure ? "procedure " : "function ", method.Name_Pascal,
+                declaration.parameters);
+    if (!procedure) out_.Append(": ", declaration.type);
+  }
   out_.Append("; cdecl;");
   if (method.IsOverload) out_.Append(" overload;");
   if (method.IsDeprecated) out_.Append(" //Deprecated");
@@ -183,7 +187,8 @@ void UnitPartWriter::DescriptorComment(std::string_view prefix, std::string_view
 
 void UnitPartWriter::ClassBlock(const PlannedClass& c) {
   const std::vector<PreparedField>& fields = c.prepared->members.Fields;
-  const ClassDeclarations declarations = DeclareMembers(c, types_);
+  DeclareMembers(c, types_, declarations_);
+  const ClassDeclarations& declarations = declarations_;
 
   InterfaceHeading(c, "Class", "JObjectClass");
   GuidLine(c.javaName, GuidRole::kClassInterface);

@@ -118,7 +118,8 @@ TEST(DeclareMembers, LaterNamesThatPascalTakesForEarlierOnesAreLeftOutWithWhy) {
   ASSERT_EQ(plan.classes.size(), 1u);
   const NameResolver& names = plan.names;
   PascalTypeCache types(names);
-  const ClassDeclarations d = DeclareMembers(plan.classes[0], types);
+  ClassDeclarations d;
+  DeclareMembers(plan.classes[0], types, d);
 
   std::vector<std::string> accessors;
   for (const MemberDeclaration& m : d.accessors) accessors.push_back(m.leftOut.empty() ? "written" : m.leftOut);
