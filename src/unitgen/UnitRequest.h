@@ -10,6 +10,7 @@
 
 #include "classfile/ClassModel.h"
 #include "translate/ConversionOptions.h"
+#include "translate/KnownDeclarations.h"
 #include "translate/MemberTranslation.h"
 #include "unitgen/ChangeLists.h"
 
@@ -37,6 +38,8 @@ struct UnitRequest {
   // classes it only refers to leaves these to their units and names their interfaces as those units
   // declare them. Null: none but the unit's own class.
   std::shared_ptr<const RunClassSet> runClasses;
+  // The classes that units the user has declare (the RTL's, the user's own); null: none.
+  std::shared_ptr<const KnownDeclarations> known;
   // The merged unit's whole name (Androidapi.JNI.MyLib); a unit of one class is named after it.
   std::string unitName;
 };
