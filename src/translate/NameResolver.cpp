@@ -42,10 +42,22 @@ std::string DefaultBaseName(std::string_view internalName) {
 
 std::string DefaultInterfaceName(std::string_view internalName) { return "J" + DefaultBaseName(internalName); }
 
-UsesRules::UsesRules(const std::vector<IniEntry>& usesChangeList) {
+UsesRules::UsesRules(const std::vector<IniEntry>& usesChangeList, bool javaTypesPackages) {
   rules_.reserve(kJavaTypesPatterns.size() + usesChangeList.size());
-  for (std::string_view pattern : kJavaTypesPatterns) rules_.push_back({std::string(pattern), ""});
+  if (javaTypesPackages) {
+    for (std::string_view pattern : kJavaTypesPatterns) rules_.push_back({std::string(pattern), ""});
+  }
+  listStart_ = rules_.size();
   for (const IniEntry& e : usesChangeList) rules_.push_back({"L" + UpperAscii(e.Key), e.Value});
+}
+
+const std::string* UsesRules::WholeNameUnit(std::string_view descriptor) const {
+  if (listStart_ == rules_.size()) return nullptr;
+  const std::string upperDotted = UpperDotted(Trim(descriptor));
+  for (size_t i = listStart_; i < rules_.size(); ++i) {
+    if (rules_[i].pattern == upperDotted) return &rules_[i].unit;
+  }
+  return nullptr;
 }
 
 std::string UsesRules::UpperDotted(std::string_view descriptor) { return UpperAscii(DottedDescriptor(descriptor)); }
@@ -68,17 +80,56 @@ std::string UsesRules::UnitOf(std::string_view descriptor) const {
 }
 
 std::string UsesRules::DeclaringUnitOf(std::string_view descriptor) const {
-  if (ComesWithJavaTypes(descriptor)) return "Androidapi.JNI.JavaTypes";
+  if (listStart_ > 0 && ComesWithJavaTypes(descriptor)) return "Androidapi.JNI.JavaTypes";
   return UnitOf(descriptor);
 }
 
-std::string NameResolver::TypeName(std::string_view descriptorOrName) const {
+namespace {
+
+// The internal name of a class type given by a descriptor ("[Lcom/x/Foo;") or as an internal name.
+std::string InternalNameOf(std::string_view descriptorOrName) {
   std::string_view name = descriptorOrName;
   while (!name.empty() && name[0] == '[') name.remove_prefix(1);
   if (!name.empty() && name[0] == 'L') name.remove_prefix(1);
-  const std::string internalName = RemoveAll(name, ";");
+  return RemoveAll(name, ";");
+}
+
+}  // namespace
+
+std::string NameResolver::TypeName(std::string_view descriptorOrName) const {
+  const std::string internalName = InternalNameOf(descriptorOrName);
   if (const std::string* decided = Decided(internalName)) return *decided;
+  if (const KnownClass* known = Known(internalName)) return changes_.Apply(known->pascalName);
   return ChangedDefaultName(internalName);
+}
+
+const KnownClass* NameResolver::Known(std::string_view internalName) const {
+  if (!HasKnownDeclarations()) return nullptr;
+  const KnownClass* known = known_->Find(internalName);
+  if (known == nullptr || (!own_.empty() && own_.count(std::string(internalName)) > 0)) return nullptr;
+  return known;
+}
+
+std::string NameResolver::UnitOf(std::string_view descriptor) const {
+  if (const std::string* unit = uses_.WholeNameUnit(descriptor)) return *unit;
+  if (const KnownClass* known = Known(InternalNameOf(Trim(descriptor)))) return known->unit;
+  return uses_.UnitOf(descriptor);
+}
+
+std::string NameResolver::DeclaringUnitOf(std::string_view descriptor) const {
+  if (const std::string* unit = uses_.WholeNameUnit(descriptor)) return *unit;
+  if (const KnownClass* known = Known(InternalNameOf(Trim(descriptor)))) return known->unit;
+  return uses_.DeclaringUnitOf(descriptor);
+}
+
+bool NameResolver::DeclaredElsewhere(std::string_view descriptor) const {
+  return uses_.WholeNameUnit(descriptor) != nullptr || Known(InternalNameOf(Trim(descriptor))) != nullptr ||
+         uses_.Matches(descriptor);
+}
+
+bool NameResolver::NameComesWithUsedUnit(std::string_view descriptor) const {
+  if (HasKnownDeclarations()) return Known(InternalNameOf(Trim(descriptor))) != nullptr;
+  return UsesRules::ComesWithJavaTypes(descriptor);
 }
 
 void NameResolver::Decide(const std::string& internalName, std::string pascalName, bool replace) {

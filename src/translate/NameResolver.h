@@ -4,6 +4,7 @@
 // resolver, so that a class has one name throughout its unit.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "translate/ClassNameChanges.h"
+#include "translate/KnownDeclarations.h"
 
 namespace brastok {
 
@@ -21,17 +23,21 @@ std::string DefaultBaseName(std::string_view internalName);
 std::string DefaultInterfaceName(std::string_view internalName);
 
 // The rules that send a class type to the unit of the uses clause: the packages that come with
-// Androidapi.JNI.JavaTypes first (they bring no unit), then the uses change list in its order; the
+// Androidapi.JNI.JavaTypes first (they bring no unit; left out where the units the user has are
+// known, which say what JavaTypes really declares), then the uses change list in its order; the
 // first whose pattern the type's dotted descriptor holds decides. A type no rule matches comes from
 // the unit of its own name.
 class UsesRules {
  public:
   UsesRules() : UsesRules(std::vector<IniEntry>{}) {}
-  explicit UsesRules(const std::vector<IniEntry>& usesChangeList);
+  explicit UsesRules(const std::vector<IniEntry>& usesChangeList, bool javaTypesPackages = true);
 
   // Whether a type of the packages of Androidapi.JNI.JavaTypes (java.lang, java.io, java.util and
-  // below) is meant, or a type the uses change list maps.
+  // below, where they count) is meant, or a type the uses change list maps.
   bool Matches(std::string_view descriptor) const { return Match(UpperDotted(descriptor)) != nullptr; }
+  // The unit of the entry of the uses change list whose key is the class's whole dotted name, or
+  // null: the user said where this one class is declared.
+  const std::string* WholeNameUnit(std::string_view descriptor) const;
   static bool ComesWithJavaTypes(std::string_view descriptor);
   // The unit that the uses clause names for a class-type descriptor ("Lcom/x/Foo"); empty for the
   // types of Androidapi.JNI.JavaTypes and for packages mapped to no unit.
@@ -49,18 +55,40 @@ class UsesRules {
   static std::string UpperDotted(std::string_view descriptor);
   const Rule* Match(const std::string& upperDotted) const;
 
-  std::vector<Rule> rules_;
+  std::vector<Rule> rules_;  // the uses change list's entries after JavaTypes' packages, if any
+  size_t listStart_ = 0;     // where the uses change list's entries begin in rules_
 };
 
 class NameResolver {
  public:
   NameResolver() = default;
-  NameResolver(ClassNameChanges changes, UsesRules uses) : changes_(std::move(changes)), uses_(std::move(uses)) {}
+  NameResolver(ClassNameChanges changes, UsesRules uses, std::shared_ptr<const KnownDeclarations> known = nullptr)
+      : changes_(std::move(changes)), uses_(std::move(uses)), known_(std::move(known)) {}
 
   // The Pascal name of a class type, from a descriptor ("Lcom/x/Foo;", "[Lcom/x/Foo;") or an
-  // internal name: the name the unit decided for it, else its default name through the class-name
-  // change list.
+  // internal name: the name the unit decided for it; else the name a known unit declares it under,
+  // through the class-name change list; else its default name through the change list.
   std::string TypeName(std::string_view descriptorOrName) const;
+  // Records a class that the unit itself (or, for a unit of one class, the run) declares: its own
+  // name stands, whatever a known unit calls it.
+  void DeclareOwn(std::string internalName) { own_.insert(std::move(internalName)); }
+  // The known declaration of a class that neither the unit nor the run declares, or null.
+  const KnownClass* Known(std::string_view internalName) const;
+  bool HasKnownDeclarations() const { return known_ != nullptr && !known_->Empty(); }
+  // The unit the uses clause names for a class-type descriptor ("Lcom/x/Foo"): the unit an entry of
+  // the uses change list gives the class by its whole name; else the known unit that declares it;
+  // else as the uses rules say. Empty: none (Androidapi.JNI.JavaTypes, or an entry without a unit).
+  std::string UnitOf(std::string_view descriptor) const;
+  // The unit that declares a class, to qualify its name by: as UnitOf, and Androidapi.JNI.JavaTypes
+  // for the types that the rules say come with it.
+  std::string DeclaringUnitOf(std::string_view descriptor) const;
+  // Whether a class is declared by a unit the unit uses, by the user's uses change list or a known
+  // unit (or, without known declarations, JavaTypes' packages), so that the unit must not declare it.
+  bool DeclaredElsewhere(std::string_view descriptor) const;
+  // Whether the name of a class comes into the unit with a unit it uses for it (a known unit, or
+  // without known declarations JavaTypes for its packages): a class of the unit's own must not
+  // take that name.
+  bool NameComesWithUsedUnit(std::string_view descriptor) const;
   // The default name of a class through the change list, whatever the unit decided.
   std::string ChangedDefaultName(std::string_view internalName) const {
     return changes_.Apply(DefaultInterfaceName(internalName));
@@ -77,6 +105,8 @@ class NameResolver {
  private:
   ClassNameChanges changes_;
   UsesRules uses_;
+  std::shared_ptr<const KnownDeclarations> known_;
+  std::unordered_set<std::string> own_;                   // internal names the unit or the run declares
   std::unordered_map<std::string, std::string> decided_;  // internal name -> Pascal name
 };
 

@@ -87,7 +87,7 @@ class UnitPlanner {
   bool Merged() const { return plan_.mode == UnitMode::kMerged; }
   void TakeClasses();
   void CollectTypeDescriptors();
-  UpperNames JavaTypesNames() const;
+  UpperNames UsedUnitsNames() const;
   void NameOwnClasses(const UpperNames& takenBefore);
   std::vector<std::string> ExternalClassNames() const;
   void NameExternalClasses(const std::vector<std::string>& javaNames, UpperNames taken);
@@ -110,7 +110,11 @@ UnitPlanner::UnitPlanner(const UnitEntries& entries, const UnitRequest& request)
   const ChangeListSections& lists = request.changeLists != nullptr ? *request.changeLists : kNoChangeLists;
   plan_.mode = request.mode;
   plan_.options = request.options;
-  plan_.names = NameResolver(ClassNameChanges(lists.JavaClassNameChangeList), UsesRules(lists.UsesChangeList));
+  // Where the units the user has are known, they say what Androidapi.JNI.JavaTypes declares, and
+  // its packages bring nothing by themselves.
+  const bool known = request.known != nullptr && !request.known->Empty();
+  plan_.names = NameResolver(ClassNameChanges(lists.JavaClassNameChangeList), UsesRules(lists.UsesChangeList, !known),
+                             known ? request.known : nullptr);
 }
 
 UnitPlan UnitPlanner::Plan() {
@@ -118,22 +122,22 @@ UnitPlan UnitPlanner::Plan() {
   if (plan_.classes.empty()) return {};
   CollectTypeDescriptors();
 
-  // The class names must not clash with the names that the types the members use bring in from
-  // Androidapi.JNI.JavaTypes. A class of a unit of its own is declared under its own name unless the
+  // The class names must not clash with the names that the types the members use bring in with the
+  // units they come from. A class of a unit of its own is declared under its own name unless the
   // bridge has it, so that other units can name it; what clashes with it there is qualified by its
   // unit instead.
   const ConversionOptions& options = Options();
-  UpperNames javaTypesNames;
-  if (options.RenameDuplicateClassNameTo_NNN || options.IsDeclareExternalTypes) javaTypesNames = JavaTypesNames();
+  UpperNames usedUnitsNames;
+  if (options.RenameDuplicateClassNameTo_NNN || options.IsDeclareExternalTypes) usedUnitsNames = UsedUnitsNames();
   if (!options.RenameDuplicateClassNameTo_NNN)
     NameOwnClasses({});
   else
-    NameOwnClasses(Merged() ? javaTypesNames : BridgeNames());
+    NameOwnClasses(Merged() ? usedUnitsNames : BridgeNames());
 
   std::unordered_set<std::string> declaredAsExternal;  // bring no unit into the uses clause
   if (options.IsDeclareExternalTypes) {
     const std::vector<std::string> externalNames = ExternalClassNames();
-    NameExternalClasses(externalNames, std::move(javaTypesNames));
+    NameExternalClasses(externalNames, std::move(usedUnitsNames));
     // A merged unit leaves out the unit of an external class that it could not declare (numbered
     // renaming off); a unit of one class names such a class by its unit, qualified.
     if (Merged()) {
@@ -159,6 +163,11 @@ void UnitPlanner::TakeClasses() {
     c.options = entries_[i].options;
     c.javaName = c.prepared->javaName;
     c.place = i;
+    plan_.names.DeclareOwn(c.javaName);  // the input's classes are declared by its units, known or not
+  }
+  // A unit of one class finds the run's other classes in their own units.
+  if (!Merged() && request_.runClasses != nullptr) {
+    for (const std::string& name : request_.runClasses->names) plan_.names.DeclareOwn(name);
   }
 }
 
@@ -207,13 +216,14 @@ void UnitPlanner::CollectTypeDescriptors() {
   }
 }
 
-// The names that Androidapi.JNI.JavaTypes declares and the unit sees, upper-cased, both interface
-// forms each: JObject, and every type of java.lang, java.io and java.util (and their sub-packages)
-// that the unit names, as the unit writes it.
-UpperNames UnitPlanner::JavaTypesNames() const {
+// The names that the units the unit uses bring in for the types it names, upper-cased, both
+// interface forms each: JObject, and every type a known unit declares (without known declarations:
+// every type of java.lang, java.io and java.util, and their sub-packages, taken for JavaTypes'), as
+// the unit writes it.
+UpperNames UnitPlanner::UsedUnitsNames() const {
   UpperNames names = BridgeNames();
   for (const std::string& d : typeDescriptors_) {
-    if (Utf16Length(d) <= 1 || !UsesRules::ComesWithJavaTypes(d)) continue;
+    if (Utf16Length(d) <= 1 || !plan_.names.NameComesWithUsedUnit(d)) continue;
     const std::string upper = UpperAscii(DescriptorToPascalType(d, plan_.names));
     if (upper.empty()) continue;
     names.insert(upper);
@@ -248,9 +258,10 @@ void UnitPlanner::NameOwnClasses(const UpperNames& takenBefore) {
 }
 
 // The classes among the unit's types (in first-use order) that the unit has to declare itself: no
-// class of the unit and no class of the run (single mode) declares it, it does not come with
-// Androidapi.JNI.JavaTypes, no entry of the uses change list maps it, and it is written under its
-// own name ("J" and its simple name, an identifier: not renamed by the class-name change list).
+// class of the unit and no class of the run (single mode) declares it, no known unit declares it (or,
+// without known declarations, it does not come with Androidapi.JNI.JavaTypes), no entry of the uses
+// change list maps it, and it is written under its own name ("J" and its simple name, an
+// identifier: not renamed by the class-name change list).
 std::vector<std::string> UnitPlanner::ExternalClassNames() const {
   const RunClassSet* runClasses = Merged() ? nullptr : request_.runClasses.get();
   // Every class name met, external or not; views of the classes' names and of the descriptors,
@@ -261,7 +272,7 @@ std::vector<std::string> UnitPlanner::ExternalClassNames() const {
   auto declaredElsewhere = [&](std::string_view javaName) {
     const std::string descriptor = "L" + std::string(javaName);
     if (runClasses != nullptr && runClasses->names.count(descriptor.substr(1)) > 0) return true;
-    if (plan_.names.Uses().Matches(descriptor)) return true;
+    if (plan_.names.DeclaredElsewhere(descriptor)) return true;
     // The type must be written under its default name for a declaration under that name to be the
     // one its references find.
     const std::string plain = DefaultInterfaceName(javaName);
@@ -329,6 +340,8 @@ void UnitPlanner::NameReferencedClasses() {
     if (view.empty() || declaredHere.count(view) > 0 || !seen.insert(view).second) continue;
     std::string javaName(view);
     std::string plain = DefaultInterfaceName(javaName);
+    const KnownClass* known = plan_.names.Known(javaName);
+    if (known != nullptr) plain = known->pascalName;  // the name its unit declares it under
     if (plan_.names.Changes().Apply(plain) != plain) continue;  // the user's name stands
     std::string name = run != nullptr && run->names.count(javaName) > 0
                            ? "J" + SingleUnitBaseName(javaName, run->interfaces.count(javaName) > 0, Options())
@@ -341,7 +354,7 @@ void UnitPlanner::NameReferencedClasses() {
     bool ambiguous = false;
     for (const std::string& upper : UpperInterfaceNames(r.name.substr(1)))
       ambiguous = ambiguous || fixed.count(upper) > 0 || nameCounts.at(upper) > 1;
-    const std::string unit = ambiguous ? plan_.names.Uses().DeclaringUnitOf("L" + r.javaName) : std::string();
+    const std::string unit = ambiguous ? plan_.names.DeclaringUnitOf("L" + r.javaName) : std::string();
     if (!IsBlank(unit))
       plan_.names.Decide(r.javaName, unit + "." + r.name, true);
     else if (r.name != r.plain)
@@ -361,7 +374,7 @@ std::unordered_map<std::string, const PlannedClass*> UnitPlanner::FirstClassByNa
 // key, without the "J" of type names), unless the unit decided another name for it: with
 // RenameDuplicateClassNameTo_NNN a class of the unit, or an external class that had to be numbered,
 // under its base name; in a unit of one class, a class that other units declare as the resolver
-// names it, qualified where it must be.
+// names it, qualified where it must be. A class a known unit declares takes that unit's name.
 void UnitPlanner::NameSuperClasses() {
   const bool renaming = Options().RenameDuplicateClassNameTo_NNN;
   std::unordered_map<std::string, const PlannedClass*> byName;
@@ -383,6 +396,8 @@ void UnitPlanner::NameSuperClasses() {
       const size_t nameStart = dot == std::string::npos ? 0 : dot + 1;
       c.superUnit = decided->substr(0, nameStart);
       c.superBaseName = decided->substr(nameStart + 1);  // without the "J"
+    } else if (const KnownClass* known = plan_.names.Known(c.superClass)) {
+      c.superBaseName = plan_.names.Changes().Apply(known->pascalName.substr(1));  // after its "J"
     } else {
       c.superBaseName = plan_.names.Changes().Apply(DefaultBaseName(c.superClass));
     }
@@ -400,7 +415,7 @@ void UnitPlanner::ChooseUsedUnits(const std::unordered_set<std::string>& declare
   for (const std::string& d : typeDescriptors_) {
     if (Utf16Length(d) <= 1) continue;  // primitive type letters and empty pieces
     if (!declaredInUnit.empty() && d[0] == 'L' && declaredInUnit.count(d.substr(1)) > 0) continue;
-    std::string t = plan_.names.Uses().UnitOf(d);
+    std::string t = plan_.names.UnitOf(d);
     if (IsBlank(t)) continue;
     if (seenUnits.insert(UpperAscii(t)).second) units.push_back(std::move(t));
   }

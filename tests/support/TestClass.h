@@ -80,6 +80,7 @@ class TestClass {
   ConversionOptions options = TestOptions();
   std::string settingsFile;  // the change lists come from here; empty: none
   std::shared_ptr<const RunClassSet> runClasses;
+  std::shared_ptr<const KnownDeclarations> known;  // the units the user has; null: none
 
   // Reads a class file into the model; false when it is none. Throws as ReadClassFile does.
   bool LoadData(std::string_view data, const std::string& fileName, const std::string& baseDir = "") {
@@ -133,6 +134,7 @@ class TestClass {
     request.options = options;
     request.changeLists = std::make_shared<const ChangeListSections>(ReadChangeListSections(settingsFile));
     request.runClasses = runClasses;
+    request.known = known;
     return request;
   }
 
