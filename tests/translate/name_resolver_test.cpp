@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+#include <stdexcept>
+
+#include "translate/KnownDeclarations.h"
 #include "translate/NameResolver.h"
 
 namespace brastok {
@@ -71,6 +75,61 @@ TEST(UsesRules, JavaTypesPackagesComeFirstThenTheListInItsOrder) {
   EXPECT_FALSE(rules.Matches("Lcom/acme/Thing"));
   EXPECT_TRUE(UsesRules::ComesWithJavaTypes("Ljava/io/File"));
   EXPECT_FALSE(UsesRules::ComesWithJavaTypes("Ljava/nio/Buffer"));
+}
+
+}  // namespace
+}  // namespace brastok
+
+namespace brastok {
+namespace {
+
+TEST(Inventory, RowsAfterTheHeaderAndCommentsTheFirstDeclarationOfAClassStands) {
+  KnownDeclarations known;
+  const size_t repeated = AddInventoryRows(
+      "# a comment\n"
+      "java_class\tpascal_name\tunit\n"
+      "\n"
+      "java/lang/Class\tJlang_Class\tAndroidapi.JNI.JavaTypes\r\n"
+      "android/os/Bundle\tJBundle\tAndroidapi.JNI.Os\n"
+      "java/lang/Class\tJClass\tAndroidapi.JNI.Other\n",
+      "rtl.tsv", known);
+  EXPECT_EQ(repeated, 1u);
+  ASSERT_EQ(known.Size(), 2u);
+  ASSERT_NE(known.Find("java/lang/Class"), nullptr);
+  EXPECT_EQ(known.Find("java/lang/Class")->pascalName, "Jlang_Class");
+  EXPECT_EQ(known.Find("java/lang/Class")->unit, "Androidapi.JNI.JavaTypes");
+  EXPECT_EQ(known.Find("java/lang/Character"), nullptr);
+  EXPECT_EQ(known.UnitCount(), 2u);
+}
+
+TEST(Inventory, ALineThatIsNoRowIsAnErrorNamingTheFileAndLine) {
+  for (const char* text : {"java/lang/Class Jlang_Class Androidapi.JNI.JavaTypes\n",
+                           "java/lang/Class\tJlang_Class\n", "a\tb\tc\td\n", "a\t\tc\n"}) {
+    SCOPED_TRACE(text);
+    KnownDeclarations known;
+    try {
+      AddInventoryRows(std::string("# header comment\n") + text, "mine.tsv", known);
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("mine.tsv, line 2: ", 0), 0u) << error.what();
+    }
+  }
+}
+
+TEST(NameResolver, KnownNamesComeAfterTheUnitsOwnAndBeforeTheDefault) {
+  auto known = std::make_shared<KnownDeclarations>();
+  known->Add({"java/lang/Class", "Jlang_Class", "Androidapi.JNI.JavaTypes"});
+  known->Add({"p/Mine", "Jp_Mine", "Androidapi.JNI.earlier"});
+  NameResolver names(ClassNameChanges(), UsesRules(std::vector<IniEntry>{}, false), known);
+  names.DeclareOwn("p/Mine");
+  EXPECT_EQ(names.TypeName("Ljava/lang/Class;"), "Jlang_Class");
+  EXPECT_EQ(names.UnitOf("Ljava/lang/Class"), "Androidapi.JNI.JavaTypes");
+  EXPECT_EQ(names.TypeName("Lp/Mine;"), "JMine") << "the unit's own class keeps its own name";
+  EXPECT_EQ(names.UnitOf("Lp/Mine"), "Androidapi.JNI.p.Mine");
+  EXPECT_EQ(names.UnitOf("Ljava/lang/Character"), "Androidapi.JNI.java.lang.Character")
+      << "without JavaTypes' packages an unknown java.lang class is like any other";
+  EXPECT_TRUE(names.DeclaredElsewhere("Ljava/lang/Class"));
+  EXPECT_FALSE(names.DeclaredElsewhere("Ljava/lang/Character"));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/TempDir.h"
 #include "translate/TypeTranslation.h"
 #include "translate/ConstantPool.h"
+#include "translate/KnownDeclarations.h"
 #include "translate/MemberTranslation.h"
 
 namespace brastok {
@@ -497,10 +498,20 @@ std::set<std::string> DeclaredInterfaces(const std::string& unitText) {
   return names;
 }
 
-// A library built on Android's classes, converted with the default settings file: its uses clause
-// names the RTL's units of those classes' packages, and it compiles against stand-ins of them. With
-// the classes it only refers to declared, nothing of Android's is declared in the unit either: the
-// settings map those packages to units.
+// The declarations of Delphi 11's RTL, as the programs ship them.
+std::shared_ptr<const KnownDeclarations> ShippedRtl() {
+  static const std::shared_ptr<const KnownDeclarations> rtl = [] {
+    auto known = std::make_shared<KnownDeclarations>();
+    AddInventoryRows(testing::ReadFileBytes(BRASTOK_SHIPPED_INVENTORY), BRASTOK_SHIPPED_INVENTORY, *known);
+    return known;
+  }();
+  return rtl;
+}
+
+// A library built on Android's classes, converted with the default settings file and the shipped
+// RTL's declarations: its uses clause names the RTL's units of those classes, and it compiles
+// against stand-ins of them. With the classes it only refers to declared, nothing of Android's is
+// declared in the unit either: the RTL declares them.
 TEST(AndroidLibraryCompiles, MergedUnitUsesTheRtlUnitsOfAndroidPackages) {
   TempDir extracted("brastok-pascal");
   Unpack(testing::AndroidLibraryJar(), extracted.Path());
@@ -513,6 +524,7 @@ TEST(AndroidLibraryCompiles, MergedUnitUsesTheRtlUnitsOfAndroidPackages) {
           options.IsDeclareExternalTypes = declareExternalTypes;
           c.options = options;
           c.settingsFile = BRASTOK_DEFAULT_SETTINGS;
+          c.known = ShippedRtl();
         });
     ASSERT_EQ(archive.list.size(), 2u);
 
