@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -18,18 +19,90 @@ namespace {
 
 constexpr uint16_t kLowAccessBits = 0x000F;  // public, private, protected, static
 
+std::string WhyTheBridgeCannotBind(std::string_view javaName, bool isStaticMethod, std::string_view descriptor);
+
 template <class Prepared, class Member>
 void PrepareMember(const TClassFile& model, const ConversionOptions& options, const Member& member,
                    Prepared& prepared) {
   prepared.accessFlags = member.Access_Flags;
   prepared.Name = MemberNameFromEntry(model.PoolEntry(member.Name_Index));
   prepared.Descriptor = DecodeUtf8Entry(model.PoolEntry(member.Descriptor_Index));
+  if (!prepared.Name.empty()) {
+    constexpr bool kIsMethod = std::is_same_v<Member, TMethod_Info>;
+    prepared.LeftOut = WhyTheBridgeCannotBind(GetUtf8Text(model, member.Name_Index),
+                                              kIsMethod && (member.Access_Flags & ACC_STATIC) != 0,
+                                              prepared.Descriptor);
+  }
   prepared.Name_Pascal = EscapeMemberName(prepared.Name);
   // "Class_" for a visible member, then the name without "<" and ">".
   prepared.Name_C.assign(IsItemVisible(member.Access_Flags, options) ? "Class_" : "");
   for (char c : prepared.Name) {
     if (c != '<' && c != '>') prepared.Name_C += c;
   }
+}
+
+// Java's name of a primitive type letter, or null.
+const char* JavaPrimitiveName(char letter) {
+  switch (letter) {
+    case 'B': return "byte";
+    case 'C': return "char";
+    case 'D': return "double";
+    case 'F': return "float";
+    case 'I': return "int";
+    case 'J': return "long";
+    case 'S': return "short";
+    case 'Z': return "boolean";
+    default: return nullptr;
+  }
+}
+
+// An array type of a descriptor as Java writes it ("[[F" gives float[][], "[[Ljava/util/Map$Entry;"
+// java.util.Map.Entry[][]).
+std::string JavaArrayText(std::string_view descriptor) {
+  size_t dimensions = 0;
+  while (dimensions < descriptor.size() && descriptor[dimensions] == '[') ++dimensions;
+  std::string_view element = descriptor.substr(dimensions);
+  std::string text;
+  if (const char* primitive = element.empty() ? nullptr : JavaPrimitiveName(element[0])) {
+    text = primitive;
+  } else {
+    if (!element.empty() && element[0] == 'L') element.remove_prefix(1);
+    if (!element.empty() && element.back() == ';') element.remove_suffix(1);
+    text = std::string(element);
+    for (char& c : text) {
+      if (c == '/' || c == '$') c = '.';
+    }
+  }
+  for (size_t i = 0; i < dimensions; ++i) text += "[]";
+  return text;
+}
+
+// "two-dimensional", "three-dimensional", ... for an array of `dimensions` dimensions.
+std::string DimensionsText(size_t dimensions) {
+  static const char* const kWords[] = {"two", "three", "four", "five", "six", "seven", "eight", "nine", "ten"};
+  const std::string count = dimensions >= 2 && dimensions <= 10 ? kWords[dimensions - 2] : std::to_string(dimensions);
+  return count + "-dimensional";
+}
+
+// The first array of two or more dimensions among a member's types: a field's type, or a method's
+// parameters and then its result; empty when there is none.
+std::string FirstMatrixType(std::string_view descriptor) {
+  std::vector<std::string_view> types;
+  const std::string_view parameters = ParameterPartView(descriptor);
+  if (descriptor.find('(') == std::string_view::npos) {
+    types.push_back(Trim(descriptor));
+  } else {
+    std::vector<std::string> all;
+    all.resize(ParameterDescriptorsInto(parameters, all, true));
+    for (const std::string& d : all) {
+      if (d.compare(0, 2, "[[") == 0) return std::string(d);
+    }
+    types.push_back(ReturnDescriptorView(descriptor));
+  }
+  for (std::string_view d : types) {
+    if (d.substr(0, 2) == "[[") return std::string(d);
+  }
+  return {};
 }
 
 size_t CaseBlindHash(std::string_view text) {
@@ -67,7 +140,7 @@ PreparedMembers PrepareMembers(const TClassFile& model, const ConversionOptions&
     PreparedMethod& prepared = members.Methods[i];
     PrepareMember(model, options, method, prepared);
     prepared.IsDeprecated = IsDeprecated(model, method);
-    if (!prepared.Name_Pascal.empty() && IsItemVisible(method.Access_Flags, options))
+    if (!prepared.Name_Pascal.empty() && prepared.LeftOut.empty() && IsItemVisible(method.Access_Flags, options))
       prepared.Parameters = PrepareParameters(model, method, scratch);
   }
 
@@ -79,7 +152,9 @@ PreparedMembers PrepareMembers(const TClassFile& model, const ConversionOptions&
   };
   std::vector<Keyed> keyed;
   keyed.reserve(members.Methods.size());
-  for (PreparedMethod& method : members.Methods) keyed.push_back({CaseBlindHash(method.Name_C), &method});
+  for (PreparedMethod& method : members.Methods) {
+    if (method.LeftOut.empty()) keyed.push_back({CaseBlindHash(method.Name_C), &method});
+  }
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     return CaseBlindBefore(a.hash, a.method->Name_C, b.hash, b.method->Name_C);
   });
@@ -102,6 +177,32 @@ PreparedClass PrepareClass(const TClassFile& model, std::string javaName, const 
   prepared.members = PrepareMembers(model, options, scratch);
   return prepared;
 }
+
+namespace {
+
+// Why Delphi's JNI bridge could never bind a member, as the comment that stands in its place, or
+// empty. The bridge looks a member up by its Pascal name, which must then be its Java name; it takes
+// a method named init on the class side for a constructor; and it finds no type for an array of more
+// than one dimension (the nested array type names none, and leaves the whole interface unbound).
+std::string WhyTheBridgeCannotBind(std::string_view javaName, bool isStaticMethod, std::string_view descriptor) {
+  const std::string shown = javaName == "<init>" || javaName == "<clinit>" ? std::string("init") : std::string(javaName);
+  if (javaName.find('$') != std::string_view::npos) {
+    return "    // " + shown +
+           ": left out, the bridge calls members by their Java name, which is no Pascal identifier";
+  }
+  if (isStaticMethod && SameTextAscii(javaName, "init"))
+    return "    // " + shown + ": left out, the bridge reads init on the class side as a constructor";
+  const std::string matrix = FirstMatrixType(descriptor);
+  if (!matrix.empty()) {
+    size_t dimensions = 0;
+    while (dimensions < matrix.size() && matrix[dimensions] == '[') ++dimensions;
+    return "    // " + shown + ": left out, a " + DimensionsText(dimensions) + " array (" + JavaArrayText(matrix) +
+           ") has no type the bridge can call";
+  }
+  return {};
+}
+
+}  // namespace
 
 bool IsClassAccessible(uint16_t accessFlags, const ConversionOptions& options) {
   // Module descriptors and compiler-made classes (package-info) are nothing to declare.
@@ -238,7 +339,7 @@ std::vector<PreparedParameter> PrepareParameters(const TClassFile& model, const 
   std::vector<PreparedParameter> parameters;
   const std::string_view descriptor =
       Utf8EntryView(model.PoolEntry(method.Descriptor_Index), scratch.methodDescriptor);
-  const size_t count = ParameterDescriptorsInto(ParameterPartView(descriptor), scratch.descriptors);
+  const size_t count = ParameterDescriptorsInto(ParameterPartView(descriptor), scratch.descriptors, true);
   if (count == 0) return parameters;
   parameters.reserve(count);
 

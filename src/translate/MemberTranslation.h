@@ -20,6 +20,9 @@ struct ParameterListScratch;
 // A field as a unit declares it.
 struct PreparedField {
   uint16_t accessFlags = 0;
+  // Where the bridge could never bind the member, the comment that stands in its place (see
+  // WhyTheBridgeCannotBind); empty for a member a unit may declare.
+  std::string LeftOut;
   std::string Name;         // the Java name, "$" as "_"; empty when it is no Pascal identifier
   std::string Name_Pascal;  // Name, a reserved word escaped with "&"
   std::string Name_C;       // "Class_" + Name for a visible member, without "<" and ">"
@@ -36,11 +39,12 @@ struct PreparedParameter {
 // A method as a unit declares it; constructors and the static initialiser are named "<init>".
 struct PreparedMethod {
   uint16_t accessFlags = 0;
+  std::string LeftOut;  // as PreparedField's
   std::string Name;
   std::string Name_Pascal;
   std::string Name_C;
   std::string Descriptor;
-  bool IsOverload = false;    // another method's Name_C is the same, ignoring case
+  bool IsOverload = false;    // another declarable method's Name_C is the same, ignoring case
   bool IsDeprecated = false;  // the method carries a Deprecated attribute
   // Of a method a unit may declare (a visible one with a name); empty for the others.
   std::vector<PreparedParameter> Parameters;

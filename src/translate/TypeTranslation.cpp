@@ -24,7 +24,7 @@ const char* PrimitiveType(char letter) {
     case 'J':
       return "Int64";
     case 'S':
-      return "Word";  // Java's short travels as an unsigned 16-bit value
+      return "SmallInt";  // Java's short is signed
     case 'Z':
       return "Boolean";
     default:
@@ -180,7 +180,8 @@ std::vector<std::string> ParameterDescriptors(std::string_view parameterPart) {
   return result;
 }
 
-size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std::string>& reuse) {
+size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std::string>& reuse,
+                                bool keepDimensions) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   size_t count = 0;
   // Starts the next descriptor, in an element of `reuse` when there is one.
@@ -191,10 +192,12 @@ size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std:
     return d;
   };
   bool insideArray = false;
+  size_t dimensions = 0;  // of the array under way
   ScanPieces(parameterPart, [&](std::string_view piece, size_t i, size_t length) {
     const char c = piece[i];
     if (c == '[') {
       insideArray = true;
+      ++dimensions;
       return true;
     }
     // A character outside the BMP is two UTF-16 units; neither half is a character of its own.
@@ -203,7 +206,8 @@ size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std:
     if (insideArray) {
       insideArray = false;
       std::string& d = next();
-      d += '[';
+      d.append(keepDimensions ? dimensions : 1, '[');
+      dimensions = 0;
       d += character;
       if (IsClassTag(c)) {
         d += piece.substr(i + 1);

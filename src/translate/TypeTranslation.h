@@ -32,8 +32,11 @@ std::string ParameterDescriptor(std::string_view parameterPart, int n);
 // ParameterDescriptor of every position 0 .. CountParameters - 1, in one scan.
 std::vector<std::string> ParameterDescriptors(std::string_view parameterPart);
 // The same into the first n elements of `reuse` (n is returned); the elements keep their buffers
-// from one call to the next, so a reused vector allocates nothing once it has grown.
-size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std::string>& reuse);
+// from one call to the next, so a reused vector allocates nothing once it has grown. With
+// `keepDimensions`, an array keeps every "[" of its dimensions ("[[F" stays "[[F", where the reduced
+// form is "[F").
+size_t ParameterDescriptorsInto(std::string_view parameterPart, std::vector<std::string>& reuse,
+                                bool keepDimensions = false);
 
 // Pascal types of descriptors under one unit's names, each worked out once. A unit repeats the same
 // few hundred types many thousand times; a cache serves one unit (or one of the threads that write

@@ -106,7 +106,9 @@ class MemberDeclarer {
       section->clear();
     declared_.Clear();
     for (size_t i = 0; i < members_.Fields.size(); ++i) {
-      if (IsStaticField(i)) Accessor(d.staticAccessors, MemberDeclaration::Kind::kGetter, i, "_Get");
+      if (!IsStaticField(i)) continue;
+      if (LeftOutField(d.staticAccessors, i)) continue;
+      Accessor(d.staticAccessors, MemberDeclaration::Kind::kGetter, i, "_Get");
     }
     for (size_t i = 0; i < members_.Methods.size(); ++i) {
       const PreparedMethod& m = members_.Methods[i];
@@ -119,12 +121,13 @@ class MemberDeclarer {
       }
     }
     for (size_t i = 0; i < members_.Fields.size(); ++i) {
-      if (IsStaticField(i)) Property(d.staticProperties, i);
+      if (IsStaticField(i) && members_.Fields[i].LeftOut.empty()) Property(d.staticProperties, i);
     }
 
     declared_.Clear();
     for (size_t i = 0; i < members_.Fields.size(); ++i) {
       if (!IsInstanceField(i)) continue;
+      if (LeftOutField(d.accessors, i)) continue;
       Accessor(d.accessors, MemberDeclaration::Kind::kGetter, i, "_Get");
       Accessor(d.accessors, MemberDeclaration::Kind::kSetter, i, "_Set");
     }
@@ -134,7 +137,7 @@ class MemberDeclarer {
       Method(d.methods, MemberDeclaration::Kind::kMethod, i, m.Name_Pascal, types_.ResultType(m.Descriptor));
     }
     for (size_t i = 0; i < members_.Fields.size(); ++i) {
-      if (IsInstanceField(i)) Property(d.properties, i);
+      if (IsInstanceField(i) && members_.Fields[i].LeftOut.empty()) Property(d.properties, i);
     }
   }
 
@@ -162,6 +165,17 @@ class MemberDeclarer {
     }
     declaration.type = FieldType(i);
   }
+  // A field the bridge could never bind: its comment stands where its first accessor would, and
+  // it takes no name.
+  bool LeftOutField(std::vector<MemberDeclaration>& section, size_t i) {
+    const PreparedField& f = members_.Fields[i];
+    if (f.LeftOut.empty()) return false;
+    MemberDeclaration& declaration = section.emplace_back();
+    declaration.kind = MemberDeclaration::Kind::kGetter;
+    declaration.member = i;
+    declaration.leftOut = f.LeftOut;
+    return true;
+  }
   void Accessor(std::vector<MemberDeclaration>& section, MemberDeclaration::Kind kind, size_t i, const char* prefix) {
     FieldDeclaration(section, kind, i, prefix + members_.Fields[i].Name, DeclaredIdentifiers::Kind::kAccessor);
   }
@@ -176,6 +190,10 @@ class MemberDeclarer {
     MemberDeclaration& declaration = section.emplace_back();
     declaration.kind = kind;
     declaration.member = i;
+    if (!members_.Methods[i].LeftOut.empty()) {  // one the bridge could never bind: it takes no name
+      declaration.leftOut = members_.Methods[i].LeftOut;
+      return;
+    }
     AppendParameterList(members_.Methods[i], types_, declaration.parameters);
     const std::string_view identifier = DeclaredIdentifier(name);
     if (const DeclaredIdentifiers::Declaration* taken = declared_.TakeForMethod(identifier, declaration.parameters)) {

@@ -189,12 +189,13 @@ void UnitPlanner::CollectTypeDescriptors() {
   for (const PlannedClass& c : plan_.classes) {
     if (superClasses && !c.prepared->superClass.empty()) add("L" + c.prepared->superClass);
     const PreparedMembers& members = c.prepared->members;
+    // A member the unit leaves out (one the bridge could never bind) brings no type in.
     for (const PreparedField& field : members.Fields) {
-      if (!IsItemVisible(field.accessFlags, c.options) || field.Name.empty()) continue;
+      if (!IsItemVisible(field.accessFlags, c.options) || field.Name.empty() || !field.LeftOut.empty()) continue;
       if (seenFieldDescriptors.insert(field.Descriptor).second) add(ReturnDescriptorView(field.Descriptor));
     }
     for (const PreparedMethod& method : members.Methods) {
-      if (!IsItemVisible(method.accessFlags, c.options) || method.Name.empty()) continue;
+      if (!IsItemVisible(method.accessFlags, c.options) || method.Name.empty() || !method.LeftOut.empty()) continue;
       if (!seenMethodDescriptors.insert(method.Descriptor).second) continue;
       add(ReturnDescriptorView(method.Descriptor));
       const size_t count = ParameterDescriptorsInto(ParameterPartView(method.Descriptor), parameters);
