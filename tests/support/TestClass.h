@@ -80,6 +80,7 @@ class TestClass {
   ConversionOptions options = TestOptions();
   std::string settingsFile;  // the change lists come from here; empty: none
   std::shared_ptr<const RunClassSet> runClasses;
+  std::shared_ptr<const KnownDeclarations> known;  // what units the user has declare; null: nothing
 
   // Reads a class file into the model; false when it is none. Throws as ReadClassFile does.
   bool LoadData(std::string_view data, const std::string& fileName, const std::string& baseDir = "") {
@@ -127,12 +128,13 @@ class TestClass {
   }
 
   // The request a run would make for this class alone: its options, the change lists of its
-  // settings file, the run's classes.
+  // settings file, the run's classes, the declarations it knows of.
   UnitRequest Request() const {
     UnitRequest request;
     request.options = options;
     request.changeLists = std::make_shared<const ChangeListSections>(ReadChangeListSections(settingsFile));
     request.runClasses = runClasses;
+    request.known = known;
     return request;
   }
 
