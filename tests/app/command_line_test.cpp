@@ -573,8 +573,8 @@ TEST_F(CommandLineTest, InterruptedRunLeavesNoFileBehindAndEndsByTheSignal) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}) << "temporary files left behind";
     const LogLines lines = r.lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(LogLines(lines.begin(), lines.begin() + 2), (LogLines{"", kLoading}));
+    ASSERT_GE(lines.size(), RunStart().size());
+    EXPECT_EQ(LogLines(lines.begin(), lines.begin() + RunStart().size()), RunStart());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kFinished), 0);
     for (const std::string& name : FolderEntries(out_)) {
       EXPECT_EQ(fs::path(name).extension(), ".pas") << "a partial unit is left behind";
@@ -718,7 +718,7 @@ TEST_F(CommandLineTest, ClassEntryCompressedOtherwiseThanStoredOrDeflatedEndsThe
                                                   {"b/Bad.class", ClassBytes("b/Bad"), c.method}});
     const CliResult r = Convert(input);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.lines(), (LogLines{"", kLoading}));
+    EXPECT_EQ(r.lines(), RunStart());
     EXPECT_NE(r.err.find("b/Bad.class"), std::string::npos) << r.err;
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
   }
@@ -750,14 +750,16 @@ TEST_F(CommandLineTest, ClassWhoseUnitCannotBeSavedGetsAnErrorLineAndTheRunGoesO
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const LogLines lines = r.lines();
-  ASSERT_EQ(lines.size(), 10u) << r.out;
-  EXPECT_EQ(lines[5], kConvertingFile + "b/Long.class");
+  const size_t longAt = RunStart().size() + 3;  // after the opening lines, the converting line and First's
+  ASSERT_EQ(lines.size(), longAt + 5) << r.out;
+  EXPECT_EQ(lines[longAt], kConvertingFile + "b/Long.class");
+  const std::string& errorLine = lines[longAt + 1];
   const std::string errorPrefix = "b/Long.class" + kFileError;
-  EXPECT_EQ(lines[6].compare(0, errorPrefix.size(), errorPrefix), 0) << lines[6];
-  EXPECT_GT(lines[6].size(), errorPrefix.size()) << "the error's own message follows";
-  EXPECT_TRUE(IsAscii(lines[6].substr(errorPrefix.size()))) << lines[6];
+  EXPECT_EQ(errorLine.compare(0, errorPrefix.size(), errorPrefix), 0) << errorLine;
+  EXPECT_GT(errorLine.size(), errorPrefix.size()) << "the error's own message follows";
+  EXPECT_TRUE(IsAscii(errorLine.substr(errorPrefix.size()))) << errorLine;
   LogLines expected = RunLog({Saved("a/First.class", "Androidapi.JNI.a.First"),
-                              {lines[5], lines[6]},
+                              {lines[longAt], errorLine},
                               Saved("c/Last.class", "Androidapi.JNI.c.Last")});
   EXPECT_EQ(lines, expected);
   ExpectUnitFiles({"Androidapi.JNI.a.First.pas", "Androidapi.JNI.c.Last.pas"});
@@ -923,17 +925,20 @@ TEST_F(CommandLineTest, TerminalShowsHowFarTheRunIsUnlessQuiet) {
 // units are the same in both languages.
 TEST_F(CommandLineTest, LogSpeaksEnglishWhenAskedAndTheUnitsStayTheSame) {
   const std::string jar = Jar("lib.jar", {{"a/One.class", ClassBytes("a/One")}, {"b/Two.class", ClassBytes("b/Two")}});
-  const std::vector<std::string> english = {"",
-                                            "Loading the files, please wait...",
-                                            "Converting, please wait...",
-                                            "Analysing  a/One.class",
-                                            "a/One.class analysed",
-                                            "Analysing  b/Two.class",
-                                            "b/Two.class analysed",
-                                            "Converting, please wait... ",
-                                            "Saving the merged unit",
-                                            "Saving Androidapi.JNI.lib.pas",
-                                            "Finished; a few units may need units added to their uses clause by hand."};
+  const std::vector<std::string> english = {
+      "",
+      kShippedRtlEnglish,
+      kShippedRtlRepeatsEnglish,
+      "Loading the files, please wait...",
+      "Converting, please wait...",
+      "Analysing  a/One.class",
+      "a/One.class analysed",
+      "Analysing  b/Two.class",
+      "b/Two.class analysed",
+      "Converting, please wait... ",
+      "Saving the merged unit",
+      "Saving Androidapi.JNI.lib.pas",
+      "Finished; a few units may need units added to their uses clause by hand."};
   const std::vector<std::string> chinese =
       RunLog({Analysed("a/One.class"), Analysed("b/Two.class"), MergedSaved("Androidapi.JNI.lib.pas")});
   struct Case {
@@ -1010,7 +1015,7 @@ TEST_F(CommandLineTest, LargeArchiveInMergedModeLogsEveryFileInOrderAndKeepsThei
     return std::string(text);
   };
   std::vector<ZipEntry> entries;
-  LogLines expectedLog{"", kLoading, kConverting};
+  LogLines expectedLog = RunStartThen({kConverting});
   std::vector<std::string> expectedDeclarations;
   auto cut = [](int i) { return i % 83 == 11; };
   for (int i = kFiles - 1; i >= 0; --i) {
@@ -1211,9 +1216,12 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
   CliResult r = Cli({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] "
-                       "[--classes PATTERN]... [--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] "
+                 "[--classes PATTERN]... [--known PATH]... [--rtl PATH] [--lang zh|en] [--quiet] [--strict] "
+                 "INPUT... OUTPUT_DIR\n"
+                 "       brastokpas-cli [--settings FILE] [--known PATH]... [--rtl PATH] --list-known\n"),
+      std::string::npos)
       << r.out;
 
   // Every option key, with the value it has when the settings file does not say.
@@ -1297,16 +1305,19 @@ TEST_F(CommandLineTest, EveryKeyOfTheCommonSectionButOutputDirCanBeSet) {
 
 TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableIsNotCreated) {
   // The build puts a settings file beside the program, so a copy of the program runs from a folder
-  // of its own that has none.
+  // of its own that has none, with the RTL inventory that it needs beside it.
   const fs::path program = fs::path(root_ / "bin") / "brastokpas-cli";
   fs::create_directories(program.parent_path());
   fs::copy_file(BRASTOK_CLI, program);
+  fs::copy_file(fs::path(BRASTOK_CLI).parent_path() / "delphi-11-android.tsv",
+                program.parent_path() / "delphi-11-android.tsv");
   const CliResult r =
       RunCli({"--quiet", "--set", "IsDeclareExternalTypes=0",
               Input("Screen.class", ClassUsingOtherPackage("com/example/Screen", "android/os/Bundle")), out_},
              tmp_, capture_, program.string());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(FolderEntries(program.parent_path()), std::vector<std::string>{"brastokpas-cli"});
+  EXPECT_EQ(FolderEntries(program.parent_path()),
+            (std::vector<std::string>{"brastokpas-cli", "delphi-11-android.tsv"}));
   // Without a settings file nothing maps the package.
   EXPECT_EQ(UsesClause(Unit("Androidapi.JNI.com.example.Screen.pas")),
             (std::vector<std::string>{"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes",
@@ -1436,7 +1447,7 @@ TEST_F(CommandLineTest, LargeSecondArchiveTakesFreeNamesInItsOwnOrder) {
     return std::string(text);
   };
   std::vector<ZipEntry> first, second;
-  LogLines expectedLog{"", kLoading, kConverting};
+  LogLines expectedLog = RunStartThen({kConverting});
   std::vector<std::string> expectedDeclarations;
   for (int k = 0; k < kFolders; ++k) {
     const std::string p = folder(k), n = std::to_string(k);

@@ -228,8 +228,9 @@ TEST_F(ConversionRunTest, PatternsThatMatchNothingReachTheHostBeforeTheFirstClas
   EXPECT_EQ(
       host_.calls,
       (std::vector<std::string>{
-          "save", "info ", "info " + kLoading, "unmatched z.*", "unmatched c.Three$Inner",
-          "info " + kConverting, "info " + kAnalysing + "a/One.class", "info a/One.class" + kAnalysed,
+          "save", "info ", "info " + kShippedRtl, "info " + kShippedRtlRepeats, "info " + kLoading,
+          "unmatched z.*", "unmatched c.Three$Inner", "info " + kConverting,
+          "info " + kAnalysing + "a/One.class", "info a/One.class" + kAnalysed,
           "info " + kAnalysing + "b/Two.class", "info b/Two.class" + kAnalysed, "info " + kConvertingFile,
           "info " + kSavingMerged, "info " + kSaving + "Androidapi.JNI.lib.pas", "info " + kFinished}));
 }
@@ -301,7 +302,7 @@ TEST_F(ConversionRunTest, FailedRunLeavesNothingBehindAndTheNextRunConvertsOnlyI
   const std::string aborting = Jar(
       "abort.jar", {{"a/Left.class", ClassBytes("a/Left")}, {"b/Bad.class", ClassBytes("b/Bad"), kBzip2}});
   EXPECT_EQ(Run(aborting), RunOutcome::kFailed);
-  EXPECT_EQ(host_.log, (std::vector<std::string>{"", kLoading}));
+  EXPECT_EQ(host_.log, RunStart());
   ExpectNothingBesideInputsAndOutput();
 
   host_.log.clear();
@@ -365,7 +366,7 @@ TEST_F(ConversionRunTest, InputsPastTheByteLimitEndTheRunBeforeAnyClassIsConvert
       continue;
     }
     EXPECT_EQ(outcome, RunOutcome::kFailed);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"", kLoading}));
+    EXPECT_EQ(host.log, RunStart());
     ASSERT_FALSE(host.calls.empty());
     EXPECT_EQ(host.calls.back().rfind("error " + c.error, 0), 0u) << host.calls.back();
     EXPECT_NE(host.calls.back().find("--classes"), std::string::npos) << host.calls.back();
@@ -580,8 +581,10 @@ TEST_F(ConversionRunTest, ClassFileCutShortGetsAnErrorLineAndKeepsItsPlaceWhenMe
     // Each file is loaded at its turn (a run that declares external types loads them all first).
     host.options.IsDeclareExternalTypes = false;
     EXPECT_EQ(RunConversion(Request(input), host), RunOutcome::kCompleted);
-    ASSERT_EQ(host.log.size(), merged ? 13u : 10u);
-    const std::string& errorLine = host.log[6];
+    const size_t first =
+        RunStart().size() + 1;  // the first line after the opening ones and the converting one
+    ASSERT_EQ(host.log.size(), first + (merged ? 10u : 7u));
+    const std::string& errorLine = host.log[first + 3];
     const std::string prefix = "b/Gone.class" + kFileError;
     EXPECT_EQ(errorLine.compare(0, prefix.size(), prefix), 0) << errorLine;
     EXPECT_GT(errorLine.size(), prefix.size());
@@ -630,43 +633,37 @@ TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
     std::vector<std::string> units;
   };
   const std::vector<Case> cases = {
-      {"while the archive is read", manyJar, true, false, kLoading, {"", kLoading}, {}},
-      {"before the first class file",
-       threeJar,
-       false,
-       false,
-       kConverting,
-       {"", kLoading, kConverting},
-       {}},
+      {"while the archive is read", manyJar, true, false, kLoading, RunStart(), {}},
+      {"before the first class file", threeJar, false, false, kConverting, RunStartThen({kConverting}), {}},
       {"after a unit was saved",
        threeJar,
        false,
        false,
        kSaving + "Androidapi.JNI.a.One.pas",
-       {"", kLoading, kConverting, kConvertingFile + "a/One.class", kSaving + "Androidapi.JNI.a.One.pas"},
+       RunStartThen({kConverting, kConvertingFile + "a/One.class", kSaving + "Androidapi.JNI.a.One.pas"}),
        {"Androidapi.JNI.a.One.pas"}},
       {"merged, after the last file was analysed: no merged unit",
        threeJar,
        true,
        false,
        "c/Three.class" + kAnalysed,
-       {"", kLoading, kConverting, kAnalysing + "a/One.class", "a/One.class" + kAnalysed,
-        kAnalysing + "b/Two.class", "b/Two.class" + kAnalysed, kAnalysing + "c/Three.class",
-        "c/Three.class" + kAnalysed},
+       RunStartThen({kConverting, kAnalysing + "a/One.class", "a/One.class" + kAnalysed,
+                     kAnalysing + "b/Two.class", "b/Two.class" + kAnalysed, kAnalysing + "c/Three.class",
+                     "c/Three.class" + kAnalysed}),
        {}},
       {"merged, the files converted ahead on several threads",
        manyJar,
        true,
        false,
        kConverting,
-       {"", kLoading, kConverting},
+       RunStartThen({kConverting}),
        {}},
       {"single, the files loaded ahead for the external types",
        manyJar,
        false,
        true,
        kConverting,
-       {"", kLoading, kConverting},
+       RunStartThen({kConverting}),
        {}},
   };
   for (const Case& c : cases) {

@@ -603,6 +603,8 @@ TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
 
   const std::vector<std::string> expected = {
       "",
+      "RTL：Delphi 11 Alexandria（随附），2,311 个类，37 个单元",
+      "已知声明：10 个类重复声明，只取第一个单元中的声明",
       "加载文件，请稍等...",
       "开始转换，请稍等...",
       "开始转换，请稍等... Counter.class",
@@ -636,7 +638,9 @@ TEST_F(WindowTest, ConvertButtonRunsTheSampleJarInMergedMode) {
 
   ConvertAndWait(*form);
 
-  std::vector<std::string> expected = {"", "加载文件，请稍等...", "开始转换，请稍等..."};
+  std::vector<std::string> expected = {"", "RTL：Delphi 11 Alexandria（随附），2,311 个类，37 个单元",
+                                       "已知声明：10 个类重复声明，只取第一个单元中的声明",
+                                       "加载文件，请稍等...", "开始转换，请稍等..."};
   for (const char* name :
        {"Canvas", "Circle", "Polygon$Builder", "Polygon$Colour", "Polygon", "Shape", "Square"}) {
     const std::string relative = std::string("com/example/shapes/") + name + ".class";
@@ -773,7 +777,7 @@ TEST_F(WindowTest, ConvertButtonReportsWhatAnArchiveHolds) {
        write("damaged.aar",
              {{"AndroidManifest.xml", "<manifest/>"}, {"classes.jar", "no zip archive at all"}}),
        true,
-       {"", kLoading},
+       testing::RunStart(),
        {},
        "cannot open archive " + inputs + "damaged.aar!classes.jar: "},
   };
@@ -1061,14 +1065,17 @@ TEST_F(WindowTest, LanguageChoiceSpeaksEnglishEverywhereAndIsKept) {
   Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(testing::CompiledClass("classes-17", "org/sample/Counter")));
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
   ConvertAndWait(*form);
-  EXPECT_EQ(RunLines(*form), (std::vector<std::string>{
-                                 "",
-                                 "Loading the files, please wait...",
-                                 "Converting, please wait...",
-                                 "Converting, please wait... Counter.class",
-                                 "Saving Androidapi.JNI.org.sample.Counter.pas",
-                                 "Finished; a few units may need units added to their uses clause by hand.",
-                             }));
+  EXPECT_EQ(RunLines(*form),
+            (std::vector<std::string>{
+                "",
+                "RTL: Delphi 11 Alexandria (shipped), 2,311 classes in 37 units",
+                "Known declarations: 10 classes declared twice, taken from the first unit only",
+                "Loading the files, please wait...",
+                "Converting, please wait...",
+                "Converting, please wait... Counter.class",
+                "Saving Androidapi.JNI.org.sample.Counter.pas",
+                "Finished; a few units may need units added to their uses clause by hand.",
+            }));
   EXPECT_TRUE(Find<QLabel>(*form, "LabelProgress")->text().startsWith(QStringLiteral("Summary: 1 class converted, ")));
   const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(form.get(), Language::kEnglish);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a JAR or CLASS file"));
