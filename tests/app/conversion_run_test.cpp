@@ -32,8 +32,10 @@ class ScriptedHost : public RunHost {
     if (onAddInfo) onAddInfo(line);
   }
   void Refuse(const std::string& text, RunField field, const std::string& subject) override {
-    calls.push_back("refuse " + text + (field == RunField::kInputFile ? " @input" : " @output") +
-                    (subject.empty() ? "" : " | " + subject));
+    const char* at = field == RunField::kInputFile   ? " @input"
+                     : field == RunField::kOutputDir ? " @output"
+                                                     : " @known";
+    calls.push_back("refuse " + text + at + (subject.empty() ? "" : " | " + subject));
   }
   void ProcessEvents() override {
     if (onProcessEvents) onProcessEvents();
@@ -149,6 +151,65 @@ TEST_F(ConversionRunTest, RefusalsComeBeforeAnythingIsLoggedAndOnlyTheFormatRefu
     EXPECT_EQ(host.calls, c.calls);
     ExpectNothingBesideInputsAndOutput();
     EXPECT_FALSE(fs::exists(missing));
+  }
+}
+
+TEST_F(ConversionRunTest, KnownSourceThatGivesNothingIsRefusedAfterThePathChecksAndBeforeTheSave) {
+  const std::string zip = Jar("good.jar", ThreeClasses());
+  const std::string missing = root_ / "missing";
+  const std::string noDeclarations =
+      Input("units/Androidapi.JNI.Empty.pas", "unit Androidapi.JNI.Empty;\nend.\n");
+  const std::string units = root_ / "in/units";
+  struct Case {
+    const char* why;
+    std::string input;
+    std::string output;
+    std::vector<std::string> known;
+    std::string rtl;
+    Language language;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"a further source that does not exist",
+       zip,
+       out_,
+       {zip + "-units", units},
+       "",
+       Language::kChinese,
+       {"refuse 已知单元的路径不存在！ @known | 已知单元：" + zip + "-units"}},
+      {"an RTL folder without declarations, in English",
+       zip,
+       out_,
+       {},
+       units,
+       Language::kEnglish,
+       {"refuse The path of known units declares no Java class! @known | RTL: " + units}},
+      {"a missing input comes first",
+       missing,
+       out_,
+       {missing},
+       "",
+       Language::kChinese,
+       {"refuse " + kRefuseFileName + " @input | 输入：" + missing}},
+      {"a missing output folder comes first",
+       zip,
+       missing,
+       {missing},
+       "",
+       Language::kChinese,
+       {"refuse " + kRefuseOutputDir + " @output | 输出路径：" + missing}},
+  };
+  ASSERT_TRUE(fs::is_regular_file(noDeclarations));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScriptedHost host;
+    RunRequest request = Request({c.input}, c.output);
+    request.knownPaths = c.known;
+    request.rtlPath = c.rtl;
+    request.language = c.language;
+    EXPECT_EQ(RunConversion(request, host), RunOutcome::kRefused);
+    EXPECT_EQ(host.calls, c.calls) << "refused before the settings are saved and anything is logged";
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
   }
 }
 
