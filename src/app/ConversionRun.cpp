@@ -54,9 +54,11 @@ std::string WithoutTrailingSeparators(std::string path) {
 // Ends a run that its host asked to stop; caught by RunConversion.
 struct RunStopped {};
 
-// Whether a single-mode unit needs to know the other classes of the run before it is written.
-bool NeedsTheRunsClasses(const ConversionOptions& options) {
-  return options.IsDeclareExternalTypes || options.IsJavaInstanceJI;
+// Whether a single-mode unit needs to know the other classes of the run before it is written: to
+// leave them to their own units rather than declare them, to name interfaces "JI", or to find them
+// in their own units rather than in a known unit that declares them too.
+bool NeedsTheRunsClasses(const ConversionOptions& options, bool knowsUnits) {
+  return options.IsDeclareExternalTypes || options.IsJavaInstanceJI || knowsUnits;
 }
 
 class Run {
@@ -216,7 +218,8 @@ RunOutcome Run::PerformSteps() {
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
   turns_.emplace(inputs_.classes, [this, merged] { return RequestNow(merged); }, Stamps(),
                  [this] { return StopRequested(); });
-  if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classFiles.size() >= 2) {
+  const bool knowsUnits = known_.declarations != nullptr && !known_.declarations->Empty();
+  if (!merged && NeedsTheRunsClasses(host_.CurrentOptions(), knowsUnits) && classFiles.size() >= 2) {
     runClasses_ = turns_->FindRunClasses(host_.CurrentOptions());
     ThrowIfStopped();
   }

@@ -1319,10 +1319,9 @@ TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableIsNotCreated) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(FolderEntries(program.parent_path()),
             (std::vector<std::string>{"brastokpas-cli", "delphi-11-android.tsv"}));
-  // Without a settings file nothing maps the package.
+  // Without a settings file the RTL inventory beside the program still says where Bundle is.
   EXPECT_EQ(UsesClause(Unit("Androidapi.JNI.com.example.Screen.pas")),
-            (std::vector<std::string>{"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes",
-                                      "Androidapi.JNI.android.os.Bundle"}));
+            (std::vector<std::string>{"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes", "Androidapi.JNI.Os"}));
 }
 
 TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableMapsAndroidPackagesToTheRtlUnits) {
