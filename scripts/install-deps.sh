@@ -20,6 +20,7 @@ all_packages=(
   libcommons-lang3-java libguava-java libkotlinx-coroutines-java kotlin libjsr305-java
   libgoogle-gson-java libjackson2-databind-java
   libcommons-io-java libcommons-text-java libcommons-collections3-java libjsoup-java
+  libokhttp-java libokio-java libguice-java libprotobuf-java libjoda-time-java
   libsmali-java libasm-java dexdump
   python3 time bc
   qt6-base-dev qt6-tools-dev qt6-l10n-tools fonts-noto-cjk fonts-wine

@@ -1,34 +1,11 @@
 #include "app/ChangeListFile.h"
 
-#include <algorithm>
-
 #include "app/SettingsIni.h"
 #include "base/Text.h"
 
 namespace brastok {
 
 namespace {
-
-struct OrderedEntry {
-  int order;
-  IniEntry entry;
-};
-
-std::vector<IniEntry> SectionEntries(const CSimpleIniA& ini, const char* section) {
-  std::vector<IniEntry> entries;
-  const CSimpleIniA::TKeyVal* keys = ini.GetSection(section);
-  if (keys == nullptr) return entries;
-  std::vector<OrderedEntry> ordered;
-  ordered.reserve(keys->size());
-  for (const auto& [key, value] : *keys) {
-    ordered.push_back({key.nOrder, {std::string(Trim(key.pItem)), std::string(Trim(value ? value : ""))}});
-  }
-  std::sort(ordered.begin(), ordered.end(),
-            [](const OrderedEntry& a, const OrderedEntry& b) { return a.order < b.order; });
-  entries.reserve(ordered.size());
-  for (OrderedEntry& e : ordered) entries.push_back(std::move(e.entry));
-  return entries;
-}
 
 // The bytes of the settings file; empty when no file is named, when it is no regular file, or when
 // it cannot be read: an unreadable settings file holds no change lists.
@@ -44,7 +21,8 @@ ChangeListSections ParseChangeListSections(const std::string& bytes) {
   CSimpleIniA ini;
   ConfigureSettingsIni(ini);
   if (ParseSettingsBytes(ini, bytes)) return {};
-  return {SectionEntries(ini, "JavaClassNameChangeList"), SectionEntries(ini, "UsesChangeList")};
+  return {SectionEntriesInFileOrder(ini, "JavaClassNameChangeList"),
+          SectionEntriesInFileOrder(ini, "UsesChangeList")};
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "app/ConversionRun.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -17,6 +17,7 @@
 #include "app/ClassSources.h"
 #include "app/ClassTurns.h"
 #include "app/FileSystem.h"
+#include "app/KnownUnits.h"
 #include "app/UnitFile.h"
 #include "app/UnitLoops.h"
 #include "base/PathText.h"
@@ -53,9 +54,11 @@ std::string WithoutTrailingSeparators(std::string path) {
 // Ends a run that its host asked to stop; caught by RunConversion.
 struct RunStopped {};
 
-// Whether a single-mode unit needs to know the other classes of the run before it is written.
-bool NeedsTheRunsClasses(const ConversionOptions& options) {
-  return options.IsDeclareExternalTypes || options.IsJavaInstanceJI;
+// Whether a single-mode unit needs to know the other classes of the run before it is written: to
+// leave them to their own units rather than declare them, to name interfaces "JI", or to find them
+// in their own units rather than in a known unit that declares them too.
+bool NeedsTheRunsClasses(const ConversionOptions& options, bool knowsUnits) {
+  return options.IsDeclareExternalTypes || options.IsJavaInstanceJI || knowsUnits;
 }
 
 class Run {
@@ -70,6 +73,7 @@ class Run {
   void CheckRequest();
   bool RefusesMissingPaths();
   bool RefusesUnknownFormats();
+  bool RefusesKnownSources();
   void ReadInputs();
   // The request for the class or unit under way: the options of this moment, in the mode of the run.
   UnitRequest RequestNow(bool merged);
@@ -97,6 +101,7 @@ class Run {
   RunInputs inputs_;                         // the classes to convert, in order
   std::optional<ClassTurns> turns_;          // converts them, each at its turn
   std::shared_ptr<const RunClassSet> runClasses_;  // single mode: the classes that get units
+  KnownReading known_;                             // one set of declarations for every unit
   UnitEntries mergedEntries_;               // one place per class file; without a class when blank
   std::vector<WrittenUnit> writtenUnits_;  // single mode: the units saved, in order
   RunSummary summary_;
@@ -142,6 +147,18 @@ bool Run::RefusesUnknownFormats() {
   return false;
 }
 
+// Reads the known declarations; refuses the first source that gives none.
+bool Run::RefusesKnownSources() {
+  try {
+    known_ = ReadKnownDeclarations(request_.knownPaths, request_.rtlPath);
+  } catch (const KnownSourceError& error) {
+    const KnownSourceRefusal refusal = RefusalOf(error, request_.language);
+    host_.Refuse(refusal.text, RunField::kKnownUnits, refusal.subject);
+    return true;
+  }
+  return false;
+}
+
 // Reads the classes of the inputs into memory; those that the class patterns leave out are passed
 // over without being read (their names are all the patterns need).
 void Run::ReadInputs() {
@@ -174,13 +191,14 @@ RunOutcome Run::Perform() {
 
 RunOutcome Run::PerformSteps() {
   CheckRequest();
-  if (RefusesMissingPaths()) return RunOutcome::kRefused;
+  if (RefusesMissingPaths() || RefusesKnownSources()) return RunOutcome::kRefused;
   host_.SaveSettings();  // once the inputs and the output folder exist
   if (RefusesUnknownFormats()) return RunOutcome::kRefused;
   mergedUnitName_ =
       request_.unitName.empty() ? MergedUnitName(WithoutTrailingSeparators(inputPaths_.front())) : request_.unitName;
 
   host_.AddInfo("");
+  for (const std::string& line : KnownSourceLines(known_, request_.language)) host_.AddInfo(line);
   host_.AddInfo(Text(kLoading));
   host_.ProcessEvents();  // the user sees that the inputs are being read, which may take a while
   ReadInputs();
@@ -200,7 +218,8 @@ RunOutcome Run::PerformSteps() {
   const bool merged = host_.CurrentOptions().MultiMode && classFiles.size() >= 2;
   turns_.emplace(inputs_.classes, [this, merged] { return RequestNow(merged); }, Stamps(),
                  [this] { return StopRequested(); });
-  if (!merged && NeedsTheRunsClasses(host_.CurrentOptions()) && classFiles.size() >= 2) {
+  const bool knowsUnits = known_.declarations != nullptr && !known_.declarations->Empty();
+  if (!merged && NeedsTheRunsClasses(host_.CurrentOptions(), knowsUnits) && classFiles.size() >= 2) {
     runClasses_ = turns_->FindRunClasses(host_.CurrentOptions());
     ThrowIfStopped();
   }
@@ -229,6 +248,7 @@ UnitRequest Run::RequestNow(bool merged) {
   // A class of a merged run writes no unit; a unit of one class reads the change lists as they are.
   if (!merged) request.changeLists = changeLists_.Current();
   request.runClasses = runClasses_;
+  request.known = known_.declarations;
   request.unitName = mergedUnitName_;
   return request;
 }
@@ -308,6 +328,7 @@ void Run::WriteMergedUnit(const std::string& lastRelativeName) {
     break;
   }
   request.changeLists = changeLists_.Current();
+  request.known = known_.declarations;
   request.unitName = mergedUnitName_;
   const UnitPlan plan = PlanUnit(mergedEntries_, request);
   mergedEntries_.clear();  // the plan holds the classes now

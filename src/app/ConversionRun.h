@@ -14,8 +14,9 @@ namespace brastok {
 
 class UnitStamps;
 
-// The inputs a refusal sends the user back to.
-enum class RunField { kInputFile, kOutputDir };
+// The inputs a refusal sends the user back to. kKnownUnits: a source of known declarations (from
+// the command line or the settings file), which no box of the window holds.
+enum class RunField { kInputFile, kOutputDir, kKnownUnits };
 
 // What a run did, counted by class: told to the host at its end.
 struct RunSummary {
@@ -77,6 +78,12 @@ struct RunRequest {
   const UnitStamps* stamps = nullptr;
   // The most bytes of its inputs the run reads into memory (see InputByteBudget); more end the run.
   uint64_t inputByteLimit = kDefaultInputByteLimit;
+  // Where the known declarations of the units come from (app/KnownUnits.h), in order of
+  // precedence: these sources (.tsv inventories, .pas units, folders of units), then the RTL at
+  // rtlPath (a folder of the user's Delphi RTL or an inventory); an empty rtlPath is the inventory
+  // shipped beside the programs. A source that gives nothing is refused.
+  std::vector<std::string> knownPaths;
+  std::string rtlPath;
   // The language of the log lines and refusals.
   Language language = Language::kChinese;
 };

@@ -32,9 +32,21 @@ namespace runtext {
 inline constexpr RunText kRefuseFileName{"请输入正确的文件名！", "Please give a file or folder that exists!"};
 inline constexpr RunText kRefuseOutputDir{"输出路径不存在！", "The output folder does not exist!"};
 inline constexpr RunText kRefuseFormat{"不支持的文件格式！", "Unsupported file format!"};
+// Refusals of a source of known declarations (app/KnownUnits.h).
+inline constexpr RunText kRefuseKnownMissing{"已知单元的路径不存在！",
+                                             "The path of known units does not exist!"};
+inline constexpr RunText kRefuseKnownNotASource{
+    "已知单元须是 .tsv 清单、.pas 单元或单元所在的文件夹！",
+    "Known units must be a .tsv inventory, a .pas unit or a folder of units!"};
+inline constexpr RunText kRefuseKnownNothing{"已知单元的路径中没有任何 Java 类的声明！",
+                                             "The path of known units declares no Java class!"};
+inline constexpr RunText kRefuseKnownUnreadable{"已知单元无法读取！", "The known units cannot be read!"};
 // The second line of a refusal, before the path it names.
 inline constexpr RunText kInputNamed{"输入：", "Input: "};
 inline constexpr RunText kOutputNamed{"输出路径：", "Output folder: "};
+// The second line of a refusal of known units, and the start of the log lines that name them.
+inline constexpr RunText kKnownNamed{"已知单元：", "Known units: "};
+inline constexpr RunText kRtlNamed{"RTL：", "RTL: "};
 inline constexpr RunText kLoading{"加载文件，请稍等...", "Loading the files, please wait..."};
 inline constexpr RunText kConverting{"开始转换，请稍等...", "Converting, please wait..."};
 inline constexpr RunText kConvertingFile{"开始转换，请稍等... ", "Converting, please wait... "};

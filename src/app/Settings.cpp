@@ -4,12 +4,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "app/FileSystem.h"
 #include "app/SettingsIni.h"
+#include "base/PathText.h"
 #include "base/Platform.h"
 #include "base/Text.h"
 
@@ -18,6 +20,15 @@ namespace brastok {
 namespace {
 
 constexpr char kSection[] = "Common";
+
+// A path of the settings file, relative ones taken from the file's own folder ("\x" and "C:x" on
+// Windows are left as they are: they are relative to the drive, not to a folder).
+std::string SettingsPath(std::string_view value, const std::string& iniFileName) {
+  const std::string path(Trim(value));
+  const std::filesystem::path asPath = PathFromUtf8(path);
+  if (path.empty() || asPath.has_root_name() || asPath.has_root_directory()) return path;
+  return DirectoryPart(iniFileName) + path;
+}
 
 }  // namespace
 
@@ -61,6 +72,20 @@ CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSe
   }
   if (const char* text = ini.GetValue(kSection, kLanguageKey, nullptr)) {
     if (const std::optional<Language> language = ParseLanguage(Trim(text))) settings.language = *language;
+  }
+  return settings;
+}
+
+KnownSourceSettings LoadKnownSourceSettings(const std::string& iniFileName) {
+  KnownSourceSettings settings;
+  if (!IsRegularSettingsFile(iniFileName)) return settings;
+  CSimpleIniA ini;
+  ConfigureSettingsIni(ini);
+  if (LoadSettingsFile(ini, iniFileName)) return settings;
+  if (const char* rtl = ini.GetValue(kSection, kRtlKey, nullptr))
+    settings.rtl = SettingsPath(rtl, iniFileName);
+  for (const IniEntry& entry : SectionEntriesInFileOrder(ini, kKnownUnitsSection)) {
+    if (!entry.Value.empty()) settings.knownUnits.push_back(SettingsPath(entry.Value, iniFileName));
   }
   return settings;
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/OptionTable.h"
 #include "app/RunText.h"
@@ -36,6 +37,25 @@ CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSe
 // Writes "OutputDir", the option keys of section "Common" in the table's order and "Language", creating the file when
 // missing and leaving every other section as it is. Throws std::runtime_error naming the file when it fails.
 void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& settings);
+
+// Where the settings file says the known declarations come from (app/KnownUnits.h), both kept by
+// hand and only read:
+//   [Common]
+//   Rtl=C:\Program Files (x86)\Embarcadero\Studio\22.0\source\rtl\android
+//   [KnownUnits]
+//   mine=D:\Projects\JNI
+// Rtl names the user's Delphi RTL (a folder of units or a .tsv inventory); none: the shipped
+// inventory. [KnownUnits] holds further sources as any-name=PATH, in file order. A relative path is
+// taken from the settings file's folder, which is what it means wherever the program is started.
+struct KnownSourceSettings {
+  std::string rtl;                      // empty: the shipped inventory
+  std::vector<std::string> knownUnits;  // in file order; empty values left out
+};
+inline constexpr char kRtlKey[] = "Rtl";
+inline constexpr char kKnownUnitsSection[] = "KnownUnits";
+
+// A missing file or section gives none.
+KnownSourceSettings LoadKnownSourceSettings(const std::string& iniFileName);
 
 // The settings file beside the executable: <executable's directory>/brastokpas.ini.
 std::string DefaultSettingsFileName();

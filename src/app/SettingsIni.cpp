@@ -1,8 +1,10 @@
 #include "app/SettingsIni.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "base/Platform.h"
+#include "base/Text.h"
 
 namespace brastok {
 
@@ -25,6 +27,26 @@ std::error_code ReadSettingsBytes(const std::string& iniFileName, std::string& b
 std::optional<std::string> ParseSettingsBytes(CSimpleIniA& ini, const std::string& bytes) {
   if (ini.LoadData(bytes.data(), bytes.size()) < 0) return std::string("not a settings file");
   return std::nullopt;
+}
+
+std::vector<IniEntry> SectionEntriesInFileOrder(const CSimpleIniA& ini, const char* section) {
+  struct OrderedEntry {
+    int order;
+    IniEntry entry;
+  };
+  std::vector<IniEntry> entries;
+  const CSimpleIniA::TKeyVal* keys = ini.GetSection(section);
+  if (keys == nullptr) return entries;
+  std::vector<OrderedEntry> ordered;
+  ordered.reserve(keys->size());
+  for (const auto& [key, value] : *keys) {
+    ordered.push_back({key.nOrder, {std::string(Trim(key.pItem)), std::string(Trim(value ? value : ""))}});
+  }
+  std::sort(ordered.begin(), ordered.end(),
+            [](const OrderedEntry& a, const OrderedEntry& b) { return a.order < b.order; });
+  entries.reserve(ordered.size());
+  for (OrderedEntry& e : ordered) entries.push_back(std::move(e.entry));
+  return entries;
 }
 
 std::optional<std::string> LoadSettingsFile(CSimpleIniA& ini, const std::string& iniFileName) {

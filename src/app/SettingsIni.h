@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
+
+#include "translate/ClassNameChanges.h"  // IniEntry
 
 namespace brastok {
 
@@ -26,6 +29,10 @@ std::error_code ReadSettingsBytes(const std::string& iniFileName, std::string& b
 // Parses the bytes of a settings file into `ini`, set up by ConfigureSettingsIni. Returns why it
 // failed, if it did.
 std::optional<std::string> ParseSettingsBytes(CSimpleIniA& ini, const std::string& bytes);
+
+// The entries of a section in file order (sections of the same name, compared ignoring ASCII case,
+// joined), keys and values trimmed; none when the section is missing.
+std::vector<IniEntry> SectionEntriesInFileOrder(const CSimpleIniA& ini, const char* section);
 
 // ReadSettingsBytes, then ParseSettingsBytes. Returns why it failed, if it did.
 std::optional<std::string> LoadSettingsFile(CSimpleIniA& ini, const std::string& iniFileName);

@@ -1,6 +1,7 @@
 // The parts of Platform.h that are built alike on every system, over the calls of each side.
 #include "base/Platform.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -48,6 +49,20 @@ void ReadWholeFile(const std::filesystem::path& file, std::string& data) {
     throw std::runtime_error(std::string(opened ? "cannot read " : "cannot open ") + Utf8FromPath(file) +
                              ": " + error.message());
   }
+}
+
+std::vector<std::string> FileNamesInFolder(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    std::error_code statusError;
+    if (entries->is_regular_file(statusError)) names.push_back(Utf8FromPath(entries->path().filename()));
+  }
+  if (error)
+    throw std::runtime_error("cannot list the folder " + Utf8FromPath(folder) + ": " + error.message());
+  std::sort(names.begin(), names.end());  // std::string compares bytes: the UTF-8 names' byte order
+  return names;
 }
 
 OutputFile::~OutputFile() {

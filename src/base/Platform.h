@@ -70,6 +70,11 @@ class MappedFile {
   size_t size_ = 0;
 };
 
+// The names (UTF-8) of the regular files directly in `folder`, symbolic links to files included,
+// in byte order of the names, so that a listing comes out the same on every system. Throws
+// std::runtime_error naming the folder when it cannot be listed.
+std::vector<std::string> FileNamesInFolder(const std::filesystem::path& folder);
+
 // The local time of `time`, as the C library's localtime would give it, without its shared buffer.
 std::tm LocalTime(std::time_t time);
 // The same in UTC, as gmtime would give it.

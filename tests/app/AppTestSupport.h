@@ -43,13 +43,37 @@ inline const std::string kRefuseFormat = "不支持的文件格式！";
 inline const std::string kNothingToConvert = "没有找到可以转换的 Class 文件。";
 inline const std::string kNoUnitWritten = "没有写出任何单元。";
 inline const std::string kStopped = "转换已停止。";
+// The lines that say where the known declarations come from, with the shipped RTL alone: Delphi 11
+// declares ten of its classes in two units each.
+inline const std::string kShippedRtl = "RTL：Delphi 11 Alexandria（随附），2,311 个类，37 个单元";
+inline const std::string kShippedRtlRepeats = "已知声明：10 个类重复声明，只取第一个单元中的声明";
+inline const std::string kShippedRtlEnglish =
+    "RTL: Delphi 11 Alexandria (shipped), 2,311 classes in 37 units";
+inline const std::string kShippedRtlRepeatsEnglish =
+    "Known declarations: 10 classes declared twice, taken from the first unit only";
 }  // namespace logtext
 
 using LogLines = std::vector<std::string>;
 
-// The whole log of a run that finished: the three opening lines, `middle`, the final line.
+// The first lines of every run that was not refused, up to the loading line: an empty line, and the
+// lines of the shipped RTL.
+inline LogLines RunStart() {
+  return {"", logtext::kShippedRtl, logtext::kShippedRtlRepeats, logtext::kLoading};
+}
+inline LogLines RunStartEnglish() {
+  return {"", logtext::kShippedRtlEnglish, logtext::kShippedRtlRepeatsEnglish,
+          "Loading the files, please wait..."};
+}
+// RunStart(), then `more`.
+inline LogLines RunStartThen(const LogLines& more) {
+  LogLines lines = RunStart();
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+// The whole log of a run that finished: the opening lines, `middle`, the final line.
 inline LogLines RunLog(const std::vector<LogLines>& middle) {
-  LogLines lines{"", logtext::kLoading, logtext::kConverting};
+  LogLines lines = RunStartThen({logtext::kConverting});
   for (const LogLines& part : middle) lines.insert(lines.end(), part.begin(), part.end());
   lines.push_back(logtext::kFinished);
   return lines;
@@ -63,7 +87,7 @@ inline LogLines RunLogWithoutUnit(const std::vector<LogLines>& middle) {
 // The whole log of a run whose input held no class, after the error lines of the DEX files that
 // could not be read.
 inline LogLines NothingToConvertLog(const LogLines& dexErrors = {}) {
-  LogLines lines{"", logtext::kLoading, logtext::kConverting};
+  LogLines lines = RunStartThen({logtext::kConverting});
   lines.insert(lines.end(), dexErrors.begin(), dexErrors.end());
   lines.push_back(logtext::kNothingToConvert);
   return lines;

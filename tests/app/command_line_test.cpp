@@ -9,13 +9,14 @@
 #endif
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -573,8 +574,8 @@ TEST_F(CommandLineTest, InterruptedRunLeavesNoFileBehindAndEndsByTheSignal) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(FolderEntries(tmp_), std::vector<std::string>{}) << "temporary files left behind";
     const LogLines lines = r.lines();
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(LogLines(lines.begin(), lines.begin() + 2), (LogLines{"", kLoading}));
+    ASSERT_GE(lines.size(), RunStart().size());
+    EXPECT_EQ(LogLines(lines.begin(), lines.begin() + RunStart().size()), RunStart());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kFinished), 0);
     for (const std::string& name : FolderEntries(out_)) {
       EXPECT_EQ(fs::path(name).extension(), ".pas") << "a partial unit is left behind";
@@ -718,7 +719,7 @@ TEST_F(CommandLineTest, ClassEntryCompressedOtherwiseThanStoredOrDeflatedEndsThe
                                                   {"b/Bad.class", ClassBytes("b/Bad"), c.method}});
     const CliResult r = Convert(input);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.lines(), (LogLines{"", kLoading}));
+    EXPECT_EQ(r.lines(), RunStart());
     EXPECT_NE(r.err.find("b/Bad.class"), std::string::npos) << r.err;
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
   }
@@ -750,14 +751,16 @@ TEST_F(CommandLineTest, ClassWhoseUnitCannotBeSavedGetsAnErrorLineAndTheRunGoesO
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const LogLines lines = r.lines();
-  ASSERT_EQ(lines.size(), 10u) << r.out;
-  EXPECT_EQ(lines[5], kConvertingFile + "b/Long.class");
+  const size_t longAt = RunStart().size() + 3;  // after the opening lines, the converting line and First's
+  ASSERT_EQ(lines.size(), longAt + 5) << r.out;
+  EXPECT_EQ(lines[longAt], kConvertingFile + "b/Long.class");
+  const std::string& errorLine = lines[longAt + 1];
   const std::string errorPrefix = "b/Long.class" + kFileError;
-  EXPECT_EQ(lines[6].compare(0, errorPrefix.size(), errorPrefix), 0) << lines[6];
-  EXPECT_GT(lines[6].size(), errorPrefix.size()) << "the error's own message follows";
-  EXPECT_TRUE(IsAscii(lines[6].substr(errorPrefix.size()))) << lines[6];
+  EXPECT_EQ(errorLine.compare(0, errorPrefix.size(), errorPrefix), 0) << errorLine;
+  EXPECT_GT(errorLine.size(), errorPrefix.size()) << "the error's own message follows";
+  EXPECT_TRUE(IsAscii(errorLine.substr(errorPrefix.size()))) << errorLine;
   LogLines expected = RunLog({Saved("a/First.class", "Androidapi.JNI.a.First"),
-                              {lines[5], lines[6]},
+                              {lines[longAt], errorLine},
                               Saved("c/Last.class", "Androidapi.JNI.c.Last")});
   EXPECT_EQ(lines, expected);
   ExpectUnitFiles({"Androidapi.JNI.a.First.pas", "Androidapi.JNI.c.Last.pas"});
@@ -923,17 +926,20 @@ TEST_F(CommandLineTest, TerminalShowsHowFarTheRunIsUnlessQuiet) {
 // units are the same in both languages.
 TEST_F(CommandLineTest, LogSpeaksEnglishWhenAskedAndTheUnitsStayTheSame) {
   const std::string jar = Jar("lib.jar", {{"a/One.class", ClassBytes("a/One")}, {"b/Two.class", ClassBytes("b/Two")}});
-  const std::vector<std::string> english = {"",
-                                            "Loading the files, please wait...",
-                                            "Converting, please wait...",
-                                            "Analysing  a/One.class",
-                                            "a/One.class analysed",
-                                            "Analysing  b/Two.class",
-                                            "b/Two.class analysed",
-                                            "Converting, please wait... ",
-                                            "Saving the merged unit",
-                                            "Saving Androidapi.JNI.lib.pas",
-                                            "Finished; a few units may need units added to their uses clause by hand."};
+  const std::vector<std::string> english = {
+      "",
+      kShippedRtlEnglish,
+      kShippedRtlRepeatsEnglish,
+      "Loading the files, please wait...",
+      "Converting, please wait...",
+      "Analysing  a/One.class",
+      "a/One.class analysed",
+      "Analysing  b/Two.class",
+      "b/Two.class analysed",
+      "Converting, please wait... ",
+      "Saving the merged unit",
+      "Saving Androidapi.JNI.lib.pas",
+      "Finished; a few units may need units added to their uses clause by hand."};
   const std::vector<std::string> chinese =
       RunLog({Analysed("a/One.class"), Analysed("b/Two.class"), MergedSaved("Androidapi.JNI.lib.pas")});
   struct Case {
@@ -1010,7 +1016,7 @@ TEST_F(CommandLineTest, LargeArchiveInMergedModeLogsEveryFileInOrderAndKeepsThei
     return std::string(text);
   };
   std::vector<ZipEntry> entries;
-  LogLines expectedLog{"", kLoading, kConverting};
+  LogLines expectedLog = RunStartThen({kConverting});
   std::vector<std::string> expectedDeclarations;
   auto cut = [](int i) { return i % 83 == 11; };
   for (int i = kFiles - 1; i >= 0; --i) {
@@ -1211,9 +1217,12 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
   CliResult r = Cli({"--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_NE(r.out.find("brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] "
-                       "[--classes PATTERN]... [--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] "
+                 "[--classes PATTERN]... [--known PATH]... [--rtl PATH] [--lang zh|en] [--quiet] [--strict] "
+                 "INPUT... OUTPUT_DIR\n"
+                 "       brastokpas-cli [--settings FILE] [--known PATH]... [--rtl PATH] --list-known\n"),
+      std::string::npos)
       << r.out;
 
   // Every option key, with the value it has when the settings file does not say.
@@ -1297,20 +1306,22 @@ TEST_F(CommandLineTest, EveryKeyOfTheCommonSectionButOutputDirCanBeSet) {
 
 TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableIsNotCreated) {
   // The build puts a settings file beside the program, so a copy of the program runs from a folder
-  // of its own that has none.
+  // of its own that has none, with the RTL inventory that it needs beside it.
   const fs::path program = fs::path(root_ / "bin") / "brastokpas-cli";
   fs::create_directories(program.parent_path());
   fs::copy_file(BRASTOK_CLI, program);
+  fs::copy_file(fs::path(BRASTOK_CLI).parent_path() / "delphi-11-android.tsv",
+                program.parent_path() / "delphi-11-android.tsv");
   const CliResult r =
       RunCli({"--quiet", "--set", "IsDeclareExternalTypes=0",
               Input("Screen.class", ClassUsingOtherPackage("com/example/Screen", "android/os/Bundle")), out_},
              tmp_, capture_, program.string());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(FolderEntries(program.parent_path()), std::vector<std::string>{"brastokpas-cli"});
-  // Without a settings file nothing maps the package.
+  EXPECT_EQ(FolderEntries(program.parent_path()),
+            (std::vector<std::string>{"brastokpas-cli", "delphi-11-android.tsv"}));
+  // Without a settings file the RTL inventory beside the program still says where Bundle is.
   EXPECT_EQ(UsesClause(Unit("Androidapi.JNI.com.example.Screen.pas")),
-            (std::vector<std::string>{"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes",
-                                      "Androidapi.JNI.android.os.Bundle"}));
+            (std::vector<std::string>{"Androidapi.JNIBridge", "Androidapi.JNI.JavaTypes", "Androidapi.JNI.Os"}));
 }
 
 TEST_F(CommandLineTest, DefaultSettingsFileBesideTheExecutableMapsAndroidPackagesToTheRtlUnits) {
@@ -1436,7 +1447,7 @@ TEST_F(CommandLineTest, LargeSecondArchiveTakesFreeNamesInItsOwnOrder) {
     return std::string(text);
   };
   std::vector<ZipEntry> first, second;
-  LogLines expectedLog{"", kLoading, kConverting};
+  LogLines expectedLog = RunStartThen({kConverting});
   std::vector<std::string> expectedDeclarations;
   for (int k = 0; k < kFolders; ++k) {
     const std::string p = folder(k), n = std::to_string(k);
@@ -1726,6 +1737,231 @@ TEST_F(CommandLineTest, ClassPatternThatIsNoneAndAPatternFileThatCannotServeAreR
     EXPECT_EQ(SplitLines(r.err).at(0), c.message);
     EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
   }
+}
+
+// The known declarations: the units the user has, read before the run.
+const std::string kKnownUnitsFixture = std::string(BRASTOK_FIXTURES_SRC) + "/known-units";
+const std::string kInventoryHeaderLine = "java_class\tpascal_name\tunit";
+
+// The shipped inventory's rows as --list-known prints them: the first row of each class.
+LogLines ShippedInventoryFirstRows() {
+  const std::string text =
+      ReadFileBytes(Utf8FromPath(fs::path(BRASTOK_CLI).parent_path() / "delphi-11-android.tsv"));
+  LogLines rows;
+  std::set<std::string> classes;
+  for (const std::string& line : SplitLines(text)) {
+    if (line.empty() || line[0] == '#' || line == kInventoryHeaderLine) continue;
+    if (classes.insert(line.substr(0, line.find('\t'))).second) rows.push_back(line);
+  }
+  return rows;
+}
+
+TEST_F(CommandLineTest, ListKnownPrintsTheShippedInventoryWhenNothingElseIsNamed) {
+  const CliResult r = Cli({"--settings", settings_, "--list-known"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  const LogLines lines = r.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], kInventoryHeaderLine);
+  const LogLines rows(lines.begin() + 1, lines.end());
+  EXPECT_EQ(rows.size(), 2311u) << "2,321 rows, ten classes of which twice";
+  EXPECT_EQ(rows, ShippedInventoryFirstRows());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "java/lang/Class\tJlang_Class\tAndroidapi.JNI.JavaTypes"),
+            rows.end());
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
+TEST_F(CommandLineTest, ListKnownTakesTheCommandLineThenTheSettingsFileThenTheRtl) {
+  const std::string mine = Input("mine.tsv", "com/example/Alpha\tJMyAlpha\tMy.Units\n");
+  const std::string settingsUnits = Input("settings.tsv",
+                                          "com/example/Settings\tJSettings\tSettings.Unit\n"
+                                          "com/example/Beta\tJSettingsBeta\tSettings.Unit\n");
+  const std::string settingsRtl =
+      Input("settings-rtl.tsv", "java/lang/Object\tJObject\tSettingsRtl.JavaTypes\n");
+  const std::string lineRtl = Input("line-rtl.tsv", "java/lang/Object\tJObject\tLineRtl.JavaTypes\n");
+  WriteFileBytes(settings_, "[Common]\nRtl=" + settingsRtl + "\n[KnownUnits]\nfirst=" + settingsUnits + "\n");
+  const LogLines fromMine = {"com/example/Alpha\tJMyAlpha\tMy.Units"};
+  const LogLines fromFolder = {
+      "com/example/Alpha$Inner\tJAlpha_Inner\tAndroidapi.JNI.Alpha",
+      "com/example/Conditional\tJConditional\tAndroidapi.JNI.Alpha",
+      "com/example/AfterBrace\tJAfterBrace\tAndroidapi.JNI.Alpha",
+      "com/example/Shared\tJShared\tAndroidapi.JNI.Gamma",
+      "com/example/gamma/Gamma\tJGamma\tAndroidapi.JNI.Gamma",
+      "com/example/Beta\tJBeta\tAndroidapi.JNI.Beta",
+  };
+  auto listing = [&](const std::vector<LogLines>& parts) {
+    LogLines lines{kInventoryHeaderLine};
+    for (const LogLines& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+  };
+  struct Case {
+    const char* why;
+    std::vector<std::string> args;
+    LogLines expected;
+  };
+  const Case cases[] = {
+      {"--known in order, [KnownUnits], then the settings file's Rtl",
+       {"--known", mine, "--known", kKnownUnitsFixture},
+       listing({fromMine,
+                fromFolder,
+                {"com/example/Settings\tJSettings\tSettings.Unit"},
+                {"java/lang/Object\tJObject\tSettingsRtl.JavaTypes"}})},
+      {"--rtl over the Rtl key; order on the command line counts",
+       {"--known", kKnownUnitsFixture, "--known", mine, "--rtl", lineRtl},
+       listing({{"com/example/Alpha\tJAlpha\tAndroidapi.JNI.Alpha"},
+                fromFolder,
+                {"com/example/Settings\tJSettings\tSettings.Unit"},
+                {"java/lang/Object\tJObject\tLineRtl.JavaTypes"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> args{"--settings", settings_, "--list-known"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliResult r = Cli(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.lines(), c.expected);
+  }
+  // Inputs with --list-known are a mistake: it converts nothing.
+  const CliResult r = Cli({"--settings", settings_, "--list-known", Jar("lib.jar", LibraryEntries()), out_});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(
+      SplitLines(r.err).at(0),
+      "brastokpas-cli: --list-known prints the known declarations and converts nothing: leave out INPUT and "
+      "OUTPUT_DIR");
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+}
+
+TEST_F(CommandLineTest, KnownSourceThatGivesNothingIsRefusedWithStatusTwoBeforeAnythingIsDone) {
+  const std::string jar = Jar("lib.jar", LibraryEntries());
+  const std::string missing = root_ / "no-such-units";
+  const std::string empty = root_ / "empty-units";
+  WriteFileBytes(empty + "/Androidapi.JNI.Empty.pas",
+                 ReadFileBytes(kKnownUnitsFixture + "/Androidapi.JNI.Empty.pas"));
+  struct Case {
+    const char* why;
+    std::string settings;
+    std::vector<std::string> args;
+    LogLines err;
+  };
+  const Case cases[] = {
+      {"--known that does not exist",
+       "",
+       {"--known", missing},
+       {"已知单元的路径不存在！", "已知单元：" + missing}},
+      {"--known, a folder without declarations",
+       "",
+       {"--known", empty},
+       {"已知单元的路径中没有任何 Java 类的声明！", "已知单元：" + empty}},
+      {"--rtl that does not exist, in English",
+       "",
+       {"--rtl", missing, "--lang", "en"},
+       {"The path of known units does not exist!", "RTL: " + missing}},
+      {"[KnownUnits] naming a folder that does not exist",
+       "[KnownUnits]\nmine=" + missing + "\n",
+       {},
+       {"已知单元的路径不存在！", "已知单元：" + missing}},
+      {"the Rtl key naming a folder without declarations",
+       "[Common]\nRtl=" + empty + "\n",
+       {},
+       {"已知单元的路径中没有任何 Java 类的声明！", "RTL：" + empty}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFileBytes(settings_, c.settings);
+    for (const bool list : {false, true}) {
+      SCOPED_TRACE(list ? "--list-known" : "a run");
+      std::vector<std::string> args{"--settings", settings_};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      if (list) {
+        args.push_back("--list-known");
+      } else {
+        args.insert(args.end(), {jar, out_});
+      }
+      const CliResult r = Cli(args);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "") << "nothing logged";
+      EXPECT_EQ(SplitLines(r.err), c.err);
+      EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+    }
+  }
+}
+
+TEST_F(CommandLineTest, RunLogNamesTheRtlAndEachFurtherSource) {
+  const std::string jar = Jar("lib.jar", LibraryEntries());
+  const std::string rtl = Input("rtl.tsv",
+                                "java_class\tpascal_name\tunit\n"
+                                "com/example/Alpha\tJRtlAlpha\tRtl.Units\n"
+                                "java/lang/Object\tJObject\tRtl.JavaTypes\n");
+  const std::string mine = Input("mine.tsv", "com/example/Mine\tJMine\tMy.Units\n");
+  const std::vector<std::string> args{"--known", mine, "--known", kKnownUnitsFixture, "--rtl", rtl};
+  struct Case {
+    const char* why;
+    std::vector<std::string> flags;
+    LogLines opening;
+  };
+  const Case cases[] = {
+      {"Chinese",
+       {},
+       {"", "RTL：读自 " + rtl + "，2 个类，2 个单元", "已知单元：" + mine + "，1 个类，1 个单元",
+        "已知单元：" + kKnownUnitsFixture + "，7 个类，3 个单元",
+        "已知声明：2 个类重复声明，只取第一个单元中的声明", kLoading}},
+      {"English",
+       {"--lang", "en"},
+       {"", "RTL: read from " + rtl + ", 2 classes in 2 units",
+        "Known units: " + mine + ", 1 class in 1 unit",
+        "Known units: " + kKnownUnitsFixture + ", 7 classes in 3 units",
+        "Known declarations: 2 classes declared twice, taken from the first unit only",
+        "Loading the files, please wait..."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> options = args;
+    options.insert(options.end(), c.flags.begin(), c.flags.end());
+    const CliResult r = Convert(jar, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const LogLines lines = r.lines();
+    ASSERT_GE(lines.size(), c.opening.size());
+    EXPECT_EQ(LogLines(lines.begin(), lines.begin() + c.opening.size()), c.opening);
+  }
+}
+
+TEST_F(CommandLineTest, ProgramFindsTheShippedInventoryBesideItThenInTheSharedDataFolder) {
+  // An installation as Linux lays it out: the program in bin/, its data in share/brastokpas/.
+  const fs::path program = fs::path(root_ / "usr/bin") / "brastokpas-cli";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(BRASTOK_CLI, program);
+  const fs::path beside = fs::path(BRASTOK_CLI).parent_path() / "delphi-11-android.tsv";
+  const std::vector<std::string> list{"--settings", settings_, "--list-known"};
+
+  CliResult r = RunCli(list, tmp_, capture_, program.string());
+  EXPECT_EQ(r.status, 2) << "no inventory anywhere";
+  const LogLines err = SplitLines(r.err);
+  ASSERT_EQ(err.size(), 2u) << r.err;
+  EXPECT_EQ(err[0], "已知单元的路径不存在！");
+  const std::string named = "RTL：";
+  ASSERT_EQ(err[1].rfind(named, 0), 0u) << err[1];
+  EXPECT_EQ(PathFromUtf8(err[1].substr(named.size())).lexically_normal(),
+            (program.parent_path() / "delphi-11-android.tsv").lexically_normal())
+      << "the refusal names the place beside the program";
+  EXPECT_EQ(RunCli({"--settings", settings_, Jar("lib.jar", LibraryEntries()), out_}, tmp_, capture_,
+                   program.string())
+                .status,
+            2);
+  EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+
+  fs::create_directories(root_ / "usr/share/brastokpas");
+  WriteFileBytes(root_ / "usr/share/brastokpas/delphi-11-android.tsv", "a/Shared\tJShared\tShared.Unit\n");
+  r = RunCli(list, tmp_, capture_, program.string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.lines(), (LogLines{kInventoryHeaderLine, "a/Shared\tJShared\tShared.Unit"}));
+
+  fs::copy_file(beside, program.parent_path() / "delphi-11-android.tsv");
+  r = RunCli(list, tmp_, capture_, program.string());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.lines().size(), 2312u) << "beside the program first";
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ class ScriptedHost : public RunHost {
     if (onAddInfo) onAddInfo(line);
   }
   void Refuse(const std::string& text, RunField field, const std::string& subject) override {
-    calls.push_back("refuse " + text + (field == RunField::kInputFile ? " @input" : " @output") +
-                    (subject.empty() ? "" : " | " + subject));
+    const char* at = field == RunField::kInputFile   ? " @input"
+                     : field == RunField::kOutputDir ? " @output"
+                                                     : " @known";
+    calls.push_back("refuse " + text + at + (subject.empty() ? "" : " | " + subject));
   }
   void ProcessEvents() override {
     if (onProcessEvents) onProcessEvents();
@@ -152,6 +154,65 @@ TEST_F(ConversionRunTest, RefusalsComeBeforeAnythingIsLoggedAndOnlyTheFormatRefu
   }
 }
 
+TEST_F(ConversionRunTest, KnownSourceThatGivesNothingIsRefusedAfterThePathChecksAndBeforeTheSave) {
+  const std::string zip = Jar("good.jar", ThreeClasses());
+  const std::string missing = root_ / "missing";
+  const std::string noDeclarations =
+      Input("units/Androidapi.JNI.Empty.pas", "unit Androidapi.JNI.Empty;\nend.\n");
+  const std::string units = root_ / "in/units";
+  struct Case {
+    const char* why;
+    std::string input;
+    std::string output;
+    std::vector<std::string> known;
+    std::string rtl;
+    Language language;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"a further source that does not exist",
+       zip,
+       out_,
+       {zip + "-units", units},
+       "",
+       Language::kChinese,
+       {"refuse 已知单元的路径不存在！ @known | 已知单元：" + zip + "-units"}},
+      {"an RTL folder without declarations, in English",
+       zip,
+       out_,
+       {},
+       units,
+       Language::kEnglish,
+       {"refuse The path of known units declares no Java class! @known | RTL: " + units}},
+      {"a missing input comes first",
+       missing,
+       out_,
+       {missing},
+       "",
+       Language::kChinese,
+       {"refuse " + kRefuseFileName + " @input | 输入：" + missing}},
+      {"a missing output folder comes first",
+       zip,
+       missing,
+       {missing},
+       "",
+       Language::kChinese,
+       {"refuse " + kRefuseOutputDir + " @output | 输出路径：" + missing}},
+  };
+  ASSERT_TRUE(fs::is_regular_file(noDeclarations));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScriptedHost host;
+    RunRequest request = Request({c.input}, c.output);
+    request.knownPaths = c.known;
+    request.rtlPath = c.rtl;
+    request.language = c.language;
+    EXPECT_EQ(RunConversion(request, host), RunOutcome::kRefused);
+    EXPECT_EQ(host.calls, c.calls) << "refused before the settings are saved and anything is logged";
+    EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
+  }
+}
+
 TEST_F(ConversionRunTest, EveryInputIsCheckedAsTheOnlyOneIsAndBeforeAnythingIsLogged) {
   const std::string zip = Jar("good.jar", ThreeClasses());
   const std::string loose = Input("Loose.class", ClassBytes("x/Loose"));
@@ -228,8 +289,9 @@ TEST_F(ConversionRunTest, PatternsThatMatchNothingReachTheHostBeforeTheFirstClas
   EXPECT_EQ(
       host_.calls,
       (std::vector<std::string>{
-          "save", "info ", "info " + kLoading, "unmatched z.*", "unmatched c.Three$Inner",
-          "info " + kConverting, "info " + kAnalysing + "a/One.class", "info a/One.class" + kAnalysed,
+          "save", "info ", "info " + kShippedRtl, "info " + kShippedRtlRepeats, "info " + kLoading,
+          "unmatched z.*", "unmatched c.Three$Inner", "info " + kConverting,
+          "info " + kAnalysing + "a/One.class", "info a/One.class" + kAnalysed,
           "info " + kAnalysing + "b/Two.class", "info b/Two.class" + kAnalysed, "info " + kConvertingFile,
           "info " + kSavingMerged, "info " + kSaving + "Androidapi.JNI.lib.pas", "info " + kFinished}));
 }
@@ -301,7 +363,7 @@ TEST_F(ConversionRunTest, FailedRunLeavesNothingBehindAndTheNextRunConvertsOnlyI
   const std::string aborting = Jar(
       "abort.jar", {{"a/Left.class", ClassBytes("a/Left")}, {"b/Bad.class", ClassBytes("b/Bad"), kBzip2}});
   EXPECT_EQ(Run(aborting), RunOutcome::kFailed);
-  EXPECT_EQ(host_.log, (std::vector<std::string>{"", kLoading}));
+  EXPECT_EQ(host_.log, RunStart());
   ExpectNothingBesideInputsAndOutput();
 
   host_.log.clear();
@@ -365,7 +427,7 @@ TEST_F(ConversionRunTest, InputsPastTheByteLimitEndTheRunBeforeAnyClassIsConvert
       continue;
     }
     EXPECT_EQ(outcome, RunOutcome::kFailed);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"", kLoading}));
+    EXPECT_EQ(host.log, RunStart());
     ASSERT_FALSE(host.calls.empty());
     EXPECT_EQ(host.calls.back().rfind("error " + c.error, 0), 0u) << host.calls.back();
     EXPECT_NE(host.calls.back().find("--classes"), std::string::npos) << host.calls.back();
@@ -580,8 +642,10 @@ TEST_F(ConversionRunTest, ClassFileCutShortGetsAnErrorLineAndKeepsItsPlaceWhenMe
     // Each file is loaded at its turn (a run that declares external types loads them all first).
     host.options.IsDeclareExternalTypes = false;
     EXPECT_EQ(RunConversion(Request(input), host), RunOutcome::kCompleted);
-    ASSERT_EQ(host.log.size(), merged ? 13u : 10u);
-    const std::string& errorLine = host.log[6];
+    const size_t first =
+        RunStart().size() + 1;  // the first line after the opening ones and the converting one
+    ASSERT_EQ(host.log.size(), first + (merged ? 10u : 7u));
+    const std::string& errorLine = host.log[first + 3];
     const std::string prefix = "b/Gone.class" + kFileError;
     EXPECT_EQ(errorLine.compare(0, prefix.size(), prefix), 0) << errorLine;
     EXPECT_GT(errorLine.size(), prefix.size());
@@ -630,43 +694,37 @@ TEST_F(ConversionRunTest, RunStopsAtTheNextEntryOrClassFileOnceTheHostAsks) {
     std::vector<std::string> units;
   };
   const std::vector<Case> cases = {
-      {"while the archive is read", manyJar, true, false, kLoading, {"", kLoading}, {}},
-      {"before the first class file",
-       threeJar,
-       false,
-       false,
-       kConverting,
-       {"", kLoading, kConverting},
-       {}},
+      {"while the archive is read", manyJar, true, false, kLoading, RunStart(), {}},
+      {"before the first class file", threeJar, false, false, kConverting, RunStartThen({kConverting}), {}},
       {"after a unit was saved",
        threeJar,
        false,
        false,
        kSaving + "Androidapi.JNI.a.One.pas",
-       {"", kLoading, kConverting, kConvertingFile + "a/One.class", kSaving + "Androidapi.JNI.a.One.pas"},
+       RunStartThen({kConverting, kConvertingFile + "a/One.class", kSaving + "Androidapi.JNI.a.One.pas"}),
        {"Androidapi.JNI.a.One.pas"}},
       {"merged, after the last file was analysed: no merged unit",
        threeJar,
        true,
        false,
        "c/Three.class" + kAnalysed,
-       {"", kLoading, kConverting, kAnalysing + "a/One.class", "a/One.class" + kAnalysed,
-        kAnalysing + "b/Two.class", "b/Two.class" + kAnalysed, kAnalysing + "c/Three.class",
-        "c/Three.class" + kAnalysed},
+       RunStartThen({kConverting, kAnalysing + "a/One.class", "a/One.class" + kAnalysed,
+                     kAnalysing + "b/Two.class", "b/Two.class" + kAnalysed, kAnalysing + "c/Three.class",
+                     "c/Three.class" + kAnalysed}),
        {}},
       {"merged, the files converted ahead on several threads",
        manyJar,
        true,
        false,
        kConverting,
-       {"", kLoading, kConverting},
+       RunStartThen({kConverting}),
        {}},
       {"single, the files loaded ahead for the external types",
        manyJar,
        false,
        true,
        kConverting,
-       {"", kLoading, kConverting},
+       RunStartThen({kConverting}),
        {}},
   };
   for (const Case& c : cases) {

@@ -176,22 +176,22 @@ TEST_F(DexRunTest, DamagedDexFilesAreOneErrorLineEachAndTheRunGoesOn) {
     SCOPED_TRACE(merged ? "merged" : "single");
     const RunResult r = Convert({cut, noTables, apk, classData, DexFixture("androidlib")}, merged);
     EXPECT_EQ(r.status, 0);
-    ASSERT_GE(r.log.size(), 7u);
-    EXPECT_EQ(LogLines(r.log.begin(), r.log.begin() + 6),
-              (LogLines{"", kLoading, kConverting,
-                        "cut.dex" + kFileError + "damaged dex file: truncated: the header gives " +
-                            std::to_string(whole.size()) + " bytes, the file has " +
-                            std::to_string(whole.size() / 2),
-                        "tables.dex" + kFileError + "damaged dex file: string ids at offset " +
-                            std::to_string(whole.size()) + " needs " +
-                            std::to_string(4 * static_cast<size_t>(ReadU4(whole, 56))) + " bytes, 0 left",
-                        "app.apk!classes.dex" + kFileError +
-                            "damaged dex file: the header needs 112 bytes, the file has 100"}));
+    ASSERT_GE(r.log.size(), 9u);
+    EXPECT_EQ(LogLines(r.log.begin(), r.log.begin() + 8),
+              RunStartThen({kConverting,
+                            "cut.dex" + kFileError + "damaged dex file: truncated: the header gives " +
+                                std::to_string(whole.size()) + " bytes, the file has " +
+                                std::to_string(whole.size() / 2),
+                            "tables.dex" + kFileError + "damaged dex file: string ids at offset " +
+                                std::to_string(whole.size()) + " needs " +
+                                std::to_string(4 * static_cast<size_t>(ReadU4(whole, 56))) + " bytes, 0 left",
+                            "app.apk!classes.dex" + kFileError +
+                                "damaged dex file: the header needs 112 bytes, the file has 100"}));
     EXPECT_EQ(r.log.back(), kFinished);
     // Every other class converts: those of the good copies, from the package and as a file of its
     // own, and those of classdata.dex but one.
     LogLines classErrors;
-    for (size_t i = 6; i < r.log.size(); ++i) {
+    for (size_t i = RunStart().size() + 4; i < r.log.size(); ++i) {  // after the three DEX files' lines
       if (r.log[i].find(kFileError) != std::string::npos) classErrors.push_back(r.log[i]);
     }
     ASSERT_EQ(classErrors.size(), 1u);

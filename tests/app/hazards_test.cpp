@@ -216,7 +216,7 @@ class HazardsTest : public ::testing::Test, protected CliTestFolders {
   // standard error, and nothing at all in the output folder.
   void ExpectArchiveError(const CliResult& r) {
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.lines(), (LogLines{"", kLoading}));
+    EXPECT_EQ(r.lines(), RunStart());
     const std::vector<std::string> errLines = SplitLines(r.err);
     ASSERT_EQ(errLines.size(), 1u) << r.err;
     EXPECT_TRUE(IsAscii(errLines[0])) << r.err;
@@ -792,10 +792,10 @@ TEST_F(UnitSaveTest, MergedUnitThatCannotBeSavedEndsTheRunAndLeavesNoPartialFile
   fs::create_directories(out_ + "/Androidapi.JNI.three.pas");
   const CliResult r = Convert(input, {"--set", "MultiMode=1"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.lines(), (LogLines{"", kLoading, kConverting, kAnalysing + "a/First.class",
-                                 "a/First.class" + kAnalysed, kAnalysing + "b/Middle.class",
-                                 "b/Middle.class" + kAnalysed, kAnalysing + "c/Last.class",
-                                 "c/Last.class" + kAnalysed, kConvertingFile, kSavingMerged}));
+  EXPECT_EQ(r.lines(), RunStartThen({kConverting, kAnalysing + "a/First.class", "a/First.class" + kAnalysed,
+                                     kAnalysing + "b/Middle.class", "b/Middle.class" + kAnalysed,
+                                     kAnalysing + "c/Last.class", "c/Last.class" + kAnalysed, kConvertingFile,
+                                     kSavingMerged}));
   EXPECT_EQ(r.err, "cannot save " + out_ + "/Androidapi.JNI.three.pas: Is a directory\n");
   EXPECT_EQ(TreeEntries(out_), std::vector<std::string>{"Androidapi.JNI.three.pas"});
 }

@@ -62,18 +62,18 @@ class RealJarTest : public ::testing::Test {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     LogLines lines = r.lines();
-    if (lines.size() < 4) {
+    if (lines.size() < RunStart().size() + 2) {
       ADD_FAILURE() << "log too short: " << r.out;
       return {};
     }
-    EXPECT_EQ(LogLines(lines.begin(), lines.begin() + 3), (LogLines{"", kLoading, kConverting}));
+    EXPECT_EQ(LogLines(lines.begin(), lines.begin() + RunStart().size() + 1), RunStartThen({kConverting}));
     EXPECT_EQ(lines.back(), kFinished);
     size_t failures = 0;
     for (const std::string& line : lines) {
       if (line.find(kFileError) != std::string::npos && ++failures <= 5) ADD_FAILURE() << line;
     }
     EXPECT_EQ(failures, 0u);
-    return LogLines(lines.begin() + 3, lines.end() - 1);
+    return LogLines(lines.begin() + RunStart().size() + 1, lines.end() - 1);
   }
 
   // A single-mode log ends with a line per loop of units that use each other and one line of advice.

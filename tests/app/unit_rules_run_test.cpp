@@ -168,7 +168,8 @@ TEST_F(UnitRulesRunTest, UnitsThatUseEachOtherAreSaid) {
   }
   LogHost merged;
   const std::vector<std::string> log = Run(entries, merged);
-  EXPECT_EQ(log.size(), 3u + 2 * entries.size() + 4u);
+  EXPECT_EQ(log.size(),
+            RunStart().size() + 1 + 2 * entries.size() + 4u);  // the opening lines, the converting one
   EXPECT_EQ(log.end()[-2], kSaving + "Androidapi.JNI.lib.pas");
 }
 

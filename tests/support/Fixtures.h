@@ -20,6 +20,10 @@ inline std::string JavaBaseJar() { return BRASTOK_JAVA_BASE_JAR; }
 // A small library built on Android's classes (tests/fixtures/java/androidlib), without them.
 inline std::string AndroidLibraryJar() { return std::string(BRASTOK_FIXTURES_BIN) + "/androidlib.jar"; }
 
+// An Android library (tests/fixtures/java/androidaar) as one comes: classes.jar, built on Android's
+// classes and without them, and AndroidManifest.xml.
+inline std::string AndroidLibraryAar() { return std::string(BRASTOK_FIXTURES_BIN) + "/clicks.aar"; }
+
 // A DEX file made at build time by tests/tools/JarToDex.java: DexFixture("classes-17") is
 // dex/classes-17.dex, made from the class-file set classes-17. The others: classes-17-nodebug,
 // classes-17-params, classes-17-api26 (version 038), classes-11 (037), classes-8 (035), androidlib,

@@ -128,7 +128,7 @@ class TestClass {
   }
 
   // The request a run would make for this class alone: its options, the change lists of its
-  // settings file, the run's classes.
+  // settings file, the run's classes, the declarations it knows of.
   UnitRequest Request() const {
     UnitRequest request;
     request.options = options;

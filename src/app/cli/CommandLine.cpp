@@ -1,11 +1,14 @@
 // brastokpas-cli: the conversion run without a window.
 //
 //   brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] [--classes PATTERN]...
-//                  [--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR
+//                  [--known PATH]... [--rtl PATH] [--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR
+//   brastokpas-cli [--settings FILE] [--known PATH]... [--rtl PATH] --list-known
 //
 // The options start from section "Common" of the settings file (by default the window's, beside the
 // executable), with the window's defaults for missing keys; --set overrides one of them. Several
-// inputs are converted together; --unit names the merged unit, --classes chooses the classes. The
+// inputs are converted together; --unit names the merged unit, --classes chooses the classes;
+// --known and --rtl say which units the user has (before the settings file's), and --list-known
+// prints the declarations they give instead of converting. The
 // log lines go to standard output; on a terminal, standard error shows how far the run is, and the
 // closing summary. Exit status: 0 when the run finished, 1 when an error ended it or the inputs held
 // no class file to convert, 2 for a refused input or a usage error (a settings file named by
@@ -26,6 +29,7 @@
 #include "app/ClassSelection.h"
 #include "app/ConversionRun.h"
 #include "app/FileSystem.h"
+#include "app/KnownUnits.h"
 #include "app/OptionTable.h"
 #include "app/RunText.h"
 #include "app/Settings.h"
@@ -40,7 +44,8 @@ using namespace brastok;
 
 constexpr char kUsageHead[] =
     "usage: brastokpas-cli [--settings FILE] [--set KEY=VALUE]... [--unit NAME] [--classes PATTERN]... "
-    "[--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR\n"
+    "[--known PATH]... [--rtl PATH] [--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR\n"
+    "       brastokpas-cli [--settings FILE] [--known PATH]... [--rtl PATH] --list-known\n"
     "\n"
     "Converts Java class files, folders of them, jar/zip archives (.aar, .apk) and DEX files\n"
     "into Object Pascal units for Delphi's Android JNI bridge, written into OUTPUT_DIR\n"
@@ -69,6 +74,22 @@ constexpr char kUsageTail[] =
     "                    comes from the file's path in the archive (com/example/Foo.class). Other\n"
     "                    class files are passed over without a log line; a pattern that matches\n"
     "                    nothing is reported on standard error and the rest is converted\n"
+    "  --rtl PATH        the Android RTL of your Delphi: its source\\rtl\\android folder, or a .tsv\n"
+    "                    inventory of it (java_class, pascal_name, unit). Delphi's own units\n"
+    "                    declare many Java classes under names of their own (java.lang.Class is\n"
+    "                    Jlang_Class in Androidapi.JNI.JavaTypes), and a unit compiles only when it\n"
+    "                    names those classes as your Delphi declares them and uses the units that\n"
+    "                    declare them. Without --rtl the settings file's Rtl key says, else the\n"
+    "                    inventory of Delphi 11 Alexandria that comes beside the program\n"
+    "  --known PATH      units you have besides the RTL (your own, earlier output of this tool),\n"
+    "                    whose classes are named as they declare them and taken from their units\n"
+    "                    instead of being declared again: a folder of .pas units (every *.pas in\n"
+    "                    it, not its subfolders), one .pas unit, or a .tsv inventory. May be given\n"
+    "                    again. For a class declared more than once the first declaration holds:\n"
+    "                    the --known sources in order, then [KnownUnits] of the settings file,\n"
+    "                    then the RTL. A source that does not exist or declares nothing is refused\n"
+    "  --list-known      print the declarations those sources give, as a .tsv inventory in that\n"
+    "                    order, and exit; no INPUT or OUTPUT_DIR then\n"
     "  --lang zh|en      the language of the log lines and the summary: zh (Chinese) or en\n"
     "                    (English); without it the settings file's Language key says, else zh\n"
     "  --quiet           do not print the log lines, the progress or the summary (the summary\n"
@@ -111,6 +132,9 @@ struct CommandLine {
   std::optional<Language> language;  // none: the settings file's
   std::string unitName;
   std::vector<std::string> classPatterns;
+  std::vector<std::string> knownPaths;
+  std::optional<std::string> rtlPath;  // none: the settings file's
+  bool listKnown = false;
   std::vector<std::string> inputs;
   std::string outputDir;
 };
@@ -187,6 +211,12 @@ CommandLine Parse(const std::vector<std::string>& args) {
       } else {
         AddClassPattern(value, "--classes: ", line.classPatterns);
       }
+    } else if (arg == "--known") {
+      line.knownPaths.push_back(next());
+    } else if (arg == "--rtl") {
+      line.rtlPath = next();
+    } else if (arg == "--list-known") {
+      line.listKnown = true;
     } else if (arg == "--lang") {
       const std::string& value = next();
       line.language = ParseLanguage(value);
@@ -203,6 +233,12 @@ CommandLine Parse(const std::vector<std::string>& args) {
     } else {
       positional.push_back(arg);
     }
+  }
+  if (line.listKnown) {
+    if (!positional.empty())
+      throw UsageError{
+          "--list-known prints the known declarations and converts nothing: leave out INPUT and OUTPUT_DIR"};
+    return line;
   }
   if (positional.size() < 2) throw UsageError{"expected INPUT... and OUTPUT_DIR"};
   line.outputDir = positional.back();
@@ -283,11 +319,48 @@ class ConsoleHost : public RunHost {
   RunSummary summary_;
 };
 
+std::string SettingsFileOf(const CommandLine& line) {
+  return line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
+}
+
+// The sources of known declarations in order of precedence: the command line's, then the settings
+// file's; the command line's RTL, else the settings file's.
+void AddKnownSources(const CommandLine& line, const std::string& iniFileName, RunRequest& request) {
+  KnownSourceSettings settings = LoadKnownSourceSettings(iniFileName);
+  request.knownPaths = line.knownPaths;
+  request.knownPaths.insert(request.knownPaths.end(), settings.knownUnits.begin(), settings.knownUnits.end());
+  request.rtlPath = line.rtlPath.value_or(settings.rtl);
+}
+
+// --list-known: the declarations a run would have, as an inventory on standard output; a source
+// that gives none is refused as the run refuses it.
+int ListKnownDeclarations(const CommandLine& line) {
+  try {
+    const std::string iniFileName = SettingsFileOf(line);
+    const Language language =
+        line.language.value_or(LoadCommonSettings(iniFileName, CommonSettings{}).language);
+    RunRequest request;
+    AddKnownSources(line, iniFileName, request);
+    try {
+      const KnownReading reading = ReadKnownDeclarations(request.knownPaths, request.rtlPath);
+      std::cout << InventoryText(*reading.declarations) << std::flush;
+    } catch (const KnownSourceError& error) {
+      const KnownSourceRefusal refusal = RefusalOf(error, language);
+      std::cerr << refusal.text << '\n' << refusal.subject << '\n';
+      return 2;
+    }
+    return std::cout ? 0 : 1;
+  } catch (const std::exception& error) {
+    std::cerr << error.what() << '\n';
+    return 1;
+  }
+}
+
 // Runs the conversion that the command line asks for, with the settings file's options and the
 // command line's overrides, and gives the exit status.
 int RunConversionFromCommandLine(const CommandLine& line) {
   try {
-    const std::string iniFileName = line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
+    const std::string iniFileName = SettingsFileOf(line);
     const CommonSettings settings = LoadCommonSettings(iniFileName, CommonSettings{});
     ConversionOptions options = settings.Options;
     const Language language = line.language.value_or(settings.language);
@@ -305,6 +378,7 @@ int RunConversionFromCommandLine(const CommandLine& line) {
     request.iniFileName = iniFileName;
     request.unitName = line.unitName;
     request.classPatterns = line.classPatterns;
+    AddKnownSources(line, iniFileName, request);
     request.language = language;
     switch (RunConversion(request, host)) {
       case RunOutcome::kCompleted:
@@ -350,6 +424,8 @@ int Main(const std::vector<std::string>& args) {
               << (IsExistingDirectory(line.settingsFile) ? "it is a folder" : "no such file") << '\n';
     return 2;
   }
+
+  if (line.listKnown) return ListKnownDeclarations(line);
 
   try {
     CatchInterruptions();

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/FileSystem.h"
@@ -493,7 +494,9 @@ void TFormMain::ScrollMemoToEnd() {
 }
 
 void TFormMain::Refuse(const std::string& text, RunField field, const std::string& subject) {
-  (field == RunField::kInputFile ? LabeledEditFileName : LabeledEditOutputDir)->setFocus();
+  // A source of known declarations comes from the settings file: no box holds it.
+  if (field != RunField::kKnownUnits)
+    (field == RunField::kInputFile ? LabeledEditFileName : LabeledEditOutputDir)->setFocus();
   const std::string shown = subject.empty() ? text : text + "\n" + subject;
   ShowMessageBox({Text(kRefusalCaption), FromUtf8(shown), QMessageBox::Critical, true});
 }
@@ -541,6 +544,10 @@ void TFormMain::StartRun() {
   request.outputDir = LabeledEditOutputDir->text().toStdString();
   request.iniFileName = iniFileName_;
   request.language = language_;
+  // Read at every run, so that an edit of the settings file holds from the next run.
+  KnownSourceSettings known = LoadKnownSourceSettings(iniFileName_);
+  request.knownPaths = std::move(known.knownUnits);
+  request.rtlPath = std::move(known.rtl);
   // The settings are saved as they stand when the run has checked the paths, the options of that
   // moment included.
   auto save = [ini = iniFileName_, outputDir = request.outputDir, language = language_](const ConversionOptions& options) {

@@ -590,6 +590,56 @@ TEST_F(WindowTest, RefusesBadInputWithAStopBoxAndFocusesTheBoxToMend) {
   }
 }
 
+// The window has no box for them: the settings file's Rtl key and [KnownUnits] section say where the
+// known declarations come from, read at every run, and saving [Common] keeps them.
+TEST_F(WindowTest, RunTakesTheRtlAndKnownUnitsOfTheSettingsFileAndKeepsThemWhenItSaves) {
+  const std::string base = NewBase("known");
+  const std::string units = std::string(BRASTOK_FIXTURES_SRC) + "/known-units";
+  WriteFile(base + "rtl.tsv", "com/example/Alpha\tJRtlAlpha\tRtl.Units\n");
+  const std::vector<std::string> knownUnits = {"mine=" + units};
+  WriteFile(Ini(base), "[Common]\nRtl=rtl.tsv\nMultiMode=1\n[KnownUnits]\n" + knownUnits[0] + "\n");
+  auto form = MakeShownForm(base);
+  Find<QLineEdit>(*form, "LabeledEditFileName")
+      ->setText(Q(testing::CompiledClass("classes-17", "org/sample/Counter")));
+  Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(base));
+
+  ConvertAndWait(*form);
+
+  EXPECT_TRUE(form->boxes.empty());
+  const std::vector<std::string> lines = RunLines(*form);
+  const std::vector<std::string> opening = {
+      "",
+      "RTL：读自 " + base + "rtl.tsv，1 个类，1 个单元",  // relative to the settings file's folder
+      "已知单元：" + units + "，7 个类，3 个单元",
+      "已知声明：2 个类重复声明，只取第一个单元中的声明",
+      "加载文件，请稍等...",
+  };
+  ASSERT_GE(lines.size(), opening.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + opening.size()), opening);
+  // The run saved [Common] with the key in it, and left [KnownUnits] alone.
+  std::vector<std::string> written = ReadLines(Ini(base));
+  std::vector<std::string> common = SectionLines(written, "Common");
+  EXPECT_EQ(std::count(common.begin(), common.end(), "Rtl=rtl.tsv"), 1) << "the Rtl key kept";
+  EXPECT_EQ(common.size(), 14u) << "the window's 13 keys and Rtl";
+  EXPECT_EQ(SectionLines(written, "KnownUnits"), knownUnits);
+
+  // An edit of the settings file holds from the next run: an RTL that is not there is refused,
+  // with no path box to go back to.
+  std::string text;
+  for (const std::string& line : written) text += (line == "Rtl=rtl.tsv" ? "Rtl=gone" : line) + "\n";
+  WriteFile(Ini(base), text);
+  Find<QCheckBox>(*form, "CheckBoxMultiMode")->setFocus();
+  ConvertAndWait(*form);
+  ASSERT_EQ(form->boxes.size(), 1u);
+  EXPECT_EQ(form->boxes[0].request.caption, QStringLiteral("停止"));
+  EXPECT_EQ(form->boxes[0].request.text, Q("已知单元的路径不存在！\nRTL：" + base + "gone"));
+  EXPECT_NE(form->boxes[0].focus, QStringLiteral("LabeledEditFileName"));
+  EXPECT_NE(form->boxes[0].focus, QStringLiteral("LabeledEditOutputDir"));
+  written = ReadLines(Ini(base));
+  common = SectionLines(written, "Common");
+  EXPECT_EQ(std::count(common.begin(), common.end(), "Rtl=gone"), 1);
+}
+
 TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
   const std::string output = NewBase("out");
   auto form = MakeShownForm();
@@ -603,6 +653,8 @@ TEST_F(WindowTest, ConvertButtonRunsALooseClassFileIntoTheMemo) {
 
   const std::vector<std::string> expected = {
       "",
+      "RTL：Delphi 11 Alexandria（随附），2,311 个类，37 个单元",
+      "已知声明：10 个类重复声明，只取第一个单元中的声明",
       "加载文件，请稍等...",
       "开始转换，请稍等...",
       "开始转换，请稍等... Counter.class",
@@ -636,7 +688,9 @@ TEST_F(WindowTest, ConvertButtonRunsTheSampleJarInMergedMode) {
 
   ConvertAndWait(*form);
 
-  std::vector<std::string> expected = {"", "加载文件，请稍等...", "开始转换，请稍等..."};
+  std::vector<std::string> expected = {"", "RTL：Delphi 11 Alexandria（随附），2,311 个类，37 个单元",
+                                       "已知声明：10 个类重复声明，只取第一个单元中的声明",
+                                       "加载文件，请稍等...", "开始转换，请稍等..."};
   for (const char* name :
        {"Canvas", "Circle", "Polygon$Builder", "Polygon$Colour", "Polygon", "Shape", "Square"}) {
     const std::string relative = std::string("com/example/shapes/") + name + ".class";
@@ -773,7 +827,7 @@ TEST_F(WindowTest, ConvertButtonReportsWhatAnArchiveHolds) {
        write("damaged.aar",
              {{"AndroidManifest.xml", "<manifest/>"}, {"classes.jar", "no zip archive at all"}}),
        true,
-       {"", kLoading},
+       testing::RunStart(),
        {},
        "cannot open archive " + inputs + "damaged.aar!classes.jar: "},
   };
@@ -1061,14 +1115,17 @@ TEST_F(WindowTest, LanguageChoiceSpeaksEnglishEverywhereAndIsKept) {
   Find<QLineEdit>(*form, "LabeledEditFileName")->setText(Q(testing::CompiledClass("classes-17", "org/sample/Counter")));
   Find<QLineEdit>(*form, "LabeledEditOutputDir")->setText(Q(output));
   ConvertAndWait(*form);
-  EXPECT_EQ(RunLines(*form), (std::vector<std::string>{
-                                 "",
-                                 "Loading the files, please wait...",
-                                 "Converting, please wait...",
-                                 "Converting, please wait... Counter.class",
-                                 "Saving Androidapi.JNI.org.sample.Counter.pas",
-                                 "Finished; a few units may need units added to their uses clause by hand.",
-                             }));
+  EXPECT_EQ(RunLines(*form),
+            (std::vector<std::string>{
+                "",
+                "RTL: Delphi 11 Alexandria (shipped), 2,311 classes in 37 units",
+                "Known declarations: 10 classes declared twice, taken from the first unit only",
+                "Loading the files, please wait...",
+                "Converting, please wait...",
+                "Converting, please wait... Counter.class",
+                "Saving Androidapi.JNI.org.sample.Counter.pas",
+                "Finished; a few units may need units added to their uses clause by hand.",
+            }));
   EXPECT_TRUE(Find<QLabel>(*form, "LabelProgress")->text().startsWith(QStringLiteral("Summary: 1 class converted, ")));
   const std::unique_ptr<QFileDialog> dialog = MakeOpenDialogJar(form.get(), Language::kEnglish);
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a JAR or CLASS file"));

@@ -13,7 +13,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "translate/ConstantPool.h"
 #include "translate/MemberTranslation.h"
@@ -29,7 +28,7 @@ namespace {
 constexpr size_t kLongestIdentifier = 100;
 constexpr size_t kShortenedPrefix = 90;
 constexpr size_t kExamplesPerKind = 5;
-const char* const kJavaTypesUnit = "Androidapi.JNI.JavaTypes";
+const char* const kBridgeUnit = "Androidapi.JNIBridge";
 
 std::string Upper(std::string text) {
   for (char& c : text) {
@@ -107,159 +106,8 @@ std::string JNameOfInternal(const std::string& internalName) {
   return "J" + simple;
 }
 
-bool IsPascalIdentifier(const std::string& name) {
-  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-  return std::all_of(name.begin(), name.end(), IsIdentChar);
-}
-
-// The bridge's unit for the core Java packages, as a stand-in: every public class of java.lang,
-// java.io and java.util and their sub-packages in the java.base jar, declared as the two interfaces
-// that the real unit has for it (J<Name>Class and J<Name>, "$" as "_"). A class derives from the
-// nearest ancestor that the stand-in declares, a Java interface from the default bases. Built and
-// compiled once per process, together with the fixed stand-ins of the stand-ins folder (the bridge
-// and a few of the RTL's Android units); the checks read the compiled units.
-class JavaTypesStandIn {
- public:
-  static const JavaTypesStandIn& Get() {
-    static const JavaTypesStandIn standIn;
-    return standIn;
-  }
-
-  // The folder with the compiled stand-ins of Androidapi.JNIBridge and Androidapi.JNI.JavaTypes.
-  std::string CompiledDir() const { return dir_ / "compiled"; }
-  bool DeclaresClass(const std::string& internalName) const { return classes_.count(internalName) > 0; }
-  // `upperName`: an upper-cased interface name.
-  bool DeclaresName(const std::string& upperName) const { return names_.count(upperName) > 0; }
-  // `upperName`: an upper-cased unit name; true for this stand-in and the fixed ones.
-  bool ProvidesUnit(const std::string& upperName) const { return unitNames_.count(upperName) > 0; }
-  const std::vector<std::string>& Names() const { return declaredNames_; }
-  const std::vector<std::string>& LeftOut() const { return leftOut_; }
-
- private:
-  struct JavaClass {
-    std::string superName;
-    bool isPublic = false;
-    bool isInterface = false;
-  };
-
-  JavaTypesStandIn() : dir_("brastok-javatypes") {
-    const std::map<std::string, JavaClass> all = ReadCoreClasses();
-    std::vector<std::string> lines = {
-        "unit Androidapi.JNI.JavaTypes;",
-        "",
-        "{ A stand-in for the bridge's unit of the core Java packages, written by the",
-        "  Free Pascal check from the java.base jar. }",
-        "",
-        "interface",
-        "",
-        "uses",
-        "  Androidapi.JNIBridge;",
-        "",
-        "type"};
-    names_ = {"JOBJECT", "JOBJECTCLASS"};
-    std::unordered_set<std::string> written;
-    for (const auto& [name, javaClass] : all) Declare(name, all, written, lines);
-    for (const char* tail : {"", "implementation", "", "end."}) lines.push_back(tail);
-
-    const std::string sources = dir_ / "sources";
-    fs::create_directories(sources);
-    fs::create_directories(CompiledDir());
-    std::string program = "program StandIns;\r\n\r\nuses\r\n  " + std::string(kJavaTypesUnit);
-    unitNames_.insert(Upper(kJavaTypesUnit));
-    for (const auto& entry : fs::directory_iterator(BRASTOK_PASCAL_STANDINS)) {
-      if (entry.path().extension() != ".pas") continue;
-      fs::copy_file(entry.path(), sources + "/" + entry.path().filename().string());
-      program += ",\r\n  " + entry.path().stem().string();
-      unitNames_.insert(Upper(entry.path().stem().string()));
-    }
-    WriteFile(sources + "/" + kJavaTypesUnit + ".pas", JoinLines(lines));
-    // One compile for all of them: a unit compiled again on its own would change the checksum that
-    // the units compiled with it recorded.
-    const std::string programFile = sources + "/StandIns.pas";
-    WriteFile(programFile, program + ";\r\n\r\nbegin\r\nend.\r\n");
-    std::string output;
-    if (RunCommand("cd " + ShellQuoted(sources) + " && fpc -Mdelphi -vq -s -FU" + ShellQuoted(CompiledDir()) +
-                       " -Fu" + ShellQuoted(sources) + " " + ShellQuoted(programFile) + " 2>&1",
-                   output) != 0) {
-      throw std::runtime_error("the stand-in units do not compile: " + output);
-    }
-  }
-
-  // Every class of the three packages and their sub-packages, by internal name.
-  std::map<std::string, JavaClass> ReadCoreClasses() const {
-    const std::string root = dir_ / "classes";
-    std::string output;
-    if (RunCommand("unzip -q -o " + ShellQuoted(JavaBaseJar()) +
-                       " 'java/lang/*' 'java/io/*' 'java/util/*' -d " + ShellQuoted(root),
-                   output) != 0) {
-      throw std::runtime_error("cannot unpack " + JavaBaseJar() + ": " + output);
-    }
-    std::map<std::string, JavaClass> all;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      if (!entry.is_regular_file() || entry.path().extension() != ".class") continue;
-      TestClass c;
-      if (!c.Load(entry.path().string(), root)) continue;
-      const uint16_t flags = c.ClassFile().AccessFlags;
-      JavaClass& javaClass = all[GetThisClassName(c.ClassFile())];
-      javaClass.superName = GetSuperClassName(c.ClassFile());
-      javaClass.isPublic = (flags & ACC_PUBLIC) != 0 &&
-                           (flags & (ACC_SYNTHETIC | ACC_MODULE)) == 0;
-      javaClass.isInterface = (flags & ACC_INTERFACE) != 0;
-    }
-    if (all.size() < 1000) throw std::runtime_error("too few core classes in " + JavaBaseJar());
-    return all;
-  }
-
-  // Writes the interfaces of `name`, after those of its declared ancestors. java.lang.Object is the
-  // bridge's JObject; a class whose names are no identifiers or are taken already is left out.
-  void Declare(const std::string& name, const std::map<std::string, JavaClass>& all,
-               std::unordered_set<std::string>& written, std::vector<std::string>& lines) {
-    if (!written.insert(name).second) return;
-    const JavaClass& javaClass = all.at(name);
-    if (!javaClass.isPublic || name == "java/lang/Object") return;
-    const std::string jName = JNameOfInternal(name);
-    if (!IsPascalIdentifier(jName) || names_.count(Upper(jName)) > 0 ||
-        names_.count(Upper(jName + "Class")) > 0) {
-      leftOut_.push_back(name);
-      return;
-    }
-    std::string base = "JObject";
-    if (!javaClass.isInterface) {
-      // The nearest ancestor that is declared here; a package-private one is skipped over.
-      for (auto parent = all.find(javaClass.superName); parent != all.end();
-           parent = all.find(parent->second.superName)) {
-        Declare(parent->first, all, written, lines);
-        if (classes_.count(parent->first) > 0) {
-          base = JNameOfInternal(parent->first);
-          break;
-        }
-      }
-    }
-    lines.push_back("  " + jName + "Class = interface(" + base + "Class) end;");
-    lines.push_back("  " + jName + " = interface(" + (javaClass.isInterface ? "IJavaInstance" : base) +
-                    ") end;");
-    classes_.insert(name);
-    names_.insert(Upper(jName));
-    names_.insert(Upper(jName + "Class"));
-    declaredNames_.push_back(jName);
-  }
-
-  TempDir dir_;
-  std::unordered_set<std::string> classes_;    // internal names
-  std::unordered_set<std::string> names_;      // upper-cased interface names, JObject's included
-  std::vector<std::string> declaredNames_;     // "J" + name, in declaration order
-  std::vector<std::string> leftOut_;           // public classes whose names are taken or no identifiers
-  std::unordered_set<std::string> unitNames_;  // upper-cased names of the units compiled here
-};
-
-// J-names (and their "Class" forms) of the classes that members and super classes refer to but
-// that neither an entry of the list nor the JavaTypes stand-in declares: classes of other libraries.
-std::unordered_set<std::string> OtherPackageNames(const TestClassList& classes) {
-  const JavaTypesStandIn& standIn = JavaTypesStandIn::Get();
-  std::unordered_set<std::string> declared;
-  for (const TestClass* c : classes) {
-    if (c != nullptr) declared.insert(GetThisClassName(c->ClassFile()));
-  }
+// The internal names of the classes that the members and super classes of `classes` refer to.
+std::unordered_set<std::string> ReferencedClasses(const TestClassList& classes) {
   std::unordered_set<std::string> referenced;
   auto addDescriptor = [&referenced](const std::string& d) {
     for (size_t i = 0; i < d.size();) {
@@ -280,11 +128,36 @@ std::unordered_set<std::string> OtherPackageNames(const TestClassList& classes) 
     for (const auto& f : members.Fields) addDescriptor(f.Descriptor);
     for (const auto& m : members.Methods) addDescriptor(m.Descriptor);
   }
-  std::unordered_set<std::string> names;
-  for (const std::string& r : referenced) {
-    if (r.empty() || declared.count(r) > 0 || standIn.DeclaresClass(r)) continue;
-    names.insert(JNameOfInternal(r));
-    names.insert(JNameOfInternal(r) + "Class");
+  referenced.erase("");
+  return referenced;
+}
+
+// What the J-names of referenced classes that the units may miss stand for.
+struct ReferencedNames {
+  // J-names (and their "Class" forms) of classes that neither an entry of the list nor the RTL
+  // declares: classes of other libraries.
+  std::unordered_set<std::string> otherPackages;
+  // J-names (and "Class" forms) of classes that the RTL declares under another name, with that name.
+  std::unordered_map<std::string, std::string> rtlNamedOtherwise;
+};
+
+ReferencedNames SortReferencedNames(const TestClassList& classes, const RtlStandIns& rtl) {
+  std::unordered_set<std::string> declared;
+  for (const TestClass* c : classes) {
+    if (c != nullptr) declared.insert(GetThisClassName(c->ClassFile()));
+  }
+  ReferencedNames names;
+  for (const std::string& r : ReferencedClasses(classes)) {
+    if (declared.count(r) > 0) continue;
+    const std::string jName = JNameOfInternal(r);
+    const std::string rtlName = rtl.PascalNameOf(r);
+    if (rtlName.empty()) {
+      names.otherPackages.insert(jName);
+      names.otherPackages.insert(jName + "Class");
+    } else if (Upper(rtlName) != Upper(jName)) {
+      names.rtlNamedOtherwise.emplace(jName, rtlName);
+      names.rtlNamedOtherwise.emplace(jName + "Class", rtlName + "Class");
+    }
   }
   return names;
 }
@@ -295,8 +168,9 @@ std::string FpcCommand(const std::string& mainFile, const std::string& standIns,
   // first errors so that one compile lists them all. The compiler leaves the assembling script and a
   // linker file in the folder it runs in: the output folder, not the test's own.
   // -dANDROID: the units are for Android, where Delphi defines ANDROID ({$IFDEF ANDROID} blocks count).
-  return "cd " + ShellQuoted(output) + " && fpc -Mdelphi -dANDROID -vq -Se100000 -s -FU" + ShellQuoted(output) +
-         " -Fu" + ShellQuoted(standIns) + " -Fu" + ShellQuoted(units) + " " + ShellQuoted(mainFile) + " 2>&1";
+  return "cd " + ShellQuoted(output) + " && fpc -Mdelphi -dANDROID -vq -Se100000 -s -FU" +
+         ShellQuoted(output) + " -Fu" + ShellQuoted(standIns) + " -Fu" + ShellQuoted(units) + " " +
+         ShellQuoted(mainFile) + " 2>&1";
 }
 
 struct FpcMessage {
@@ -371,8 +245,96 @@ std::string ShellQuoted(const std::string& text) {
   return "'" + text + "'";
 }
 
-const std::vector<std::string>& JavaTypesStandInNames() { return JavaTypesStandIn::Get().Names(); }
-const std::vector<std::string>& JavaTypesStandInLeftOut() { return JavaTypesStandIn::Get().LeftOut(); }
+std::vector<RtlClass> ReadRtlInventory(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the RTL inventory " + path);
+  std::vector<RtlClass> classes;
+  int lineNumber = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#' || StartsWith(line, "java_class\t")) continue;
+    const size_t firstTab = line.find('\t');
+    const size_t secondTab = firstTab == std::string::npos ? firstTab : line.find('\t', firstTab + 1);
+    RtlClass c;
+    if (secondTab != std::string::npos && line.find('\t', secondTab + 1) == std::string::npos) {
+      c = {line.substr(0, firstTab), line.substr(firstTab + 1, secondTab - firstTab - 1),
+           line.substr(secondTab + 1)};
+    }
+    if (c.javaClass.empty() || c.pascalName.empty() || c.unit.empty()) {
+      throw std::runtime_error(path + ":" + std::to_string(lineNumber) +
+                               ": not a line of java_class, pascal_name and unit: " + line);
+    }
+    classes.push_back(std::move(c));
+  }
+  if (classes.empty()) throw std::runtime_error("the RTL inventory " + path + " lists no class");
+  return classes;
+}
+
+const RtlStandIns& RtlStandIns::Delphi11() {
+  static const RtlStandIns standIns(BRASTOK_RTL_INVENTORY_11, BRASTOK_RTL_STANDINS_11);
+  return standIns;
+}
+
+const RtlStandIns& RtlStandIns::Delphi10_1() {
+  static const RtlStandIns standIns(BRASTOK_RTL_INVENTORY_10_1, BRASTOK_RTL_STANDINS_10_1);
+  return standIns;
+}
+
+RtlStandIns::RtlStandIns(const std::string& inventoryPath, const std::string& compiledDir)
+    : inventoryPath_(inventoryPath), compiledDir_(compiledDir), classes_(ReadRtlInventory(inventoryPath)) {
+  // The build compiles the stand-ins (MakeRtlStandIns.cmake); without them every check would fail on
+  // units it cannot find, which says less than this.
+  if (!fs::is_regular_file(fs::path(compiledDir_) / "Androidapi.JNIBridge.ppu")) {
+    throw std::runtime_error("the RTL stand-ins of " + inventoryPath_ + " are not compiled in " +
+                             compiledDir_ + " (the build makes them with fpc, of the fp-compiler package)");
+  }
+  auto known = std::make_shared<KnownDeclarations>();
+  unitNames_.insert(Upper(kBridgeUnit));
+  names_ = {"JOBJECT", "JOBJECTCLASS"};
+  for (size_t i = 0; i < classes_.size(); ++i) {
+    const RtlClass& c = classes_[i];
+    byJavaClass_.emplace(c.javaClass, i);
+    names_.insert(Upper(c.pascalName));
+    names_.insert(Upper(c.pascalName + "Class"));
+    unitNames_.insert(Upper(c.unit));
+    known->Add({c.javaClass, c.pascalName, c.unit});
+  }
+  known_ = std::move(known);
+}
+
+std::string RtlStandIns::PascalNameOf(const std::string& internalName) const {
+  const auto found = byJavaClass_.find(internalName);
+  return found == byJavaClass_.end() ? std::string() : classes_[found->second].pascalName;
+}
+
+std::vector<std::string> UsesEntries(const std::string& unitText) {
+  std::vector<std::string> entries;
+  const size_t begin = unitText.find("\r\nuses\r\n");
+  if (begin == std::string::npos) return entries;
+  const size_t end = unitText.find(';', begin);
+  std::string entry;
+  for (size_t i = begin + 8; i <= end && i < unitText.size(); ++i) {
+    const char ch = unitText[i];
+    if (ch == ',' || ch == ';') {
+      entries.push_back(entry);
+      entry.clear();
+    } else if (ch != ' ' && ch != '\r' && ch != '\n') {
+      entry += ch;
+    }
+  }
+  return entries;
+}
+
+std::vector<std::string> DeclaredJavaClasses(const std::string& unitText) {
+  std::vector<std::string> classes;
+  const std::string lead = "\r\n  [JavaSignature('";
+  for (size_t at = unitText.find(lead); at != std::string::npos; at = unitText.find(lead, at + 1)) {
+    const size_t begin = at + lead.size();
+    classes.push_back(unitText.substr(begin, unitText.find('\'', begin) - begin));
+  }
+  return classes;
+}
 
 int PascalCheckReport::ErrorsOutside(const std::set<std::string>& allowedKinds) const {
   int count = static_cast<int>(unexpected.size());
@@ -397,8 +359,8 @@ std::string PascalCheckReport::Summary() const {
   return out.str();
 }
 
-PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
-                                      const TestClassList& classes) {
+PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts, const TestClassList& classes,
+                                      const RtlStandIns& rtl) {
   PascalCheckReport report;
   auto list = [&report](const std::string& kind, const std::string& example) {
     ++report.listed[kind];
@@ -417,7 +379,6 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
   }
 
   // The attribute lines, and the uses entries that no unit of this check provides.
-  const JavaTypesStandIn& standIn = JavaTypesStandIn::Get();
   std::vector<std::string> removedEntries;
   for (PreparedUnit& unit : units) {
     std::vector<std::string>& lines = unit.lines;
@@ -437,7 +398,7 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
         entry.pop_back();
       }
       const std::string upper = Upper(entry);
-      if (standIn.ProvidesUnit(upper) || unitNames.count(upper) > 0) {
+      if (rtl.ProvidesUnit(upper) || unitNames.count(upper) > 0) {
         kept.push_back(entry);
       } else {
         removedEntries.push_back(entry);
@@ -492,14 +453,14 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
   // The stand-in names that the units use and do not declare themselves, for the log.
   for (const std::string& name : used) {
     const std::string upper = Upper(name);
-    if (declared.count(upper) == 0 && standIn.DeclaresName(upper) && name != "JObject" &&
+    if (declared.count(upper) == 0 && rtl.DeclaresName(upper) && name != "JObject" &&
         name != "JObjectClass") {
       report.standInTypes.push_back(name);
     }
   }
 
   TempDir dir("brastok-pascal");
-  const std::string standIns = standIn.CompiledDir();
+  const std::string& standIns = rtl.CompiledDir();
   const std::string unitDir = dir / "units";
   const std::string output = dir / "out";
   for (const std::string& d : {unitDir, output}) fs::create_directories(d);
@@ -518,9 +479,10 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
     std::string kind;  // empty when the compiler said something else
     std::string output;
   };
-  static std::map<std::string, Probe> probed;
+  // By the stand-ins' folder and the entry.
+  static std::map<std::pair<std::string, std::string>, Probe> probed;
   for (const std::string& entry : removedEntries) {
-    auto found = probed.find(entry);
+    auto found = probed.find({standIns, entry});
     if (found == probed.end()) {
       WriteFile(dir / "UsesProbe.pas",
                 "unit UsesProbe;\r\ninterface\r\nuses\r\n  " + entry + ";\r\nimplementation\r\nend.\r\n");
@@ -531,7 +493,7 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
       if (probe.output.find("(10022) Can't find unit " + entry + " used by") != std::string::npos) {
         probe.kind = kUnitNotFound;
       }
-      found = probed.emplace(entry, std::move(probe)).first;
+      found = probed.emplace(std::make_pair(standIns, entry), std::move(probe)).first;
     }
     if (found->second.kind.empty()) {
       report.unexpected.push_back("uses entry " + entry + ": " + found->second.output);
@@ -552,7 +514,7 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
     const std::string* line = sourceLine(m);
     return m.raw + (line != nullptr ? "  |" + *line : std::string());
   };
-  const std::unordered_set<std::string> otherPackages = OtherPackageNames(classes);
+  const ReferencedNames referencedNames = SortReferencedNames(classes, rtl);
 
   // One compile: its errors go into the report; returns the lines that hold only listed errors.
   auto compileOnce = [&](int& status) {
@@ -576,15 +538,20 @@ PascalCheckReport CheckWithFreePascal(const std::vector<std::string>& unitTexts,
       const std::string name =
           m.code == 5000 && byFile.count(m.file) > 0 ? QuotedName(m.text) : std::string();
       const char* kind = nullptr;
-      if (!name.empty() && otherPackages.count(name) > 0) {
+      std::string example = describe(m);
+      const auto namedOtherwise = referencedNames.rtlNamedOtherwise.find(name);
+      if (!name.empty() && referencedNames.otherPackages.count(name) > 0) {
         kind = kUndeclaredType;
+      } else if (namedOtherwise != referencedNames.rtlNamedOtherwise.end()) {
+        kind = kRtlClassNamedOtherwise;
+        example += "  (the RTL: " + namedOtherwise->second + ")";
       } else if (!name.empty() && name[0] == 'J' && declared.count(Upper("JI" + name.substr(1))) > 0) {
         // With the JI option a Java interface is declared as "JI" + name, while member signatures
         // keep naming it "J" + name.
         kind = kJiPrefixedType;
       }
       if (kind != nullptr) {
-        list(kind, describe(m));
+        list(kind, example);
         listedLines.insert({m.file, m.line});
       } else {
         rest.push_back(&m);

@@ -1,9 +1,11 @@
 // The Pascal compiler reads what the writer declares: the merged units of real archives, the bundled
-// sample in both modes, the worked example and a library built on Android's classes compile against a
-// JavaTypes stand-in that declares every public class of the core Java packages (and stand-ins of the
-// RTL's Android units). What may be left is what other libraries declare (their units and types, and
-// errors that follow from such a type on its line); a syntax error, a duplicate identifier or any
-// other error fails. With the classes a unit only refers to declared in it, nothing may be left.
+// sample in both modes, the worked example and a library built on Android's classes compile against
+// stand-ins of the RTL's JNI units that declare what Delphi 11's units declare, under their names.
+// The units are made as a run makes them: knowing those declarations and with the shipped settings
+// file. What may be left is what other libraries declare (their units and types, and errors that
+// follow from such a type on its line); a syntax error, a duplicate identifier, a class named
+// otherwise than the RTL names it or any other error fails. With the classes a unit only refers to
+// declared in it, nothing may be left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,10 +24,9 @@
 #include "support/DebianJars.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
-#include "translate/TypeTranslation.h"
 #include "translate/ConstantPool.h"
-#include "translate/KnownDeclarations.h"
 #include "translate/MemberTranslation.h"
+#include "translate/TypeTranslation.h"
 
 namespace brastok {
 
@@ -38,12 +39,17 @@ namespace fs = std::filesystem;
 using testing::CheckWithFreePascal;
 using testing::CompiledClass;
 using testing::PascalCheckReport;
+using testing::RtlStandIns;
 using testing::RunCommand;
 using testing::ShellQuoted;
 using testing::TempDir;
+using testing::UsesEntries;
 
-// The options the main window starts with, as far as they shape a unit.
+// The options the main window starts with, as far as they shape a unit, with what a run beside the
+// programs has: the shipped settings file and the RTL inventory.
 void SetWindowDefaults(TestClass& c) {
+  c.settingsFile = BRASTOK_DEFAULT_SETTINGS;
+  c.known = RtlStandIns::Delphi11().Known();
   c.options.MultiMode = true;
   c.options.IsGetNoAccessForClass = true;
   c.options.IsGetNoAccessForItem = false;
@@ -111,12 +117,9 @@ MergedArchive ConvertMerged(const std::string& root, const std::string& archiveP
 int ExternalClassesDeclared(const MergedArchive& archive) {
   std::set<std::string> own;
   for (const TestClass* c : archive.list) own.insert(GetThisClassName(c->ClassFile()));
-  const std::string lead = "\r\n  [JavaSignature('";
   int count = 0;
-  for (size_t at = archive.unitText.find(lead); at != std::string::npos;
-       at = archive.unitText.find(lead, at + 1)) {
-    const size_t begin = at + lead.size();
-    if (own.count(archive.unitText.substr(begin, archive.unitText.find('\'', begin) - begin)) == 0) ++count;
+  for (const std::string& javaClass : testing::DeclaredJavaClasses(archive.unitText)) {
+    if (own.count(javaClass) == 0) ++count;
   }
   return count;
 }
@@ -149,7 +152,8 @@ NameCounts CountNamesThatNeedRules(const TestClassList& list) {
       leftOut(info.Access_Flags, info.Name_Index, m.Name);
       if (m.Name.empty() || !IsItemVisible(info.Access_Flags, c->options)) continue;
       size_t slots = (info.Access_Flags & ACC_STATIC) ? 0 : 1;
-      for (const std::string& p : ParameterDescriptors(EntryParameterPart(model.PoolEntry(info.Descriptor_Index)))) {
+      for (const std::string& p :
+           ParameterDescriptors(EntryParameterPart(model.PoolEntry(info.Descriptor_Index)))) {
         slots += (p == "J" || p == "D") ? 2 : 1;
       }
       const size_t firstSlot = (info.Access_Flags & ACC_STATIC) ? 0 : 1;
@@ -178,6 +182,9 @@ struct ArchiveCase {
   std::function<void(TestClass&)> setOptions;
   size_t minClasses = 100;  // fewer means the archive was not read
   std::set<std::string> allowedKinds = testing::kMissingLibraryKinds;
+  // Jars converted with it into the one unit, as a run of several inputs does (the library it
+  // needs), and their Debian packages.
+  std::vector<std::pair<std::string, const char*>> companions = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const ArchiveCase& c) { return out << c.label; }
@@ -188,10 +195,9 @@ const std::set<std::string> kStandsOnItsOwn = {testing::kLongIdentifier};
 
 // Of java.base, the java.* packages (about 3,100 classes): Free Pascal 3.2 fails internally on a
 // unit with more than about 3,400 generic import classes, which the whole module (6,300) exceeds.
-// Its java.lang, java.io and java.util classes are also what the JavaTypes stand-in declares, as the
-// real unit would: the merged unit sees those names, so every class whose name it refers to is
-// declared under a numbered name, and the rest hide the stand-in's names. java.lang.Object is left
-// out: its J-name is the bridge's own JObject, and it has no super class to derive from.
+// Several hundred of its classes are also what the RTL's units declare (the JavaTypes stand-in among
+// them): the merged unit sees those names too. java.lang.Object is left out: its J-name is the
+// bridge's own JObject, and it has no super class to derive from.
 const std::set<std::string> kJavaBaseLeaveOut = {"java/lang/Object.class"};
 
 // Unpacks `jar` into `folder`.
@@ -213,6 +219,10 @@ TEST_P(ArchiveCompiles, MergedUnitLeavesOnlyWhatOtherLibrariesDeclare) {
 
   TempDir extracted("brastok-pascal");
   Unpack(jar, extracted.Path());
+  for (const auto& [companion, debianPackage] : param.companions) {
+    ASSERT_TRUE(testing::IsInstalledJar(companion, debianPackage));
+    Unpack(companion, extracted.Path());
+  }
   // Merged units are named after the archive's real file, where a link points to one.
   const MergedArchive archive = ConvertMerged(extracted.Path(), fs::canonical(jar).string(), param.onlyUnder,
                                               param.leaveOut, param.setOptions);
@@ -232,7 +242,7 @@ TEST_P(ArchiveCompiles, MergedUnitLeavesOnlyWhatOtherLibrariesDeclare) {
             << "  external classes declared: " << ExternalClassesDeclared(archive) << "\n"
             << "  visible members left out for their names: " << names.membersLeftOut
             << ", parameter names rewritten from local tables: " << names.parametersRenamed << "\n"
-            << "  names of the JavaTypes stand-in used: " << report.standInTypes.size() << "\n"
+            << "  names of the RTL stand-ins used: " << report.standInTypes.size() << "\n"
             << report.Summary();
   EXPECT_EQ(report.syntaxErrors, 0) << report.Summary();
   EXPECT_EQ(report.duplicateIdentifiers, 0) << report.Summary();
@@ -242,9 +252,15 @@ TEST_P(ArchiveCompiles, MergedUnitLeavesOnlyWhatOtherLibrariesDeclare) {
 
 ArchiveCase DebianJar(const char* label, const char* jarName, const char* debianPackage, bool kotlin = false,
                       size_t minClasses = 100) {
-  return ArchiveCase{
-      label,     testing::DebianJar(jarName), debianPackage, "", {}, kotlin, SetWindowDefaults,
-      minClasses};
+  return ArchiveCase{label,  testing::DebianJar(jarName), debianPackage, "", {},
+                     kotlin, SetWindowDefaults,           minClasses};
+}
+
+// okhttp with the jar it needs, okio: one unit of both, as the command line makes of the two inputs.
+ArchiveCase OkHttpWithOkio() {
+  ArchiveCase c = DebianJar("okhttp", "okhttp.jar", "libokhttp-java");
+  c.companions = {{testing::DebianJar("okio.jar"), "libokio-java"}};
+  return c;
 }
 
 // The libraries of the Debian packages, as the window converts them.
@@ -260,6 +276,10 @@ std::vector<ArchiveCase> LibraryArchives() {
       DebianJar("commons_text", "commons-text.jar", "libcommons-text-java"),
       DebianJar("commons_collections3", "commons-collections3.jar", "libcommons-collections3-java"),
       DebianJar("jsoup", "jsoup.jar", "libjsoup-java"),
+      OkHttpWithOkio(),
+      DebianJar("guice", "guice.jar", "libguice-java"),
+      DebianJar("protobuf", "protobuf.jar", "libprotobuf-java"),
+      DebianJar("joda_time", "joda-time.jar", "libjoda-time-java"),
   };
 }
 
@@ -326,6 +346,12 @@ std::vector<ArchiveCase> OptionSetArchives() {
       DebianJar("jsr305", "jsr305.jar", "libjsr305-java", false, 30),
       DebianJar("commons_lang3", "commons-lang3.jar", "libcommons-lang3-java"),
       DebianJar("jackson_databind", "jackson-databind.jar", "libjackson2-databind-java"),
+      OkHttpWithOkio(),
+      DebianJar("commons_io", "commons-io.jar", "libcommons-io-java"),
+      DebianJar("guice", "guice.jar", "libguice-java"),
+      DebianJar("jsoup", "jsoup.jar", "libjsoup-java"),
+      DebianJar("protobuf", "protobuf.jar", "libprotobuf-java"),
+      DebianJar("joda_time", "joda-time.jar", "libjoda-time-java"),
   };
 }
 
@@ -460,31 +486,13 @@ TEST(SingleClassUnitsCompile, ClassesOfOneNameInTwoPackagesAreToldApartByTheirUn
           std::string("    function opt: Androidapi.JNI.com.lib.Optional.JOptional; cdecl;"),
           std::string("    function javaOpt: Androidapi.JNI.JavaTypes.JOptional; cdecl;"),
           std::string("    function copy: JConfig; cdecl;"),
-          std::string("    {class} function all: TJavaObjectArray<Androidapi.JNI.com.acme.util.Config.JConfig>; cdecl;")}) {
+          std::string("    {class} function all: "
+                      "TJavaObjectArray<Androidapi.JNI.com.acme.util.Config.JConfig>; cdecl;")}) {
       EXPECT_NE(widgets.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << widgets;
     }
     const PascalCheckReport report = CheckWithFreePascal(units, list);
     EXPECT_TRUE(report.CompiledCleanly()) << report.Summary() << report.compilerOutput;
   }
-}
-
-// The entries of a unit's uses clause.
-std::vector<std::string> UsesEntries(const std::string& unitText) {
-  std::vector<std::string> entries;
-  const size_t begin = unitText.find("\r\nuses\r\n");
-  if (begin == std::string::npos) return entries;
-  const size_t end = unitText.find(';', begin);
-  std::string entry;
-  for (size_t i = begin + 8; i <= end && i < unitText.size(); ++i) {
-    const char ch = unitText[i];
-    if (ch == ',' || ch == ';') {
-      entries.push_back(entry);
-      entry.clear();
-    } else if (ch != ' ' && ch != '\r' && ch != '\n') {
-      entry += ch;
-    }
-  }
-  return entries;
 }
 
 // The interfaces a unit declares, forward declarations included.
@@ -496,16 +504,6 @@ std::set<std::string> DeclaredInterfaces(const std::string& unitText) {
     if (line.compare(0, 3, "  J") == 0 && end != std::string::npos) names.insert(line.substr(2, end - 2));
   }
   return names;
-}
-
-// The declarations of Delphi 11's RTL, as the programs ship them.
-std::shared_ptr<const KnownDeclarations> ShippedRtl() {
-  static const std::shared_ptr<const KnownDeclarations> rtl = [] {
-    auto known = std::make_shared<KnownDeclarations>();
-    AddInventoryRows(testing::ReadFileBytes(BRASTOK_SHIPPED_INVENTORY), BRASTOK_SHIPPED_INVENTORY, *known);
-    return known;
-  }();
-  return rtl;
 }
 
 // A library built on Android's classes, converted with the default settings file and the shipped
@@ -524,7 +522,7 @@ TEST(AndroidLibraryCompiles, MergedUnitUsesTheRtlUnitsOfAndroidPackages) {
           options.IsDeclareExternalTypes = declareExternalTypes;
           c.options = options;
           c.settingsFile = BRASTOK_DEFAULT_SETTINGS;
-          c.known = ShippedRtl();
+          c.known = RtlStandIns::Delphi11().Known();
         });
     ASSERT_EQ(archive.list.size(), 2u);
 
@@ -607,23 +605,48 @@ TEST(WorkedExampleCompiles, CheckReportsDeclarationsThatAreNoPascal) {
   }
 }
 
-// The JavaTypes stand-in declares the public classes of java.lang, java.io and java.util and their
-// sub-packages, nested ones with "_", and nothing that is not public.
-TEST(PascalJavaTypesStandIn, DeclaresThePublicClassesOfTheCorePackages) {
-  const std::vector<std::string>& names = testing::JavaTypesStandInNames();
-  const std::set<std::string> declared(names.begin(), names.end());
-  for (const char* name :
-       {"JString", "JFile", "JArrayList", "JCopyOnWriteArrayList", "JMap_Entry", "JThread_State", "JFunction",
-        "JStream", "JMethodHandle", "JAtomicInteger", "JZipFile", "JPattern"}) {
-    EXPECT_EQ(declared.count(name), 1u) << name;
+// The stand-ins declare what each RTL's inventory gives each unit, under the RTL's names, and nothing
+// else: a hand-written unit that derives from a class's two interfaces and names its import class
+// compiles exactly when the class is in the unit it uses.
+TEST(PascalRtlStandIns, DeclareTheInventorysClassesInTheirUnits) {
+  const RtlStandIns& delphi11 = RtlStandIns::Delphi11();
+  const RtlStandIns& delphi10_1 = RtlStandIns::Delphi10_1();
+  const struct {
+    const RtlStandIns& rtl;
+    const char* unit;
+    const char* name;
+    bool compiles;
+    const char* why;
+  } cases[] = {
+      {delphi11, "Androidapi.JNI.JavaTypes", "Jlang_Class", true, "java.lang.Class under the RTL's name"},
+      {delphi11, "Androidapi.JNI.JavaTypes", "JClass", false, "the RTL does not call it JClass"},
+      {delphi11, "Androidapi.JNI.JavaTypes", "JString", true, "java.lang.String"},
+      {delphi11, "Androidapi.JNI.JavaTypes", "JCharacter", false, "no RTL unit declares java.lang.Character"},
+      {delphi11, "Androidapi.JNI.JavaTypes", "JMap_Entry", false, "nor java.util.Map$Entry"},
+      {delphi11, "Androidapi.JNI.JavaTypes", "JOptional", true, "Delphi 11 has java.util.Optional"},
+      {delphi10_1, "Androidapi.JNI.JavaTypes", "JOptional", false, "Delphi 10.1 has not"},
+      {delphi11, "Androidapi.JNI.GraphicsContentViewText", "JView_OnClickListener", true, "a nested class"},
+      {delphi11, "Androidapi.JNI.JavaTypes", "JView_OnClickListener", false, "its unit is another"},
+      {delphi11, "Androidapi.JNI.Net", "Jnet_Uri", true, "android.net.Uri"},
+      {delphi11, "Androidapi.JNI.Util", "Jutil_Size", true, "android.util.Size"},
+      {delphi11, "Androidapi.JNI.Os", "JBundle", true, "android.os.Bundle"},
+      {delphi11, "Androidapi.JNI.App", "JActivity", true, "android.app.Activity"},
+      {delphi10_1, "Androidapi.JNI.JavaUtil", "JArrayList", true, "a class that two units of 10.1 declare"},
+      {delphi10_1, "Androidapi.JNI.JavaTypes", "JArrayList", true, "the other of the two"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unit) + " " + c.name + ": " + c.why);
+    const std::string name = c.name;
+    const std::string unit =
+        "unit StandInProbe;\r\n\r\ninterface\r\n\r\nuses\r\n  Androidapi.JNIBridge,\r\n  " +
+        std::string(c.unit) + ";\r\n\r\ntype\r\n  JProbeClass = interface(" + name +
+        "Class)\r\n  end;\r\n\r\n  JProbe = interface(" + name + ")\r\n  end;\r\n\r\n  TJProbe = T" + name +
+        ";\r\n\r\nimplementation\r\n\r\nend.\r\n";
+    const PascalCheckReport report = CheckWithFreePascal({unit}, {}, c.rtl);
+    EXPECT_EQ(report.CompiledCleanly(), c.compiles) << report.Summary() << report.compilerOutput;
   }
-  for (const char* name : {"JObject", "JAbstractStringBuilder", "JStringLatin1", "JArrayList_Itr"}) {
-    EXPECT_EQ(declared.count(name), 0u) << name;
-  }
-  EXPECT_EQ(declared.size(), names.size());
-  std::cout << "JavaTypes stand-in: " << names.size() << " classes; left out:";
-  for (const std::string& name : testing::JavaTypesStandInLeftOut()) std::cout << " " << name;
-  std::cout << "\n";
+  EXPECT_EQ(delphi11.Classes().size(), 2321u);
+  EXPECT_EQ(delphi10_1.Classes().size(), 2157u);
 }
 
 // A class named like a core class that derives from it and takes it as a parameter. The unit sees the
@@ -642,7 +665,8 @@ TEST(PascalJavaTypesStandIn, UnitThatRepeatsACoreClassNameIsCheckedAgainstIt) {
   const std::string otherBytes = other.Build();
   for (const bool merged : {false, true}) {
     for (const bool rename : {true, false}) {
-      SCOPED_TRACE(std::string(merged ? "merged" : "single") + (rename ? ", numbered suffix" : ", names as they stand"));
+      SCOPED_TRACE(std::string(merged ? "merged" : "single") +
+                   (rename ? ", numbered suffix" : ", names as they stand"));
       TestClass converter, second;
       SetWindowDefaults(converter);
       SetWindowDefaults(second);
@@ -651,13 +675,15 @@ TEST(PascalJavaTypesStandIn, UnitThatRepeatsACoreClassNameIsCheckedAgainstIt) {
       std::string unit = converter.ConvertData(bytes, "com/example/Date.class", "");
       TestClassList list = {&converter};
       if (merged) {
-        ASSERT_TRUE(second.ConvertData(otherBytes, "com/example/Other.class", "").empty() && second.KeptForMergedUnit());
+        ASSERT_TRUE(second.ConvertData(otherBytes, "com/example/Other.class", "").empty() &&
+                    second.KeptForMergedUnit());
         list.push_back(&second);
         std::string jar = "dates.jar";
         unit = MergedUnitOfArchive(list, jar);
       } else {
         ASSERT_NE(unit.find("unit Androidapi.JNI.com.example.Date;"), std::string::npos) << unit;
-        EXPECT_NE(unit.find("  JDate = interface(Androidapi.JNI.JavaTypes.JDate)"), std::string::npos) << unit;
+        EXPECT_NE(unit.find("  JDate = interface(Androidapi.JNI.JavaTypes.JDate)"), std::string::npos)
+            << unit;
       }
       const PascalCheckReport report = CheckWithFreePascal({unit}, list);
       if (rename || !merged) {
