@@ -18,7 +18,7 @@ all_packages=(
   openjdk-17-jdk-headless
   fp-compiler
   libcommons-lang3-java libguava-java libkotlinx-coroutines-java kotlin libjsr305-java
-  libgoogle-gson-java libjackson2-databind-java
+  libgoogle-gson-java libjackson2-databind-java libokhttp-java
   libcommons-io-java libcommons-text-java libcommons-collections3-java libjsoup-java
   libokhttp-java libokio-java libguice-java libprotobuf-java libjoda-time-java
   libsmali-java libasm-java dexdump
