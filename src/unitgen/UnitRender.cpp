@@ -139,15 +139,16 @@ void UnitPartWriter::ForwardDeclarations() {
 // The heading of the class interface (suffix "Class", default base JObjectClass) or of the instance
 // interface (no suffix, default base JObject or IJavaInstance).
 void UnitPartWriter::InterfaceHeading(const PlannedClass& c, const char* suffix, const char* defaultBase) {
-  // A Java interface's super class is java/lang/Object, so it keeps the default bases.
+  // A Java interface's super class is java/lang/Object, so it keeps the default bases; so does a
+  // class without a super class (java/lang/Object itself), which has no other base to name.
   const bool superIsObject = SameTextAscii(c.superClass, "java/lang/Object");
-  const bool useSuper = options_.IsUsesSuperClass && (!c.isInterface || !superIsObject);
+  const bool useSuper = options_.IsUsesSuperClass && !c.superClass.empty() && (!c.isInterface || !superIsObject);
   out_.Append("  J", c.baseName, suffix, " = interface(");
   if (useSuper)
     out_.Append(c.superUnit, "J", c.superBaseName, suffix, ")");
   else
     out_.Append(defaultBase, ")");
-  if (!superIsObject) {
+  if (!superIsObject && !c.superClass.empty()) {
     if (useSuper)
       out_.Append(" // or ", defaultBase);
     else

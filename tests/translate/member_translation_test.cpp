@@ -1,6 +1,8 @@
 // Member preparation, the member access filters, deprecation and parameter lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -293,9 +295,9 @@ const std::vector<ListCase>& JavacParameterLists() {
        "(first: Int64; second: Integer; third: Double; fourth: JString)"},
       {"instanceWide", "(DJ[ILjava/lang/String;)V",
        "(first: Double; second: Int64; third: TJavaArray<Integer>; fourth: JString)"},
-      // Arrays take one slot whatever their element; int[][] is declared like int[].
+      // Arrays take one slot whatever their element; int[][] keeps its dimensions.
       {"staticArrays", "([[I[J[Ljava/lang/String;C)V",
-       "(grid: TJavaArray<Integer>; longs: TJavaArray<Int64>; names: TJavaObjectArray<JString>; last: Char)"},
+       "(grid: TJavaArray<TJavaArray<Integer>>; longs: TJavaArray<Int64>; names: TJavaObjectArray<JString>; last: Char)"},
       {"instanceFirst", "(ILjava/lang/String;)V", "(count: Integer; name: JString)"},
       {"staticFirst", "(II)V", "(a: Integer; b: Integer)"},
       {"reserved", "(ILjava/lang/String;Ljava/lang/Object;Ljava/lang/Object;)V",
@@ -666,8 +668,11 @@ TEST(BuildParameterList, DeeplyNestedArrayIsOneParameter) {
       .attributes.push_back(b.CodeWithLocals({{"grid", descriptor.substr(1, 60001), 0}, {"n", "I", 1}}));
   auto converter = ParseClass(b.Build());
   ASSERT_EQ(converter->ClassFile().Methods.size(), 1u);
-  EXPECT_EQ(BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[0], kDefaultNames),
-            "(grid: TJavaArray<Int64>; n: Integer)");
+  // One parameter of 60,000 dimensions, then the next, named by its slot.
+  const std::string list = BuildParameterList(converter->ClassFile(), converter->ClassFile().Methods[0], kDefaultNames);
+  EXPECT_EQ(list.rfind("(grid: TJavaObjectArray<", 0), 0u) << list.substr(0, 80);
+  EXPECT_EQ(list.substr(list.size() - std::string("; n: Integer)").size()), "; n: Integer)");
+  EXPECT_EQ(std::count(list.begin(), list.end(), ':'), 2);
 }
 
 }  // namespace

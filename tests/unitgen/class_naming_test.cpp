@@ -389,7 +389,7 @@ TEST(ClassNaming, ReferenceByJavaNameMeansTheFirstClassOfThatName) {
   ClassFileBuilder user;
   user.SetClass("x/User", "java/lang/Object", kPublicClass);
   user.AddMethod(0x0001, "a", "()La/Foo;");
-  user.AddMethod(0x0001, "b", "(Lb/Foo;)[[Lb/Foo;");
+  user.AddMethod(0x0001, "b", "(Lb/Foo;)[Lb/Foo;");
   user.AddField(0x0001, "c", "Lc/Foo;");
   TestClasses list;
   list.AddBytes(HandMadeClass("a/Foo"));
@@ -400,7 +400,7 @@ TEST(ClassNaming, ReferenceByJavaNameMeansTheFirstClassOfThatName) {
   const std::vector<std::string> lines = MergedUnit(list);
   EXPECT_EQ(ForwardNames(lines), (std::vector<std::string>{"Foo", "User", "Foo_002", "Foo_003"}));
   EXPECT_TRUE(HasLine(lines, "    function a: JFoo; cdecl;"));
-  EXPECT_TRUE(HasLine(lines, "    function b(P1: JFoo_002): TJavaArray<TJavaObjectArray<JFoo_002>>; cdecl;"));
+  EXPECT_TRUE(HasLine(lines, "    function b(P1: JFoo_002): TJavaObjectArray<JFoo_002>; cdecl;"));
   // A class outside the list keeps the name it has always had, though it clashes.
   EXPECT_TRUE(HasLine(lines, "    function _Getc: JFoo;"));
 
@@ -408,7 +408,7 @@ TEST(ClassNaming, ReferenceByJavaNameMeansTheFirstClassOfThatName) {
   list[0].options.RenameDuplicateClassNameTo_NNN = false;
   const std::vector<std::string> plain = MergedUnit(list);
   EXPECT_EQ(ForwardNames(plain), (std::vector<std::string>{"Foo", "User", "Foo", "Foo"}));
-  EXPECT_TRUE(HasLine(plain, "    function b(P1: JFoo): TJavaArray<TJavaObjectArray<JFoo>>; cdecl;"));
+  EXPECT_TRUE(HasLine(plain, "    function b(P1: JFoo): TJavaObjectArray<JFoo>; cdecl;"));
 }
 
 // Every type that names a Java interface of the unit names it as it is declared: "JI" and its name,

@@ -173,10 +173,6 @@ TEST(MethodParametersUnit, NamesAreThoseOfTheLocalVariableTablesAndOnlyParameter
       {"    {class} procedure staticWide(P1: Int64; P2: Integer; P3: Double; P4: JString); cdecl;",
        "    {class} procedure staticWide(first: Int64; second: Integer; third: Double; fourth: JString); "
        "cdecl;"},
-      {"    {class} procedure staticArrays(P1: TJavaArray<Integer>; P2: TJavaArray<Int64>; "
-       "P3: TJavaObjectArray<JString>; P4: Char); cdecl;",
-       "    {class} procedure staticArrays(grid: TJavaArray<Integer>; longs: TJavaArray<Int64>; "
-       "names: TJavaObjectArray<JString>; last: Char); cdecl;"},
       {"    {class} procedure staticFirst(P1: Integer; P2: Integer); cdecl;",
        "    {class} procedure staticFirst(a: Integer; b: Integer); cdecl;"},
       {"    procedure instanceWide(P1: Double; P2: Int64; P3: TJavaArray<Integer>; P4: JString); cdecl;",

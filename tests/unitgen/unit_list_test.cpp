@@ -171,7 +171,7 @@ TEST(UnitList, EntriesWithoutAParsedOrAcceptedClassAreWrittenLikeAnyOther) {
 
   EXPECT_TRUE(list[1].IsLastNotAClass());
   const std::vector<std::string> thing = {
-      "  JThingClass = interface(JObjectClass) // SuperClass: JClass",
+      "  JThingClass = interface(JObjectClass)",
       "  ['{GUID}']",
       "    { static Property Methods }",
       "",
@@ -181,7 +181,7 @@ TEST(UnitList, EntriesWithoutAParsedOrAcceptedClassAreWrittenLikeAnyOther) {
       "  end;",
       "",
       "  [JavaSignature('com/example/Thing')]",
-      "  JThing = interface(JObject) // SuperClass: J",
+      "  JThing = interface(JObject)",
       "  ['{GUID}']",
       "    { Property Methods }",
       "",

@@ -79,12 +79,14 @@ TEST(UsesClause, UnitsOfTheTypesThatVisibleMembersUse) {
        "java.util.concurrent.=Androidapi.JNI.Concurrent\n",
        {{"p/A", {Method("()Ljava/util/concurrent/Future;")}}},
        {}},
-      {"arrays of arrays bring in their element class",
+      {"arrays bring in their element class",
+       "",
+       {{"p/A", {Method("()[Landroid/os/Bundle;"), Method("([Landroid/graphics/Point;[I[J)V")}}},
+       {"Androidapi.JNI.android.os.Bundle", "Androidapi.JNI.android.graphics.Point"}},
+      {"members with arrays of arrays are left out and bring in nothing",
        "",
        {{"p/A", {Method("()[[Landroid/os/Bundle;"), Method("([[[Landroid/graphics/Point;[[I[J)V")}}},
-       // A parameter keeps one "[" whatever its dimensions, so its class stays in place; the returned
-       // array of arrays leaves its class at the end of the walk.
-       {"Androidapi.JNI.android.graphics.Point", "Androidapi.JNI.android.os.Bundle"}},
+       {}},
       {"nested class types",
        "",
        {{"p/A", {Method("()Landroid/app/Notification$Builder;")}}},

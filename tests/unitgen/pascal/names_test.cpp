@@ -93,14 +93,14 @@ const std::vector<std::string> kKotlinShapesBlock = {
     "  JKotlinShapesClass = interface(JObjectClass)",
     "  ['{GUID}']",
     "    { static Property Methods }",
-    "    {class} function _Get__delegatedProperties: TJavaObjectArray<JObject>;",
+    "    // $$delegatedProperties: left out, the bridge calls members by their Java name, which is no "
+    "Pascal identifier",
     "",
     "    { static Methods }",
     "    {class} function init: JKotlinShapes; cdecl;",
     "    {class} procedure configure(_this_apply: JStringBuilder); cdecl;",
     "",
     "    { static Property }",
-    "    {class} property __delegatedProperties: TJavaObjectArray<JObject> read _Get__delegatedProperties;",
     "  end;",
     "",
     "  [JavaSignature('fixtures/names/KotlinShapes')]",
@@ -158,8 +158,8 @@ const std::vector<std::string> kShrunkFieldsBlock = {
     "  JShrunkFields = interface(JObject)",
     "  ['{GUID}']",
     "    { Property Methods }",
-    "    function _Gets: Word;",
-    "    procedure _Sets(&as: Word);",
+    "    function _Gets: SmallInt;",
+    "    procedure _Sets(&as: SmallInt);",
     "    function _Getnd: Integer;",
     "    procedure _Setnd(&and: Integer);",
     "    function _Getsm: JObject;",
@@ -170,7 +170,7 @@ const std::vector<std::string> kShrunkFieldsBlock = {
     "    { methods }",
     "",
     "    { Property }",
-    "    property s: Word read _Gets write _Sets;",
+    "    property s: SmallInt read _Gets write _Sets;",
     "    property nd: Integer read _Getnd write _Setnd;",
     "    property sm: JObject read _Getsm write _Setsm;",
     "    property rray: TJavaArray<Integer> read _Getrray write _Setrray;",
@@ -197,9 +197,10 @@ std::string OverloadsClass() {
   return b.Build();
 }
 
-// Static max()J and init() (the constructor's parameters), _GetNOP (the accessor's name) and the
-// instance max() returning a String are left out, each with a comment in its place; the instance
-// max() stays beside the static one.
+// Static max()J, _GetNOP (the accessor's name) and the instance max() returning a String are left
+// out, each with a comment in its place; the instance max() stays beside the static one. The static
+// methods named init are left out too, since the bridge would take them for constructors, and the
+// constructor, alone with its name now, needs no overload mark.
 const std::vector<std::string> kOverloadsBlock = {
     "  JOverloadsClass = interface(JObjectClass)",
     "  ['{GUID}']",
@@ -207,12 +208,12 @@ const std::vector<std::string> kOverloadsBlock = {
     "    {class} function _GetNOP: Integer;",
     "",
     "    { static Methods }",
-    "    {class} function init: JOverloads; cdecl; overload;",
+    "    {class} function init: JOverloads; cdecl;",
     "    {class} function max: Integer; cdecl; overload;",
     "    // max: left out, its name repeats max with the same parameter types",
     "    {class} function max(P1: Integer): Integer; cdecl; overload;",
-    "    // init: left out, its name repeats init with the same parameter types",
-    "    {class} function init(P1: JString): JOverloads; cdecl; overload;",
+    "    // init: left out, the bridge reads init on the class side as a constructor",
+    "    // init: left out, the bridge reads init on the class side as a constructor",
     "    // _GetNOP: left out, its name repeats the accessor _GetNOP",
     "",
     "    { static Property }",
@@ -374,7 +375,7 @@ TEST(PascalNames, EscapedSetterParameterKeepsTheTypeSignature) {
       converter.Convert(CompiledClass("classes-17", "fixtures/names/ShrunkFields"), "");
   const std::vector<std::string> lines = Lines(unit);
   for (const char* expected :
-       {"    procedure _Sets(&as: Word); //(S)V", "    procedure _Setnd(&and: Integer); //(I)V",
+       {"    procedure _Sets(&as: SmallInt); //(S)V", "    procedure _Setnd(&and: Integer); //(I)V",
         "    procedure _Setsm(&asm: JObject); //(Ljava/lang/Object;)V",
         "    procedure _Setrray(&array: TJavaArray<Integer>); //([I)V"}) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << "\n" << unit;
