@@ -16,6 +16,8 @@ namespace brastok {
 
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";  // units and inventories may start with one
+
 // ---- The Pascal text of a unit, as far as declarations need it -------------------------------
 
 enum class TokenKind { kEnd, kIdentifier, kString, kSymbol, kOther };
@@ -245,7 +247,6 @@ std::string_view DeclaredInterfaceName(PascalTokens& tokens) {
 
 // ---- Inventories -------------------------------------------------------------------------------
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr const char* kColumnNames[] = {"java_class", "pascal_name", "unit"};
 
 [[noreturn]] void ThrowBadLine(const std::string& fileName, size_t number, const std::string& problem) {
@@ -354,6 +355,7 @@ std::string ShippedRtlInventoryPathFrom(const std::string& programDirectory) {
 std::string ShippedRtlInventoryPath() { return ShippedRtlInventoryPathFrom(ExecutableDirectory()); }
 
 std::vector<KnownClass> ScanUnitDeclarations(std::string_view text) {
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   PascalTokens tokens(text);
   // A unit starts with its heading; what comes before it can only be comments.
   std::string unitName;
