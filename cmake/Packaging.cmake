@@ -1,5 +1,5 @@
-# Packages to hand out, made by CPack from the install rules (the programs and the default settings
-# file beside them):
+# Packages to hand out, made by CPack from the install rules (the programs, the default settings
+# file beside them, and the RTL inventory: beside them on Windows, in share/brastokpas/ on Linux):
 #   Windows (a cross build): brastokpas-<version>-win64.zip, the command line (and the window, when
 #                            the build had a Qt for Windows) with the settings file and a README of
 #                            its own, at the top of one folder;
@@ -20,8 +20,9 @@ if(WIN32)
   # The README says what the folder holds: the window is in it when the build had a Qt for Windows.
   if(TARGET brastokpas)
     set(BRASTOK_README_CONTENTS [[
-This folder holds the window, brastokpas.exe, the command line, brastokpas-cli.exe, and their
-settings file, brastokpas.ini. Nothing needs to be installed: unpack the folder anywhere you may
+This folder holds the window, brastokpas.exe, the command line, brastokpas-cli.exe, their
+settings file, brastokpas.ini, and the inventory of Delphi 11's Android RTL that they name
+classes by, delphi-11-android.tsv. Nothing needs to be installed: unpack the folder anywhere you may
 write, then open brastokpas.exe, or run the command line from a console (cmd or PowerShell).
 
 The window: type, choose (...) or drop the input file and the output folder, tick the options
@@ -32,7 +33,8 @@ same options and language.]])
     set(BRASTOK_README_WINDOW "")
   else()
     set(BRASTOK_README_CONTENTS [[
-This folder holds the command line, brastokpas-cli.exe, and its settings file, brastokpas.ini.
+This folder holds the command line, brastokpas-cli.exe, its settings file, brastokpas.ini, and
+the inventory of Delphi 11's Android RTL that it names classes by, delphi-11-android.tsv.
 Nothing needs to be installed: unpack the folder anywhere and run the program from a console
 (cmd or PowerShell).]])
     set(BRASTOK_README_WINDOW [[

@@ -4,7 +4,9 @@
 #   bash scripts/compare-windows.sh LINUX_CLI WINDOWS_CLI_EXE
 # The inputs: the sample jar, the sample as an Android library (.aar) and as an app (.apk), guava
 # (when /usr/share/java/guava.jar is there), and the sample jar under a folder and a file name in
-# Chinese, written into an output folder named in Chinese; each in merged and in single mode.
+# Chinese, written into an output folder named in Chinese; each in merged and in single mode. Then
+# the known declarations both list (--list-known) from the shipped inventory and from a copy of the
+# tests' folder of units under a Chinese name.
 # WINEPREFIX and WINEDEBUG are taken from the environment. Exit status 0 when everything matched.
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: bash scripts/compare-windows.sh LINUX_CLI WINDOWS_CLI_EXE" >&2; exit 2; }
@@ -64,5 +66,17 @@ for input in "${inputs[@]}"; do
     fi
   done
 done
-[ "$different" -eq 0 ] || { echo "$different of $((${#inputs[@]} * 2)) comparisons differ" >&2; exit 1; }
-echo "the Windows command line under Wine wrote the same units and log lines for all $((${#inputs[@]} * 2)) runs"
+cp -r tests/fixtures/known-units "$work/输入/已知单元"
+"$linux_cli" --settings "$work/empty.ini" --known "$work/输入/已知单元" --list-known > "$work/linux.known"
+wine "$windows_cli" --settings "$work/empty.ini" --known "$work/输入/已知单元" --list-known |
+  sed 's/\r$//' > "$work/windows.known"
+if cmp -s "$work/linux.known" "$work/windows.known"; then
+  echo "--list-known  same ($(($(wc -l < "$work/linux.known") - 1)) declarations)"
+else
+  different=$((different + 1))
+  echo "--list-known  DIFFERENT"
+  diff "$work/linux.known" "$work/windows.known" | head -n 8 | sed 's/^/    /' || true
+fi
+runs=$((${#inputs[@]} * 2 + 1))
+[ "$different" -eq 0 ] || { echo "$different of $runs comparisons differ" >&2; exit 1; }
+echo "the Windows command line under Wine wrote the same units, log lines and known declarations for all $runs runs"

@@ -5,7 +5,9 @@
 # The .deb unpacked into a clean folder (dpkg -x) and the .tar.gz unpacked run brastokpas-cli
 # --version and convert the sample jar; the Windows zip unpacked into a folder with a Chinese name
 # runs brastokpas-cli.exe --help and converts the sample jar under Wine (WINEPREFIX and WINEDEBUG
-# from the environment). Nothing is put into DEST unless every check passed.
+# from the environment). Each package holds the RTL inventory where its programs find it (share/
+# brastokpas/ on Linux, beside the programs on Windows), and its command line lists it with
+# --list-known. Nothing is put into DEST unless every check passed.
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: bash scripts/make-packages.sh LINUX_BUILD WINDOWS_BUILD DEST" >&2; exit 2; }
 linux_build=$(realpath "$1")
@@ -13,6 +15,7 @@ windows_build=$(realpath "$2")
 dest=$3
 cd "$(dirname "$0")/.."
 sample=$PWD/samples/shapes.jar
+inventory=$PWD/data/rtl/delphi-11-android.tsv
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -30,6 +33,16 @@ one() {  # the one file of DIR matching a pattern
   [ ${#found[@]} -eq 1 ] && [ -f "${found[0]}" ] || fail "expected one $1 in $dir"
   echo "${found[0]}"
 }
+# The package's inventory ($1) is the shipped one, and its command line ($2... ) lists it.
+ships_inventory() {
+  local file=$1; shift
+  cmp -s "$file" "$inventory" || fail "$* has no copy of data/rtl/delphi-11-android.tsv at $file"
+  local listed
+  listed=$("$@" --settings "$work/empty.ini" --list-known | tr -d '\r') || fail "$* --list-known failed"
+  grep -q -x -P 'java/lang/Class\tJlang_Class\tAndroidapi.JNI.JavaTypes' <<< "$listed" ||
+    fail "$* --list-known did not list the shipped inventory"
+}
+: > "$work/empty.ini"
 # Converts the sample with a command line ($@ before the input) into a fresh folder and checks the unit.
 converts_sample() {
   local out=$1; shift
@@ -44,6 +57,7 @@ dpkg -x "$deb" "$work/deb"
 version=$("$work/deb/usr/bin/brastokpas-cli" --version) || fail "the .deb's brastokpas-cli does not run"
 [ -f "$work/deb/usr/bin/brastokpas.ini" ] || fail "the .deb has no settings file beside the programs"
 [ -x "$work/deb/usr/bin/brastokpas" ] || fail "the .deb has no window program"
+ships_inventory "$work/deb/usr/share/brastokpas/delphi-11-android.tsv" "$work/deb/usr/bin/brastokpas-cli"
 converts_sample "$work/deb-out" "$work/deb/usr/bin/brastokpas-cli"
 echo "$(basename "$deb"): $version"
 
@@ -52,6 +66,7 @@ mkdir -p "$work/tgz"
 tar -xzf "$tgz" -C "$work/tgz"
 cli=$(find "$work/tgz" -name brastokpas-cli -type f)
 "$cli" --version > /dev/null || fail "the .tar.gz's brastokpas-cli does not run"
+ships_inventory "$(dirname "$cli")/../share/brastokpas/delphi-11-android.tsv" "$cli"
 converts_sample "$work/tgz-out" "$cli"
 echo "$(basename "$tgz"): runs"
 
@@ -62,6 +77,7 @@ exe=$(find "$work/程序" -name brastokpas-cli.exe -type f)
 [ -f "$(dirname "$exe")/brastokpas.ini" ] || fail "the zip has no settings file beside the program"
 [ -f "$(dirname "$exe")/README.txt" ] || fail "the zip has no README.txt"
 wine "$exe" --help | grep -q 'usage: brastokpas-cli' || fail "the zip's brastokpas-cli.exe --help printed no usage"
+ships_inventory "$(dirname "$exe")/delphi-11-android.tsv" wine "$exe"
 converts_sample "$work/程序/输出" wine "$exe"
 echo "$(basename "$zip"): runs under Wine from $(basename "$(dirname "$(dirname "$exe")")")"
 # The Windows programs need no DLL but the system's own: no toolchain runtime, no zlib1.dll (Wine

@@ -1,5 +1,6 @@
 #include "app/KnownUnits.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -15,12 +16,15 @@ namespace brastok {
 
 namespace {
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";  // units and inventories may start with one
+
 // ---- The Pascal text of a unit, as far as declarations need it -------------------------------
 
 enum class TokenKind { kEnd, kIdentifier, kString, kSymbol, kOther };
 
 struct Token {
   TokenKind kind = TokenKind::kEnd;
+  size_t start = 0;       // where it starts in the text
   std::string_view text;  // an identifier; a string literal's content, quotes doubled as written
   char symbol = 0;        // kSymbol: the character
 };
@@ -29,6 +33,14 @@ bool IsIdentifierStart(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
 }
 bool IsIdentifierPart(unsigned char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
+
+// The characters that SkipPast stops at: those that may start a comment or a string, and "[".
+constexpr std::array<bool, 256> ScanStops() {
+  std::array<bool, 256> stops{};
+  for (const char c : {'[', '{', '(', '/', '\''}) stops[static_cast<unsigned char>(c)] = true;
+  return stops;
+}
+constexpr std::array<bool, 256> kScanStops = ScanStops();
 
 // Splits Pascal text into the tokens a declaration is made of, passing over blanks and comments:
 // "//" to the end of the line, "{ }" ({$...} directives too: a declaration between {$IFDEF} and
@@ -65,6 +77,31 @@ class PascalTokens {
     Next();
     return true;
   }
+  // Moves past the next `symbol` outside comments and string literals, without making tokens of
+  // what comes before it (most of a unit is members, which declare nothing); false when there is
+  // none. `symbol` must be one of the characters kScanStops marks.
+  bool SkipPast(char symbol) {
+    if (peeked_) {
+      at_ = next_.start;
+      peeked_ = false;
+    }
+    while (at_ < text_.size()) {
+      const char c = text_[at_];
+      if (!kScanStops[static_cast<unsigned char>(c)]) {
+        ++at_;
+      } else if (c == symbol) {
+        ++at_;
+        return true;
+      } else if (c == '\'') {
+        ScanStringContent();
+      } else {
+        const size_t before = at_;
+        SkipBlanksAndComments();
+        if (at_ == before) ++at_;  // a "(" or "/" that starts no comment
+      }
+    }
+    return false;
+  }
 
  private:
   // The position after the first `what` at or after `from`, or the end of the text.
@@ -100,6 +137,7 @@ class PascalTokens {
   Token Scan() {
     SkipBlanksAndComments();
     Token token;
+    token.start = at_;
     if (at_ >= text_.size()) return token;
     const size_t start = at_;
     const unsigned char c = static_cast<unsigned char>(text_[at_]);
@@ -209,7 +247,6 @@ std::string_view DeclaredInterfaceName(PascalTokens& tokens) {
 
 // ---- Inventories -------------------------------------------------------------------------------
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr const char* kColumnNames[] = {"java_class", "pascal_name", "unit"};
 
 [[noreturn]] void ThrowBadLine(const std::string& fileName, size_t number, const std::string& problem) {
@@ -318,24 +355,25 @@ std::string ShippedRtlInventoryPathFrom(const std::string& programDirectory) {
 std::string ShippedRtlInventoryPath() { return ShippedRtlInventoryPathFrom(ExecutableDirectory()); }
 
 std::vector<KnownClass> ScanUnitDeclarations(std::string_view text) {
+  if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) text.remove_prefix(kUtf8Bom.size());
   PascalTokens tokens(text);
+  // A unit starts with its heading; what comes before it can only be comments.
   std::string unitName;
-  std::vector<KnownClass> classes;
-  while (tokens.Peek().kind != TokenKind::kEnd) {
+  while (unitName.empty()) {
     const Token token = tokens.Next();
-    if (unitName.empty() && token.kind == TokenKind::kIdentifier && SameTextAscii(token.text, "unit")) {
+    if (token.kind == TokenKind::kEnd) return {};
+    if (token.kind == TokenKind::kIdentifier && SameTextAscii(token.text, "unit"))
       unitName = UnitHeadingName(tokens);
-    } else if (token.kind == TokenKind::kSymbol && token.symbol == '[') {
-      std::optional<std::string> javaName = JavaSignatureAttribute(tokens);
-      if (!javaName) continue;
-      SkipFurtherAttributes(tokens);
-      const std::string_view pascalName = DeclaredInterfaceName(tokens);
-      if (!pascalName.empty())
-        classes.push_back(KnownClass{std::move(*javaName), std::string(pascalName), {}});
-    }
   }
-  if (unitName.empty()) return {};
-  for (KnownClass& known : classes) known.unit = unitName;
+  std::vector<KnownClass> classes;
+  while (tokens.SkipPast('[')) {
+    std::optional<std::string> javaName = JavaSignatureAttribute(tokens);
+    if (!javaName) continue;
+    SkipFurtherAttributes(tokens);
+    const std::string_view pascalName = DeclaredInterfaceName(tokens);
+    if (!pascalName.empty())
+      classes.push_back(KnownClass{std::move(*javaName), std::string(pascalName), unitName});
+  }
   return classes;
 }
 

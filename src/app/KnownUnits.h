@@ -40,7 +40,8 @@ std::string ShippedRtlInventoryPath();
 std::string ShippedRtlInventoryPathFrom(const std::string& programDirectory);
 
 // The classes that one unit's text declares, under the name of its unit heading; none when the text
-// has no heading (it is then no unit another one could use).
+// does not start with a heading (after comments and a UTF-8 byte-order mark): it is then no unit
+// another one could use.
 std::vector<KnownClass> ScanUnitDeclarations(std::string_view text);
 
 // The rows of an inventory's text. Throws KnownSourceError (kUnreadable) naming `fileName` and the

@@ -37,10 +37,4 @@ class KnownDeclarations {
   std::unordered_map<std::string, size_t> byJavaClass_;
 };
 
-// Adds the rows of an inventory's text: lines of java_class, pascal_name and unit separated by tabs;
-// a header row (java_class, pascal_name, unit), lines starting with "#" and blank lines are
-// skipped. Throws std::runtime_error naming `sourceName` and the line of a row that is not three
-// non-empty columns. Returns how many classes were known already (and kept their first declaration).
-size_t AddInventoryRows(std::string_view text, const std::string& sourceName, KnownDeclarations& known);
-
 }  // namespace brastok

@@ -66,6 +66,24 @@ TEST(KnownUnitFolder, TheFirstUnitInNameOrderKeepsAClassTwoDeclare) {
   EXPECT_EQ(reading.sources[0].units, 3u) << "the unit that declares nothing is no unit of the source";
 }
 
+// Units this tool wrote (the reference units checked in: a byte-order mark, CR LF, a banner of //
+// lines, super classes in comments after the interface) are known units like any other.
+TEST(KnownUnitFolder, UnitsThisToolWroteDeclareTheirClasses) {
+  const std::string units = std::string(BRASTOK_FIXTURES_SRC) + "/reference-units";
+  EXPECT_EQ(ReadKnownSource(units + "/single"),
+            (Rows{{"fixtures/unitgen/Base", "JBase", "Androidapi.JNI.fixtures.unitgen.Base"},
+                  {"fixtures/unitgen/Leaf", "JLeaf", "Androidapi.JNI.fixtures.unitgen.Leaf"},
+                  {"fixtures/unitgen/Listener", "JListener", "Androidapi.JNI.fixtures.unitgen.Listener"},
+                  {"fixtures/unitgen/Middle", "JMiddle", "Androidapi.JNI.fixtures.unitgen.Middle"},
+                  {"org/sample/Counter", "JCounter", "Androidapi.JNI.org.sample.Counter"}}));
+  EXPECT_EQ(ReadKnownSource(units + "/merged/Androidapi.JNI.ReferenceSamples.pas"),
+            (Rows{{"org/sample/Counter", "JCounter", "Androidapi.JNI.ReferenceSamples"},
+                  {"fixtures/unitgen/Base", "JBase", "Androidapi.JNI.ReferenceSamples"},
+                  {"fixtures/unitgen/Middle", "JMiddle", "Androidapi.JNI.ReferenceSamples"},
+                  {"fixtures/unitgen/Leaf", "JLeaf", "Androidapi.JNI.ReferenceSamples"},
+                  {"fixtures/unitgen/Listener", "JListener", "Androidapi.JNI.ReferenceSamples"}}));
+}
+
 // Pieces of unit text the folder does not show one by one.
 TEST(UnitScanner, ReadsAttributesAndInterfacesAsPascalWritesThem) {
   struct Case {
@@ -75,6 +93,10 @@ TEST(UnitScanner, ReadsAttributesAndInterfacesAsPascalWritesThem) {
   };
   const std::string head = "unit My.Unit;\ninterface\ntype\n";
   const Case cases[] = {
+      {"a byte-order mark and CR LF line ends, as this tool writes its units",
+       "\xEF\xBB\xBFunit My.Unit;\r\ninterface\r\ntype\r\n  [JavaSignature('a/B')]\r\n  JB = "
+       "interface(JObject)\r\n  end;\r\n",
+       {{"a/B", "JB", "My.Unit"}}},
       {"no unit heading: nothing another unit could use",
        "interface type [JavaSignature('a/B')] JB = interface(JObject) end;",
        {}},
@@ -109,6 +131,21 @@ TEST(UnitScanner, ReadsAttributesAndInterfacesAsPascalWritesThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(ScanUnitDeclarations(c.text), c.expected);
+  }
+}
+
+// A unit cut short anywhere (a comment or a string left open, a declaration half written) gives no
+// fault and no declaration from beyond the cut: what it gives, but for its last row (a declaration
+// whose ";" was cut off looks whole), is the start of what the whole unit gives.
+TEST(UnitScanner, AUnitCutShortAnywhereGivesTheStartOfItsDeclarations) {
+  const std::string text = ReadFileBytes(kFixtureFolder + "/Androidapi.JNI.Alpha.pas");
+  const Rows whole = ScanUnitDeclarations(text);
+  ASSERT_EQ(whole, Rows(kFixtureRows.begin(), kFixtureRows.begin() + 4));
+  for (size_t length = 0; length < text.size(); ++length) {
+    Rows rows = ScanUnitDeclarations(std::string_view(text).substr(0, length));
+    if (!rows.empty()) rows.pop_back();
+    ASSERT_LE(rows.size(), whole.size()) << "cut at " << length;
+    ASSERT_EQ(rows, Rows(whole.begin(), whole.begin() + rows.size())) << "cut at " << length;
   }
 }
 

@@ -83,39 +83,6 @@ TEST(UsesRules, JavaTypesPackagesComeFirstThenTheListInItsOrder) {
 namespace brastok {
 namespace {
 
-TEST(Inventory, RowsAfterTheHeaderAndCommentsTheFirstDeclarationOfAClassStands) {
-  KnownDeclarations known;
-  const size_t repeated = AddInventoryRows(
-      "# a comment\n"
-      "java_class\tpascal_name\tunit\n"
-      "\n"
-      "java/lang/Class\tJlang_Class\tAndroidapi.JNI.JavaTypes\r\n"
-      "android/os/Bundle\tJBundle\tAndroidapi.JNI.Os\n"
-      "java/lang/Class\tJClass\tAndroidapi.JNI.Other\n",
-      "rtl.tsv", known);
-  EXPECT_EQ(repeated, 1u);
-  ASSERT_EQ(known.Size(), 2u);
-  ASSERT_NE(known.Find("java/lang/Class"), nullptr);
-  EXPECT_EQ(known.Find("java/lang/Class")->pascalName, "Jlang_Class");
-  EXPECT_EQ(known.Find("java/lang/Class")->unit, "Androidapi.JNI.JavaTypes");
-  EXPECT_EQ(known.Find("java/lang/Character"), nullptr);
-  EXPECT_EQ(known.UnitCount(), 2u);
-}
-
-TEST(Inventory, ALineThatIsNoRowIsAnErrorNamingTheFileAndLine) {
-  for (const char* text : {"java/lang/Class Jlang_Class Androidapi.JNI.JavaTypes\n",
-                           "java/lang/Class\tJlang_Class\n", "a\tb\tc\td\n", "a\t\tc\n"}) {
-    SCOPED_TRACE(text);
-    KnownDeclarations known;
-    try {
-      AddInventoryRows(std::string("# header comment\n") + text, "mine.tsv", known);
-      ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-      EXPECT_EQ(std::string(error.what()).rfind("mine.tsv, line 2: ", 0), 0u) << error.what();
-    }
-  }
-}
-
 TEST(NameResolver, KnownNamesComeAfterTheUnitsOwnAndBeforeTheDefault) {
   auto known = std::make_shared<KnownDeclarations>();
   known->Add({"java/lang/Class", "Jlang_Class", "Androidapi.JNI.JavaTypes"});

@@ -8,11 +8,11 @@
 // executable), with the window's defaults for missing keys; --set overrides one of them. Several
 // inputs are converted together; --unit names the merged unit, --classes chooses the classes;
 // --known and --rtl say which units the user has (before the settings file's), and --list-known
-// prints the declarations they give instead of converting. The
-// log lines go to standard output; on a terminal, standard error shows how far the run is, and the
-// closing summary. Exit status: 0 when the run finished, 1 when an error ended it or the inputs held
-// no class file to convert, 2 for a refused input or a usage error (a settings file named by
-// --settings that is not there, too), 3 with --strict when it finished but some classes failed.
+// prints the declarations they give instead of converting. The log lines go to standard output; on
+// a terminal, standard error shows how far the run is, and the closing summary. Exit status: 0 when
+// the run finished, 1 when an error ended it or the inputs held no class file to convert, 2 for a
+// refused input or source of known units or a usage error (a settings file named by --settings
+// that is not there, too), 3 with --strict when it finished but some classes failed.
 // SIGINT and SIGTERM end the run at the next class, so that no unit is left half written, and the
 // program then ends by that signal.
 #include <algorithm>
@@ -103,9 +103,9 @@ constexpr char kUsageTail[] =
     "left out by the filter, failed, units written, and the time taken.\n"
     "\n"
     "Exit status: 0 when the run finished, 1 when an error ended it or the input held no\n"
-    "class file, 2 when the input was refused or the command line is wrong (a settings\n"
-    "file that --settings names must exist), 3 with --strict when the run finished but\n"
-    "some classes failed.\n";
+    "class file, 2 when the input or a source of known units was refused or the command\n"
+    "line is wrong (a settings file that --settings names must exist), 3 with --strict when\n"
+    "the run finished but some classes failed.\n";
 
 // The usage text, with one line for every option of the table.
 std::string Usage() {
