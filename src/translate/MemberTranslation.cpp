@@ -174,6 +174,10 @@ PreparedClass PrepareClass(const TClassFile& model, std::string javaName, const 
   prepared.javaName = std::move(javaName);
   prepared.accessFlags = model.AccessFlags;
   prepared.superClass = GetSuperClassName(model);
+  for (const uint16_t index : model.Interfaces) {
+    std::string name = GetClassNameAt(model, index);
+    if (!name.empty()) prepared.interfaces.push_back(std::move(name));
+  }
   prepared.members = PrepareMembers(model, options, scratch);
   return prepared;
 }

@@ -66,6 +66,7 @@ struct PreparedClass {
   std::string javaName;     // internal name: "com/example/Outer$Inner"
   uint16_t accessFlags = 0;
   std::string superClass;   // internal name; empty when the class names none
+  std::vector<std::string> interfaces;  // the interfaces it implements (or, of an interface, extends)
   PreparedMembers members;  // prepared under the options the class is converted with
 };
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "base/Text.h"
 #include "unitgen/UnitPlan.h"
@@ -97,8 +99,8 @@ std::string LeftOutComment(std::string_view name, DeclaredIdentifiers::Kind kind
 
 class MemberDeclarer {
  public:
-  MemberDeclarer(const PlannedClass& c, PascalTypeCache& types)
-      : members_(c.prepared->members), options_(c.options), types_(types) {}
+  MemberDeclarer(const UnitPlan& plan, const PlannedClass& c, PascalTypeCache& types)
+      : plan_(plan), c_(c), members_(c.prepared->members), options_(c.options), types_(types) {}
 
   void Declare(ClassDeclarations& d) {
     for (auto* section : {&d.staticAccessors, &d.staticMethods, &d.staticProperties, &d.accessors, &d.methods,
@@ -131,17 +133,69 @@ class MemberDeclarer {
       Accessor(d.accessors, MemberDeclaration::Kind::kGetter, i, "_Get");
       Accessor(d.accessors, MemberDeclaration::Kind::kSetter, i, "_Set");
     }
-    for (size_t i = 0; i < members_.Methods.size(); ++i) {
-      const PreparedMethod& m = members_.Methods[i];
-      if (m.Name_Pascal.empty() || IsConstructor(m) || !IsInstanceItemVisible(m.accessFlags, options_)) continue;
-      Method(d.methods, MemberDeclaration::Kind::kMethod, i, m.Name_Pascal, types_.ResultType(m.Descriptor));
-    }
+    InstanceMethods(d.methods, members_, options_);
+    const std::vector<const PlannedClass*> repeated = InterfacesToRepeat();
+    for (const PlannedClass* other : repeated) InstanceMethods(d.methods, other->prepared->members, other->options);
+    MarkOverloads(d, !repeated.empty());
     for (size_t i = 0; i < members_.Fields.size(); ++i) {
       if (IsInstanceField(i) && members_.Fields[i].LeftOut.empty()) Property(d.properties, i);
     }
   }
 
  private:
+  // A method is marked overload where the class's methods overload one another; where methods of
+  // other interfaces are repeated, also where a name comes twice among the instance methods.
+  static void MarkOverloads(ClassDeclarations& d, bool repeats) {
+    for (auto* section : {&d.staticMethods, &d.methods}) {
+      for (MemberDeclaration& m : *section) m.overload = m.leftOut.empty() && m.of->Methods[m.member].IsOverload;
+    }
+    if (!repeats) return;
+    std::unordered_map<std::string, int> counts;
+    for (const MemberDeclaration& m : d.methods) {
+      if (m.leftOut.empty()) ++counts[UpperAscii(m.of->Methods[m.member].Name_Pascal)];
+    }
+    for (MemberDeclaration& m : d.methods) {
+      if (m.leftOut.empty() && counts[UpperAscii(m.of->Methods[m.member].Name_Pascal)] > 1) m.overload = true;
+    }
+  }
+
+  void InstanceMethods(std::vector<MemberDeclaration>& section, const PreparedMembers& of,
+                       const ConversionOptions& options) {
+    for (size_t i = 0; i < of.Methods.size(); ++i) {
+      const PreparedMethod& m = of.Methods[i];
+      if (m.Name_Pascal.empty() || IsConstructor(m) || !IsInstanceItemVisible(m.accessFlags, options)) continue;
+      Method(section, MemberDeclaration::Kind::kMethod, i, m.Name_Pascal, types_.ResultType(m.Descriptor), &of);
+    }
+  }
+
+  // The super-interfaces of an interface that derives from one of them whose methods it repeats:
+  // those of the unit reached from its other super-interfaces (and theirs), not from the one it
+  // derives from, in the order they are met.
+  std::vector<const PlannedClass*> InterfacesToRepeat() const {
+    std::vector<const PlannedClass*> repeated;
+    if (!c_.isInterface || c_.superClass == c_.prepared->superClass) return repeated;
+    std::unordered_set<std::string> reached;  // through the parent: the bridge walks those itself
+    std::vector<std::string> pending = {c_.superClass};
+    while (!pending.empty()) {
+      const std::string name = std::move(pending.back());
+      pending.pop_back();
+      if (!reached.insert(name).second) continue;
+      if (const PlannedClass* p = plan_.FindClass(name)) {
+        pending.insert(pending.end(), p->prepared->interfaces.begin(), p->prepared->interfaces.end());
+      }
+    }
+    reached.insert(c_.javaName);
+    std::vector<std::string> queue(c_.prepared->interfaces.begin(), c_.prepared->interfaces.end());
+    for (size_t k = 0; k < queue.size(); ++k) {
+      if (!reached.insert(queue[k]).second) continue;
+      const PlannedClass* other = plan_.FindClass(queue[k]);
+      if (other == nullptr) continue;
+      repeated.push_back(other);
+      queue.insert(queue.end(), other->prepared->interfaces.begin(), other->prepared->interfaces.end());
+    }
+    return repeated;
+  }
+
   bool IsStaticField(size_t i) const {
     const PreparedField& f = members_.Fields[i];
     return !f.Name.empty() && IsStaticItemVisible(f.accessFlags, options_);
@@ -186,15 +240,17 @@ class MemberDeclarer {
   // A method (or constructor) written as `name` with the result type `result`, unless the interface
   // already declares what Pascal would take for it.
   void Method(std::vector<MemberDeclaration>& section, MemberDeclaration::Kind kind, size_t i, std::string_view name,
-              std::string_view result) {
+              std::string_view result, const PreparedMembers* of = nullptr) {
+    if (of == nullptr) of = &members_;
     MemberDeclaration& declaration = section.emplace_back();
     declaration.kind = kind;
     declaration.member = i;
-    if (!members_.Methods[i].LeftOut.empty()) {  // one the bridge could never bind: it takes no name
-      declaration.leftOut = members_.Methods[i].LeftOut;
+    declaration.of = of;
+    if (!of->Methods[i].LeftOut.empty()) {  // one the bridge could never bind: it takes no name
+      declaration.leftOut = of->Methods[i].LeftOut;
       return;
     }
-    AppendParameterList(members_.Methods[i], types_, declaration.parameters);
+    AppendParameterList(of->Methods[i], types_, declaration.parameters);
     const std::string_view identifier = DeclaredIdentifier(name);
     if (const DeclaredIdentifiers::Declaration* taken = declared_.TakeForMethod(identifier, declaration.parameters)) {
       declaration.leftOut = LeftOutComment(identifier, DeclaredIdentifiers::Kind::kMethod, *taken);
@@ -204,6 +260,8 @@ class MemberDeclarer {
     declaration.type = result;
   }
 
+  const UnitPlan& plan_;
+  const PlannedClass& c_;
   const PreparedMembers& members_;
   const ConversionOptions& options_;
   PascalTypeCache& types_;
@@ -212,8 +270,9 @@ class MemberDeclarer {
 
 }  // namespace
 
-void DeclareMembers(const PlannedClass& c, PascalTypeCache& types, ClassDeclarations& declarations) {
-  MemberDeclarer(c, types).Declare(declarations);
+void DeclareMembers(const UnitPlan& plan, const PlannedClass& c, PascalTypeCache& types,
+                    ClassDeclarations& declarations) {
+  MemberDeclarer(plan, c, types).Declare(declarations);
 }
 
 }  // namespace brastok

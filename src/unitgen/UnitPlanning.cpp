@@ -86,6 +86,8 @@ class UnitPlanner {
   const ConversionOptions& Options() const { return plan_.options; }
   bool Merged() const { return plan_.mode == UnitMode::kMerged; }
   void TakeClasses();
+  void ChooseSuperInterfaces();
+  std::string SuperInterfaceToDeriveFrom(const PlannedClass& c) const;
   void CollectTypeDescriptors();
   UpperNames UsedUnitsNames() const;
   void NameOwnClasses(const UpperNames& takenBefore);
@@ -120,6 +122,7 @@ UnitPlanner::UnitPlanner(const UnitEntries& entries, const UnitRequest& request)
 UnitPlan UnitPlanner::Plan() {
   TakeClasses();
   if (plan_.classes.empty()) return {};
+  ChooseSuperInterfaces();
   CollectTypeDescriptors();
 
   // The class names must not clash with the names that the types the members use bring in with the
@@ -162,13 +165,43 @@ void UnitPlanner::TakeClasses() {
     c.prepared = entries_[i].prepared;
     c.options = entries_[i].options;
     c.javaName = c.prepared->javaName;
+    c.superClass = c.prepared->superClass;
     c.place = i;
+    plan_.firstByName.emplace(c.javaName, plan_.classes.size() - 1);
     plan_.names.DeclareOwn(c.javaName);  // the input's classes are declared by its units, known or not
   }
   // A unit of one class finds the run's other classes in their own units.
   if (!Merged() && request_.runClasses != nullptr) {
     for (const std::string& name : request_.runClasses->names) plan_.names.DeclareOwn(name);
   }
+}
+
+// With IsUsesSuperClass, a Java interface derives from its first super-interface that the unit can
+// name: one it declares, one a known unit declares or the uses change list maps, in a unit of one
+// class one of the run's, or one it will declare itself because it refers to it
+// (IsDeclareExternalTypes). An interface without such a one keeps the default bases.
+void UnitPlanner::ChooseSuperInterfaces() {
+  if (!Options().IsUsesSuperClass) return;
+  for (PlannedClass& c : plan_.classes) {
+    if ((c.prepared->accessFlags & ACC_INTERFACE) == 0) continue;
+    const std::string parent = SuperInterfaceToDeriveFrom(c);
+    if (!parent.empty()) c.superClass = parent;
+  }
+}
+
+std::string UnitPlanner::SuperInterfaceToDeriveFrom(const PlannedClass& c) const {
+  const RunClassSet* run = Merged() ? nullptr : request_.runClasses.get();
+  for (const std::string& candidate : c.prepared->interfaces) {
+    if (candidate == c.javaName) continue;
+    const std::string descriptor = "L" + candidate;
+    if (plan_.FindClass(candidate) != nullptr || plan_.names.DeclaredElsewhere(descriptor)) return candidate;
+    if (run != nullptr && run->names.count(candidate) > 0) return candidate;
+    const std::string plain = DefaultInterfaceName(candidate);
+    const bool declarable = IsIdentifierText(std::string_view(plain).substr(1)) &&
+                            plan_.names.Changes().Apply(plain) == plain;
+    if (Options().IsDeclareExternalTypes && declarable) return candidate;
+  }
+  return {};
 }
 
 // The descriptors of the class types the unit's visible members use (with IsUsesSuperClass, each
@@ -187,7 +220,7 @@ void UnitPlanner::CollectTypeDescriptors() {
   };
   std::vector<std::string> parameters;
   for (const PlannedClass& c : plan_.classes) {
-    if (superClasses && !c.prepared->superClass.empty()) add("L" + c.prepared->superClass);
+    if (superClasses && !c.superClass.empty()) add("L" + c.superClass);
     const PreparedMembers& members = c.prepared->members;
     // A member the unit leaves out (one the bridge could never bind) brings no type in.
     for (const PreparedField& field : members.Fields) {
@@ -249,7 +282,6 @@ void UnitPlanner::NameOwnClasses(const UpperNames& takenBefore) {
     const bool suffixed =
         options.RenameDuplicateClassNameTo_NNN && RepeatsTakenName(c.baseName, jiPrefixed, taken);
     if (suffixed) c.baseName += NumberSuffix(c.place);
-    c.superClass = c.prepared->superClass;
     c.instanceBase = c.isInterface ? "IJavaInstance" : "JObject";
     if (jiPrefixed) c.baseName = "I" + c.baseName;
     if (options.RenameDuplicateClassNameTo_NNN) TakeInterfaceNames(c.baseName, taken);
@@ -378,8 +410,7 @@ std::unordered_map<std::string, const PlannedClass*> UnitPlanner::FirstClassByNa
 // names it, qualified where it must be. A class a known unit declares takes that unit's name.
 void UnitPlanner::NameSuperClasses() {
   const bool renaming = Options().RenameDuplicateClassNameTo_NNN;
-  std::unordered_map<std::string, const PlannedClass*> byName;
-  if (renaming) byName = FirstClassByName();
+  const std::unordered_map<std::string, const PlannedClass*> byName = FirstClassByName();
   std::unordered_map<std::string_view, const std::string*> numberedExternals;
   for (const ExternalClass& external : plan_.externals) {
     if (plan_.names.Decided(external.javaName) != nullptr)
@@ -388,7 +419,10 @@ void UnitPlanner::NameSuperClasses() {
   for (PlannedClass& c : plan_.classes) {
     c.superUnit.clear();
     const std::string* decided = Merged() || c.superClass == c.javaName ? nullptr : plan_.names.Decided(c.superClass);
-    if (const auto own = byName.find(c.superClass); own != byName.end()) {
+    // A super-interface of the unit is named as it is declared; a super class so only with numbered
+    // names, as it always was.
+    const auto own = renaming || c.isInterface ? byName.find(c.superClass) : byName.end();
+    if (own != byName.end()) {
       c.superBaseName = own->second->baseName;
     } else if (const auto external = numberedExternals.find(c.superClass); external != numberedExternals.end()) {
       c.superBaseName = *external->second;

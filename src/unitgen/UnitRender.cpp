@@ -164,7 +164,8 @@ void UnitPartWriter::MethodLine(const PlannedClass& c, const MemberDeclaration& 
     out_.Line(declaration.leftOut);
     return;
   }
-  const PreparedMethod& method = c.prepared->members.Methods[declaration.member];
+  const PreparedMembers& of = declaration.of != nullptr ? *declaration.of : c.prepared->members;
+  const PreparedMethod& method = of.Methods[declaration.member];
   if (declaration.kind == MemberDeclaration::Kind::kConstructor) {
     out_.Append("    {class} function init", declaration.parameters, ": J", c.baseName);
   } else {
@@ -174,7 +175,7 @@ void UnitPartWriter::MethodLine(const PlannedClass& c, const MemberDeclaration& 
     if (!procedure) out_.Append(": ", declaration.type);
   }
   out_.Append("; cdecl;");
-  if (method.IsOverload) out_.Append(" overload;");
+  if (declaration.overload) out_.Append(" overload;");
   if (method.IsDeprecated) out_.Append(" //Deprecated");
   DescriptorComment(" //", method.Descriptor, "");
   out_.Line();
@@ -188,7 +189,7 @@ void UnitPartWriter::DescriptorComment(std::string_view prefix, std::string_view
 
 void UnitPartWriter::ClassBlock(const PlannedClass& c) {
   const std::vector<PreparedField>& fields = c.prepared->members.Fields;
-  DeclareMembers(c, types_, declarations_);
+  DeclareMembers(plan_, c, types_, declarations_);
   const ClassDeclarations& declarations = declarations_;
 
   InterfaceHeading(c, "Class", "JObjectClass");

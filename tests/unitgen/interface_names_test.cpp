@@ -119,7 +119,7 @@ TEST(DeclareMembers, LaterNamesThatPascalTakesForEarlierOnesAreLeftOutWithWhy) {
   const NameResolver& names = plan.names;
   PascalTypeCache types(names);
   ClassDeclarations d;
-  DeclareMembers(plan.classes[0], types, d);
+  DeclareMembers(plan, plan.classes[0], types, d);
 
   std::vector<std::string> accessors;
   for (const MemberDeclaration& m : d.accessors) accessors.push_back(m.leftOut.empty() ? "written" : m.leftOut);
