@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -90,13 +91,67 @@ KnownSourceSettings LoadKnownSourceSettings(const std::string& iniFileName) {
   return settings;
 }
 
-void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& settings) {
+namespace {
+
+// The file that a save replaces: the target of a symbolic link in the settings file's place, so
+// that a settings file kept elsewhere and linked stays where it is.
+std::filesystem::path FileToReplace(const std::string& iniFileName) {
+  const std::filesystem::path path = PathFromUtf8(iniFileName);
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  return error ? path : target;
+}
+
+std::runtime_error SaveFailure(const std::string& iniFileName, const std::string& reason) {
+  const std::string outcome =
+      IsExistingFile(iniFileName) ? "the file is left as it was" : "no settings file was written";
+  return std::runtime_error("cannot write the settings file " + iniFileName + ": " + reason + "; " + outcome);
+}
+
+// Writes `text` to a file beside the settings file and renames it over the old one, in one step.
+void ReplaceSettingsFile(const std::string& iniFileName, const std::string& text) {
+  const std::filesystem::path target = FileToReplace(iniFileName);
+  std::filesystem::path partial = target;
+  partial += ".part";
+  OutputFile file;
+  std::error_code error = file.Open(partial, OutputFile::Mode::kReplace);
+  if (!error) error = file.Write(text.data(), text.size());
+  if (const std::error_code closed = file.Close(); !error) error = closed;
+  if (!error) error = RenameReplacing(partial, target);
+  if (error) {
+    RemoveFileQuietly(partial);
+    throw SaveFailure(iniFileName, error.message());
+  }
+}
+
+void CreateFolderOf(const std::string& iniFileName) {
+  const std::filesystem::path folder = PathFromUtf8(iniFileName).parent_path();
+  if (folder.empty()) return;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error)
+    throw SaveFailure(iniFileName, "cannot create the folder " + Utf8FromPath(folder) + ": " + error.message());
+}
+
+// The first of `candidates` that exists, or `fallback`.
+std::string FirstExisting(std::initializer_list<const std::string*> candidates, const std::string& fallback) {
+  for (const std::string* candidate : candidates) {
+    if (IsExistingFile(*candidate)) return *candidate;
+  }
+  return fallback;
+}
+
+}  // namespace
+
+void SaveCommonSettings(const SettingsPlace& place, const CommonSettings& settings) {
+  const std::string source = SettingsFileToRead(place);
   CSimpleIniA ini;
   ConfigureSettingsIni(ini);
   ini.SetAllowKeyOnly(true);  // lines without "=" in the hand-kept sections survive the rewrite
-  if (IsExistingFile(iniFileName)) {
-    if (const std::optional<std::string> failure = LoadSettingsFile(ini, iniFileName)) {
-      throw std::runtime_error("cannot read the settings file " + iniFileName + ": " + *failure);
+  if (IsExistingFile(source)) {
+    if (const std::optional<std::string> failure = LoadSettingsFile(ini, source)) {
+      throw std::runtime_error("cannot read the settings file " + source + ": " + *failure);
     }
   }
   constexpr bool kReplace = true;
@@ -106,16 +161,38 @@ void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& se
   }
   ini.SetValue(kSection, kLanguageKey, LanguageKey(settings.language), nullptr, kReplace);
   std::string text;
-  if (ini.Save(text, false) < 0) throw std::runtime_error("cannot write the settings file " + iniFileName);
-  OutputFile file;
-  std::error_code error = file.Open(PathFromUtf8(iniFileName), OutputFile::Mode::kReplace);
-  if (!error) error = file.Write(text.data(), text.size());
-  if (const std::error_code closed = file.Close(); !error) error = closed;
-  if (error) throw std::runtime_error("cannot write the settings file " + iniFileName + ": " + error.message());
+  if (ini.Save(text, false) < 0) throw SaveFailure(place.write, "the settings could not be put into text");
+  CreateFolderOf(place.write);
+  ReplaceSettingsFile(place.write, text);
+}
+
+void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& settings) {
+  SaveCommonSettings(GivenSettingsPlace(iniFileName), settings);
 }
 
 std::string SettingsFileNameIn(const std::string& directory) { return directory + "brastokpas.ini"; }
 
-std::string DefaultSettingsFileName() { return SettingsFileNameIn(ExecutableDirectory()); }
+SettingsPlace SettingsPlaceFor(const std::string& programDirectory) {
+  const std::string beside = SettingsFileNameIn(programDirectory);
+  // Named without the "..", as the notes and --help show it.
+  const std::string shipped =
+      Utf8FromPath(PathFromUtf8(SettingsFileNameIn(programDirectory + "../share/brastokpas/")).lexically_normal());
+  if (IsProgramFolderWritable(PathFromUtf8(programDirectory))) {
+    return {FirstExisting({&beside, &shipped}, beside), beside};
+  }
+  const std::optional<std::filesystem::path> userFolder = UserSettingsFolder();
+  // Without a folder of the user's the program's folder is all there is; saving there then fails
+  // with a message that names it.
+  const std::string user = userFolder ? Utf8FromPath(*userFolder / "brastokpas.ini") : beside;
+  return {FirstExisting({&user, &beside, &shipped}, user), user};
+}
+
+SettingsPlace DefaultSettingsPlace() { return SettingsPlaceFor(ExecutableDirectory()); }
+
+SettingsPlace GivenSettingsPlace(const std::string& iniFileName) { return {iniFileName, iniFileName}; }
+
+std::string SettingsFileToRead(const SettingsPlace& place) {
+  return IsExistingFile(place.write) ? place.write : place.read;
+}
 
 }  // namespace brastok

@@ -1,7 +1,8 @@
 // The settings file's section "Common": the window's output directory and its options (their keys
 // and defaults are the rows of app/OptionTable.h). The window reads it at start and writes it at
-// every run and at close; the command line reads it. The hand-kept change lists of the same file are
-// read by app/ChangeListFile.h, with the same parser setup (app/SettingsIni.h).
+// every run and at close; the command line reads it (where the file is: SettingsPlace below). The
+// hand-kept change lists of the same file are read by app/ChangeListFile.h, with the same parser
+// setup (app/SettingsIni.h).
 //
 //   [Common]
 //   OutputDir=/home/me/units
@@ -35,7 +36,9 @@ bool ParseFlagValue(const std::string& text, bool& value);
 // its value is empty). A missing file or section leaves the defaults.
 CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSettings& defaults);
 // Writes "OutputDir", the option keys of section "Common" in the table's order and "Language", creating the file when
-// missing and leaving every other section as it is. Throws std::runtime_error naming the file when it fails.
+// missing and leaving every other section as it is. The file is replaced whole: the text goes to a
+// file beside it, which is then renamed over it, so that a save that fails leaves the old file as
+// it was. Throws std::runtime_error naming the file (and saying that it is unchanged) when it fails.
 void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& settings);
 
 // Where the settings file says the known declarations come from (app/KnownUnits.h), both kept by
@@ -57,10 +60,33 @@ inline constexpr char kKnownUnitsSection[] = "KnownUnits";
 // A missing file or section gives none.
 KnownSourceSettings LoadKnownSourceSettings(const std::string& iniFileName);
 
-// The settings file beside the executable: <executable's directory>/brastokpas.ini.
-std::string DefaultSettingsFileName();
-// The settings file in `directory` (given with a trailing "/"); DefaultSettingsFileName() is this for
-// the executable's directory.
+// The settings file in `directory` (given with a trailing "/").
 std::string SettingsFileNameIn(const std::string& directory);
+
+// The settings file the program reads and the one it saves to. A portable install, whose folder
+// takes files, keeps them beside the program, read and written there. An installed program, whose
+// folder it cannot write (/usr/bin, C:\Program Files), saves to the user's own file
+// (base/Platform.h: UserSettingsFolder) and reads the first of these that exists: the user's file,
+// the one beside the program, the shipped default of a system install
+// (<program folder>/../share/brastokpas/brastokpas.ini). The first save to the user's file starts
+// from the file read, so that its hand-kept sections carry over. With no file at all, `read` is
+// `write`, missing, and the defaults hold.
+struct SettingsPlace {
+  std::string read;
+  std::string write;
+};
+
+// The place for the program in `programDirectory` (given with a trailing "/").
+SettingsPlace SettingsPlaceFor(const std::string& programDirectory);
+// SettingsPlaceFor the executable's own directory.
+SettingsPlace DefaultSettingsPlace();
+// A file named by the user (--settings): read and written as given.
+SettingsPlace GivenSettingsPlace(const std::string& iniFileName);
+// The file to read now: the saved one once a save made it, else `read`.
+std::string SettingsFileToRead(const SettingsPlace& place);
+
+// SaveCommonSettings into `place.write`, starting from SettingsFileToRead(place) and creating the
+// folder of `place.write` when it is missing.
+void SaveCommonSettings(const SettingsPlace& place, const CommonSettings& settings);
 
 }  // namespace brastok

@@ -2,6 +2,7 @@
 #include "base/Platform.h"
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 #include <utility>
 
@@ -64,6 +65,43 @@ std::vector<std::string> FileNamesInFolder(const std::filesystem::path& folder) 
   std::sort(names.begin(), names.end());  // std::string compares bytes: the UTF-8 names' byte order
   return names;
 }
+
+namespace {
+
+SettingsFolderOverrides& Overrides() {
+  static SettingsFolderOverrides overrides;
+  return overrides;
+}
+
+}  // namespace
+
+bool CanCreateFilesIn(const std::filesystem::path& folder) {
+  // The name is random, so that programs asking at the same time do not meet at one file.
+  std::random_device random;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::filesystem::path probe = folder / PathFromUtf8(".brastokpas-write-" + std::to_string(random()));
+    OutputFile file;
+    const std::error_code error = file.Open(probe, OutputFile::Mode::kNew);
+    if (error == std::errc::file_exists) continue;
+    if (error) return false;
+    file.Close();
+    RemoveFileQuietly(probe);
+    return true;
+  }
+  return false;
+}
+
+bool IsProgramFolderWritable(const std::filesystem::path& folder) {
+  if (const std::optional<bool>& given = Overrides().programFolderWritable) return *given;
+  return CanCreateFilesIn(folder);
+}
+
+std::optional<std::filesystem::path> UserSettingsFolder() {
+  if (const std::optional<std::filesystem::path>& given = Overrides().userSettingsFolder) return given;
+  return SystemUserSettingsFolder();
+}
+
+void OverrideSettingsFolders(const SettingsFolderOverrides& overrides) { Overrides() = overrides; }
 
 OutputFile::~OutputFile() {
   if (handle_ >= 0) CloseFile(handle_);

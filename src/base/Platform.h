@@ -98,6 +98,38 @@ std::filesystem::path MakeUniqueDirectory(const std::filesystem::path& parent, c
 // The full path of the running executable.
 std::filesystem::path ExecutablePath();
 
+// Whether a file can be made in `folder`: one is created there under a name of its own and removed.
+// Asking the file system's permissions is not enough: a read-only mount, an access control list or
+// Windows' protection of its program folders refuse what the permission bits allow.
+bool CanCreateFilesIn(const std::filesystem::path& folder);
+
+// The folder of this user's own settings of the program: on POSIX $XDG_CONFIG_HOME/brastokpas, or
+// ~/.config/brastokpas when XDG_CONFIG_HOME is unset or not absolute; on Windows
+// %APPDATA%\Brastok Pas (the roaming application data). Nothing when the system names no such folder
+// (no home directory). The folder need not exist.
+std::optional<std::filesystem::path> UserSettingsFolder();
+
+// UserSettingsFolder as the system answers it, whatever a test has set (each side makes this one).
+std::optional<std::filesystem::path> SystemUserSettingsFolder();
+
+// UserSettingsFolder as the system answers it, whatever a test has set (each side makes this one).
+std::optional<std::filesystem::path> SystemUserSettingsFolder();
+
+// Whether the program's own folder `folder` takes files (CanCreateFilesIn), which decides whether
+// the settings live beside the program or in UserSettingsFolder().
+bool IsProgramFolderWritable(const std::filesystem::path& folder);
+
+// What the tests make IsProgramFolderWritable and UserSettingsFolder answer in place of the
+// system, since a test can neither take the write permission of its own folder away (it may run as
+// root) nor point the user's folder elsewhere on Windows without changing the user's profile. A
+// member left empty keeps the system's answer. Meant for tests only, set before the code asked runs
+// and not while other threads ask.
+struct SettingsFolderOverrides {
+  std::optional<bool> programFolderWritable;
+  std::optional<std::filesystem::path> userSettingsFolder;
+};
+void OverrideSettingsFolders(const SettingsFolderOverrides& overrides);
+
 // The program's arguments after its own name, as UTF-8 text. POSIX gives them as they are in
 // `argv`; Windows gives `argv` in the ANSI code page, which loses every character outside it, so
 // there they come from the wide command line instead.

@@ -96,6 +96,15 @@ std::optional<std::string> EnvironmentValue(const char* name) {
   return std::string(value);
 }
 
+std::optional<fs::path> SystemUserSettingsFolder() {
+  // The XDG base directory rules: a relative XDG_CONFIG_HOME is to be ignored.
+  const std::optional<std::string> xdg = EnvironmentValue("XDG_CONFIG_HOME");
+  if (xdg && !xdg->empty() && fs::path(*xdg).is_absolute()) return fs::path(*xdg) / "brastokpas";
+  const std::optional<std::string> home = EnvironmentValue("HOME");
+  if (!home || home->empty()) return std::nullopt;
+  return fs::path(*home) / ".config" / "brastokpas";
+}
+
 namespace {
 
 // The user's locale, made once: building it from the environment is costly.

@@ -6,6 +6,7 @@
 #include <windows.h>
 // after windows.h, which it needs
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
@@ -123,6 +124,17 @@ std::optional<std::string> EnvironmentValue(const char* name) {
   const wchar_t* value = ::_wgetenv(wideName.c_str());
   if (value == nullptr) return std::nullopt;
   return Utf8FromPath(std::filesystem::path(value));
+}
+
+std::optional<fs::path> SystemUserSettingsFolder() {
+  // APPDATA names the roaming application data of the user; the shell is asked when it is not set.
+  const std::optional<std::string> appData = EnvironmentValue("APPDATA");
+  if (appData && !appData->empty() && PathFromUtf8(*appData).is_absolute())
+    return PathFromUtf8(*appData) / L"Brastok Pas";
+  wchar_t shellFolder[MAX_PATH];
+  if (::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, shellFolder) != S_OK)
+    return std::nullopt;
+  return fs::path(shellFolder) / L"Brastok Pas";
 }
 
 namespace {

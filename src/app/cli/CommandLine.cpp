@@ -4,8 +4,8 @@
 //                  [--known PATH]... [--rtl PATH] [--lang zh|en] [--quiet] [--strict] INPUT... OUTPUT_DIR
 //   brastokpas-cli [--settings FILE] [--known PATH]... [--rtl PATH] --list-known
 //
-// The options start from section "Common" of the settings file (by default the window's, beside the
-// executable), with the window's defaults for missing keys; --set overrides one of them. Several
+// The options start from section "Common" of the settings file (by default the window's, found as
+// app/Settings.h's SettingsPlace says), with the window's defaults for missing keys; --set overrides one of them. Several
 // inputs are converted together; --unit names the merged unit, --classes chooses the classes;
 // --known and --rtl say which units the user has (before the settings file's), and --list-known
 // prints the declarations they give instead of converting. The log lines go to standard output; on
@@ -54,8 +54,8 @@ constexpr char kUsageHead[] =
     "and the jars it needs give one merged unit. A later input never replaces an earlier\n"
     "one's file of the same name; it comes in as NAME_2.class (NAME_3.class, ...).\n"
     "\n"
-    "  --settings FILE   read options and change lists from FILE instead of brastokpas.ini\n"
-    "                    beside the executable (the command line never writes it)\n"
+    "  --settings FILE   read options and change lists from FILE instead of the settings\n"
+    "                    file named at the end of this text (the command line never writes it)\n"
     "  --set KEY=VALUE   set one option for this run; VALUE is 0 or 1; KEY is one of these\n"
     "                    (in brackets its value when the settings file does not say):\n";
 
@@ -105,17 +105,24 @@ constexpr char kUsageTail[] =
     "Exit status: 0 when the run finished, 1 when an error ended it or the input held no\n"
     "class file, 2 when the input or a source of known units was refused or the command\n"
     "line is wrong (a settings file that --settings names must exist), 3 with --strict when\n"
-    "the run finished but some classes failed.\n";
+    "the run finished but some classes failed.\n"
+    "\n"
+    "The settings file: brastokpas.ini beside the program when the program's folder can be\n"
+    "written (a portable install). Otherwise the user's own file, $XDG_CONFIG_HOME/brastokpas/\n"
+    "brastokpas.ini (~/.config/brastokpas/brastokpas.ini) on Linux, %APPDATA%\\Brastok Pas\\\n"
+    "brastokpas.ini on Windows, which the window makes at its first save; until then the one\n"
+    "beside the program, else the default of a system install, ../share/brastokpas/brastokpas.ini\n"
+    "from the program's folder.\n";
 
-// The usage text, with one line for every option of the table.
-std::string Usage() {
+// The usage text, with one line for every option of the table and the settings file a run reads.
+std::string Usage(const std::string& settingsFile) {
   std::string usage = kUsageHead;
   for (const OptionRow& row : kOptionTable) {
     std::string line = std::string("      ") + row.key + " [" + (row.defaultValue ? "1" : "0") + "]";
     line.resize(std::max<size_t>(line.size() + 1, 42), ' ');
     usage += line + row.summary + "\n";
   }
-  return usage + kUsageTail;
+  return usage + kUsageTail + "This run would read: " + settingsFile + "\n";
 }
 
 struct UsageError {
@@ -319,8 +326,20 @@ class ConsoleHost : public RunHost {
   RunSummary summary_;
 };
 
-std::string SettingsFileOf(const CommandLine& line) {
-  return line.settingsFile.empty() ? DefaultSettingsFileName() : line.settingsFile;
+std::string SettingsFileOf(const std::string& givenFile) {
+  return givenFile.empty() ? SettingsFileToRead(DefaultSettingsPlace()) : givenFile;
+}
+
+std::string SettingsFileOf(const CommandLine& line) { return SettingsFileOf(line.settingsFile); }
+
+// The file after the last --settings of `args`, for --help, which is answered before the line is
+// parsed; empty when none is given.
+std::string GivenSettingsFile(const std::vector<std::string>& args) {
+  std::string given;
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == "--settings") given = args[++i];
+  }
+  return given;
 }
 
 // The sources of known declarations in order of precedence: the command line's, then the settings
@@ -400,7 +419,7 @@ int RunConversionFromCommandLine(const CommandLine& line) {
 int Main(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
-      std::cout << Usage();
+      std::cout << Usage(SettingsFileOf(GivenSettingsFile(args)));
       return 0;
     }
     if (arg == "--version") {
@@ -413,7 +432,8 @@ int Main(const std::vector<std::string>& args) {
     line = Parse(args);
   } catch (const UsageError& error) {
     // One line says what is wrong; the whole usage only for a command line with nothing on it.
-    std::cerr << "brastokpas-cli: " << error.message << "\n" << (args.empty() ? Usage() : kHelpPointer);
+    std::cerr << "brastokpas-cli: " << error.message << "\n"
+              << (args.empty() ? Usage(SettingsFileOf(std::string())) : kHelpPointer);
     return 2;
   }
 

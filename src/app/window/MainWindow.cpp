@@ -408,11 +408,11 @@ void TFormMain::LayOut() {
 void TFormMain::FormCreate() {
   setWindowTitle(QStringLiteral("Brastok Pas V%1 By Tamerin").arg(QString::fromLatin1(kVersionText)));
   LabeledEditOutputDir->setText(FromUtf8(baseDirectory_ + "Output"));
-  iniFileName_ = SettingsFileNameIn(baseDirectory_);
+  settingsPlace_ = SettingsPlaceFor(baseDirectory_);
 
   // The controls' present states are the defaults for keys the file lacks.
   CommonSettings defaults{LabeledEditOutputDir->text().toStdString(), CurrentOptions()};
-  const CommonSettings loaded = LoadCommonSettings(iniFileName_, defaults);
+  const CommonSettings loaded = LoadCommonSettings(settingsPlace_.read, defaults);
   LabeledEditOutputDir->setText(FromUtf8(loaded.OutputDir));
   for (size_t i = 0; i < kOptionCount; ++i)
     optionBoxes_[i]->setChecked(loaded.Options.*kOptionTable[i].member);
@@ -442,8 +442,18 @@ void TFormMain::WriteStartupNotes() {
   memoLines_ = 0;
   std::vector<std::string> notes;
   for (const char* note : kStartupNotes) notes.push_back(WindowText("StartupNotes", note, language_).toStdString());
+  notes.push_back(SettingsFileNote().toStdString());
   AppendMemoLines(notes);
   notesOnly_ = true;
+}
+
+// The last startup note names the settings file, and until the first save the file it is read from.
+QString TFormMain::SettingsFileNote() const {
+  const std::string read = IniFileName();
+  if (read == settingsPlace_.write)
+    return WindowText("StartupNotes", "设置文件：%1", language_).arg(FromUtf8(read));
+  return WindowText("StartupNotes", "设置文件：%1（首次保存前从 %2 读取）", language_)
+      .arg(FromUtf8(settingsPlace_.write), FromUtf8(read));
 }
 
 void TFormMain::SetLanguage(Language language) {
@@ -467,7 +477,7 @@ ConversionOptions TFormMain::CurrentOptions() const {
 
 void TFormMain::SaveSettings() {
   // The output directory is saved as typed, surrounding blanks included.
-  SaveCommonSettings(iniFileName_,
+  SaveCommonSettings(settingsPlace_,
                      CommonSettings{LabeledEditOutputDir->text().toStdString(), CurrentOptions(), language_});
 }
 
@@ -542,16 +552,16 @@ void TFormMain::StartRun() {
   RunRequest request;
   request.inputPaths = {LabeledEditFileName->text().toStdString()};
   request.outputDir = LabeledEditOutputDir->text().toStdString();
-  request.iniFileName = iniFileName_;
+  request.iniFileName = IniFileName();
   request.language = language_;
   // Read at every run, so that an edit of the settings file holds from the next run.
-  KnownSourceSettings known = LoadKnownSourceSettings(iniFileName_);
+  KnownSourceSettings known = LoadKnownSourceSettings(request.iniFileName);
   request.knownPaths = std::move(known.knownUnits);
   request.rtlPath = std::move(known.rtl);
   // The settings are saved as they stand when the run has checked the paths, the options of that
   // moment included.
-  auto save = [ini = iniFileName_, outputDir = request.outputDir, language = language_](const ConversionOptions& options) {
-    SaveCommonSettings(ini, CommonSettings{outputDir, options, language});
+  auto save = [place = settingsPlace_, outputDir = request.outputDir, language = language_](const ConversionOptions& options) {
+    SaveCommonSettings(place, CommonSettings{outputDir, options, language});
   };
   lastSummary_.reset();
   notesOnly_ = false;

@@ -21,6 +21,7 @@
 #include "app/BackgroundRun.h"
 #include "app/OptionTable.h"
 #include "app/RunText.h"
+#include "app/Settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -60,13 +61,15 @@ class TFormMain : public QWidget {
   Q_OBJECT
 
  public:
-  // `baseDirectory` (with a trailing "/") holds the settings file "brastokpas.ini", and its "Output"
-  // is the default output directory. The program passes the
-  // executable's directory; tests pass a folder of their own.
+  // `baseDirectory` (with a trailing "/") is the program's folder, which decides where the settings
+  // file is (app/Settings.h: SettingsPlaceFor), and its "Output" is the default output directory.
+  // The program passes the executable's directory; tests pass a folder of their own.
   explicit TFormMain(const std::string& baseDirectory, QWidget* parent = nullptr);
   ~TFormMain() override;
 
-  const std::string& IniFileName() const { return iniFileName_; }
+  // The settings file read now, and the one saved to.
+  std::string IniFileName() const { return SettingsFileToRead(settingsPlace_); }
+  const SettingsPlace& SettingsFiles() const { return settingsPlace_; }
   bool RunUnderWay() const { return run_ != nullptr; }
   Language CurrentLanguage() const { return language_; }
   ConversionOptions CurrentOptions() const;
@@ -115,6 +118,7 @@ class TFormMain : public QWidget {
   void WidenForCaptions();
   void Retranslate();
   void WriteStartupNotes();
+  QString SettingsFileNote() const;
   QString Text(const char* source) const { return WindowText("TFormMain", source, language_); }
   void AppendMemoLines(const std::vector<std::string>& lines);
   // Shows a refusal of the run, with the line that names what was refused, and moves the focus to
@@ -138,7 +142,7 @@ class TFormMain : public QWidget {
   void Guarded(Handler&& handler);
 
   std::string baseDirectory_;
-  std::string iniFileName_;
+  SettingsPlace settingsPlace_;
   bool centered_ = false;
   int memoLines_ = 0;
   bool notesOnly_ = true;  // the memo holds the startup notes alone: a language switch rewrites them

@@ -45,6 +45,7 @@
 #include "app/window/MainWindow.h"
 #include "base/Text.h"
 #include "support/Fixtures.h"
+#include "support/ScopedSettingsFolders.h"
 #include "support/UnitgenText.h"
 #include "unitgen/UnitStamps.h"
 
@@ -218,10 +219,13 @@ std::vector<std::string> MemoLines(const QWidget& form) {
   return lines;
 }
 
-// The lines the memo gained after the 25 startup notes.
+// The startup notes: 25 fixed ones and the line that names the settings file.
+constexpr size_t kStartupNoteCount = 26;
+
+// The lines the memo gained after the startup notes.
 std::vector<std::string> RunLines(const QWidget& form) {
   std::vector<std::string> lines = MemoLines(form);
-  return std::vector<std::string>(lines.begin() + std::min<size_t>(25, lines.size()), lines.end());
+  return std::vector<std::string>(lines.begin() + std::min(kStartupNoteCount, lines.size()), lines.end());
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
@@ -502,7 +506,7 @@ TEST_F(WindowTest, ClosingClosesEvenWhenTheSettingsCannotBeWritten) {
 TEST_F(WindowTest, WritesTheStartupNotes) {
   auto form = MakeForm();
   const std::vector<std::string> lines = MemoLines(*form);
-  ASSERT_EQ(lines.size(), 25u);
+  ASSERT_EQ(lines.size(), kStartupNoteCount);
   // Lines 1, 9 and 10 are the program's own; the others are fixed.
   const std::map<int, std::string> notes = {
       {2, "我用 AnalyzerAttributePool 读取所有的属性。字段的函数的还有属性本身的。代码统一了。"},
@@ -531,11 +535,42 @@ TEST_F(WindowTest, WritesTheStartupNotes) {
       {23, ""},
       {24, "有些接口没有权限信息，不选择下面的【获取没有权限(权限值为 0 )信息的接口】复选框会无法转出内容。"},
       {25, ""},
+      {26, "设置文件：" + Ini()},
   };
   for (const auto& [number, text] : notes) {
     SCOPED_TRACE("line " + std::to_string(number));
     EXPECT_EQ(lines[number - 1], text);
   }
+}
+
+// Installed where it cannot write, the window reads the settings the installation has and saves
+// the user's own copy of them, which it reads from then on.
+TEST_F(WindowTest, InAFolderItCannotWriteTheWindowSavesTheUsersOwnSettings) {
+  const std::string program = NewBase("usr/bin");
+  const std::string shipped = NewBase("usr/share/brastokpas") + "brastokpas.ini";
+  const std::string shippedText = "[UsesChangeList]\nandroid.app=Androidapi.JNI.App\n[Common]\nLanguage=en\n";
+  WriteFile(shipped, shippedText);
+  const std::string userFolder = base_ + "home/.config/brastokpas";
+  const std::string user = userFolder + "/brastokpas.ini";
+  testing::ScopedSettingsFolders folders(false, userFolder);
+
+  auto form = MakeForm(program);
+  EXPECT_EQ(form->CurrentLanguage(), Language::kEnglish) << "read from the shipped file";
+  EXPECT_EQ(MemoLines(*form)[kStartupNoteCount - 1],
+            "Settings file: " + user + " (read from " + shipped + " until it is first saved)");
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(ReadLines(shipped), (std::vector<std::string>{"[UsesChangeList]", "android.app=Androidapi.JNI.App",
+                                                         "[Common]", "Language=en"}))
+      << "the shipped file is only read";
+  EXPECT_EQ(testing::FolderEntries(program), std::vector<std::string>{}) << "nothing written beside the program";
+  const std::vector<std::string> saved = ReadLines(user);
+  EXPECT_EQ(SectionLines(saved, "UsesChangeList"), std::vector<std::string>{"android.app=Androidapi.JNI.App"});
+  const std::vector<std::string> common = SectionLines(saved, "Common");
+  EXPECT_NE(std::find(common.begin(), common.end(), "Language=en"), common.end());
+
+  auto next = MakeForm(program);
+  EXPECT_EQ(next->IniFileName(), user);
+  EXPECT_EQ(MemoLines(*next)[kStartupNoteCount - 1], "Settings file: " + user);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1099,8 +1134,9 @@ TEST_F(WindowTest, LanguageChoiceSpeaksEnglishEverywhereAndIsKept) {
   EXPECT_EQ(Find<QPushButton>(*form, "ButtonConvert")->text(), QStringLiteral("Convert"));
   EXPECT_EQ(Find<QCheckBox>(*form, "CheckBoxMultiMode")->text(), QStringLiteral("Merge into one pas file"));
   const std::vector<std::string> notes = MemoLines(*form);
-  ASSERT_EQ(notes.size(), 25u);
+  ASSERT_EQ(notes.size(), kStartupNoteCount);
   EXPECT_EQ(notes[0], "Brastok Pas: turns Java class files into Delphi Android JNI units.");
+  EXPECT_EQ(notes.back(), "Settings file: " + Ini());
   for (const std::string& note : notes) EXPECT_FALSE(HasChinese(Q(note))) << note;
   // The English captions fit their boxes, which stay on the panel and off each other.
   for (const OptionBox& option : kOptionBoxes) {
@@ -1158,9 +1194,15 @@ TEST_F(WindowTest, EveryWindowTextHasAnEnglishTranslation) {
     EXPECT_FALSE(HasChinese(WindowText("Options", row.caption, Language::kEnglish)));
   }
   auto form = MakeForm();
-  for (const QString& line : Find<QPlainTextEdit>(*form, "MemoInfo")->toPlainText().split(QLatin1Char('\n'))) {
+  QStringList notes = Find<QPlainTextEdit>(*form, "MemoInfo")->toPlainText().split(QLatin1Char('\n'));
+  notes.removeLast();  // the note that names the settings file, made from the texts below
+  for (const QString& line : notes) {
     SCOPED_TRACE(line.toStdString());
     EXPECT_FALSE(HasChinese(WindowText("StartupNotes", line.toUtf8().constData(), Language::kEnglish)));
+  }
+  for (const char* note : {"设置文件：%1", "设置文件：%1（首次保存前从 %2 读取）"}) {
+    SCOPED_TRACE(note);
+    EXPECT_FALSE(HasChinese(WindowText("StartupNotes", note, Language::kEnglish)));
   }
 }
 

@@ -181,5 +181,13 @@
         <source>有些接口没有权限信息，不选择下面的【获取没有权限(权限值为 0 )信息的接口】复选框会无法转出内容。</source>
         <translation>Some classes carry no access flags; without [Declare classes without access flags (0)] below they give no output.</translation>
     </message>
+    <message>
+        <source>设置文件：%1</source>
+        <translation>Settings file: %1</translation>
+    </message>
+    <message>
+        <source>设置文件：%1（首次保存前从 %2 读取）</source>
+        <translation>Settings file: %1 (read from %2 until it is first saved)</translation>
+    </message>
 </context>
 </TS>
