@@ -1229,6 +1229,9 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
   for (const auto& [key, defaultValue] : kOptionKeys) {
     EXPECT_NE(r.out.find(std::string(key) + " [" + defaultValue + "]"), std::string::npos) << key;
   }
+  // The settings file it would read: beside the program, whose build folder takes files.
+  const std::string besideCli = Utf8FromPath(PathFromUtf8(BRASTOK_CLI).parent_path() / "brastokpas.ini");
+  EXPECT_NE(r.out.find("\nThis run would read: " + besideCli + "\n"), std::string::npos) << r.out;
 
   r = Cli({"--version"});
   EXPECT_EQ(r.status, 0);
@@ -1244,6 +1247,7 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
   // Help wins over anything else on the line, and nothing is converted.
   r = Cli({"--settings", settings_, Jar("lib.jar", LibraryEntries()), out_, "--help"});
   EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\nThis run would read: " + settings_ + "\n"), std::string::npos) << r.out;
   EXPECT_EQ(FolderEntries(out_), std::vector<std::string>{});
 }
 

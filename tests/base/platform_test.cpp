@@ -142,3 +142,70 @@ TEST(Platform, ExecutablePathNamesThisProgram) {
 
 }  // namespace
 }  // namespace brastok
+
+namespace brastok {
+namespace {
+
+TEST(Platform, AFolderTakesFilesWhenOneCanBeMadeThereAndNoTraceIsLeft) {
+  testing::TempDir dir("brastok-platform");
+  EXPECT_TRUE(CanCreateFilesIn(PathFromUtf8(dir.Path())));
+  EXPECT_EQ(FileNamesInFolder(PathFromUtf8(dir.Path())), std::vector<std::string>{}) << "the trial file is removed";
+  EXPECT_FALSE(CanCreateFilesIn(PathFromUtf8(dir / "missing")));
+  const std::string file = dir.WriteFile("plain.txt", "x");
+  EXPECT_FALSE(CanCreateFilesIn(PathFromUtf8(file))) << "a file is no folder";
+}
+
+// The user's settings folder as each system names it.
+TEST(Platform, TheUsersSettingsFolderFollowsTheSystemsRules) {
+  testing::TempDir dir("brastok-platform");
+  const fs::path root = PathFromUtf8(dir.Path());
+#ifdef _WIN32
+  {
+    const testing::ScopedEnvironment appData("APPDATA", dir.Path().c_str());
+    EXPECT_EQ(UserSettingsFolder(), root / L"Brastok Pas");
+  }
+  {
+    // A relative APPDATA names no folder; the shell's answer stands instead.
+    const testing::ScopedEnvironment appData("APPDATA", "relative");
+    const std::optional<fs::path> folder = UserSettingsFolder();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_TRUE(folder->is_absolute()) << Utf8FromPath(*folder);
+    EXPECT_EQ(Utf8FromPath(folder->filename()), "Brastok Pas");
+  }
+#else
+  const testing::ScopedEnvironment home("HOME", dir.Path().c_str());
+  struct Case {
+    const char* why;
+    std::optional<std::string> xdgConfigHome;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"XDG_CONFIG_HOME absolute", dir / "xdg", root / "xdg" / "brastokpas"},
+      {"XDG_CONFIG_HOME unset", std::nullopt, root / ".config" / "brastokpas"},
+      {"XDG_CONFIG_HOME empty", std::string(), root / ".config" / "brastokpas"},
+      {"XDG_CONFIG_HOME relative", std::string("xdg"), root / ".config" / "brastokpas"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const testing::ScopedEnvironment xdg("XDG_CONFIG_HOME", c.xdgConfigHome ? c.xdgConfigHome->c_str() : nullptr);
+    EXPECT_EQ(UserSettingsFolder(), std::optional<fs::path>(c.expected));
+  }
+  const testing::ScopedEnvironment noXdg("XDG_CONFIG_HOME", nullptr);
+  const testing::ScopedEnvironment noHome("HOME", nullptr);
+  EXPECT_EQ(UserSettingsFolder(), std::nullopt) << "no home, no folder";
+#endif
+}
+
+TEST(Platform, TestsCanSayWhereTheSettingsFoldersAre) {
+  testing::TempDir dir("brastok-platform");
+  const fs::path folder = PathFromUtf8(dir.Path());
+  OverrideSettingsFolders({false, folder / "user"});
+  EXPECT_FALSE(IsProgramFolderWritable(folder)) << "a folder that takes files, said to be read-only";
+  EXPECT_EQ(UserSettingsFolder(), std::optional<fs::path>(folder / "user"));
+  OverrideSettingsFolders({});
+  EXPECT_TRUE(IsProgramFolderWritable(folder));
+  EXPECT_EQ(UserSettingsFolder(), SystemUserSettingsFolder());
+}
+
+}  // namespace
+}  // namespace brastok
