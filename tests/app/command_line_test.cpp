@@ -1229,9 +1229,16 @@ TEST_F(CommandLineTest, HelpAndVersionPrintAndSucceed) {
   for (const auto& [key, defaultValue] : kOptionKeys) {
     EXPECT_NE(r.out.find(std::string(key) + " [" + defaultValue + "]"), std::string::npos) << key;
   }
-  // The settings file it would read: beside the program, whose build folder takes files.
-  const std::string besideCli = Utf8FromPath(PathFromUtf8(BRASTOK_CLI).parent_path() / "brastokpas.ini");
-  EXPECT_NE(r.out.find("\nThis run would read: " + besideCli + "\n"), std::string::npos) << r.out;
+  // The settings file it would read: beside the program, whose build folder takes files (the
+  // build put the default there).
+  const std::string readPrefix = "\nThis run would read: ";
+  const size_t read = r.out.find(readPrefix);
+  ASSERT_NE(read, std::string::npos) << r.out;
+  const size_t nameStart = read + readPrefix.size();
+  const fs::path named = PathFromUtf8(r.out.substr(nameStart, r.out.find('\n', nameStart) - nameStart));
+  std::error_code error;
+  EXPECT_TRUE(fs::equivalent(named, PathFromUtf8(BRASTOK_CLI).parent_path() / "brastokpas.ini", error))
+      << Utf8FromPath(named) << " " << error.message();
 
   r = Cli({"--version"});
   EXPECT_EQ(r.status, 0);
