@@ -131,7 +131,8 @@ void CreateFolderOf(const std::string& iniFileName) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error)
-    throw SaveFailure(iniFileName, "cannot create the folder " + Utf8FromPath(folder) + ": " + error.message());
+    throw SaveFailure(iniFileName,
+                      "cannot create the folder " + Utf8FromPath(folder) + ": " + error.message());
 }
 
 // The first of `candidates` that exists, or `fallback`.
@@ -175,8 +176,8 @@ std::string SettingsFileNameIn(const std::string& directory) { return directory 
 SettingsPlace SettingsPlaceFor(const std::string& programDirectory) {
   const std::string beside = SettingsFileNameIn(programDirectory);
   // Named without the "..", as the notes and --help show it.
-  const std::string shipped =
-      Utf8FromPath(PathFromUtf8(SettingsFileNameIn(programDirectory + "../share/brastokpas/")).lexically_normal());
+  const std::string shipped = Utf8FromPath(
+      PathFromUtf8(SettingsFileNameIn(programDirectory + "../share/brastokpas/")).lexically_normal());
   if (IsProgramFolderWritable(PathFromUtf8(programDirectory))) {
     return {FirstExisting({&beside, &shipped}, beside), beside};
   }

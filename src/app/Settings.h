@@ -35,8 +35,8 @@ bool ParseFlagValue(const std::string& text, bool& value);
 // Section "Common" over `defaults`: each key present replaces its default ("OutputDir" also when
 // its value is empty). A missing file or section leaves the defaults.
 CommonSettings LoadCommonSettings(const std::string& iniFileName, const CommonSettings& defaults);
-// Writes "OutputDir", the option keys of section "Common" in the table's order and "Language", creating the file when
-// missing and leaving every other section as it is. The file is replaced whole: the text goes to a
+// Writes "OutputDir", the option keys of section "Common" in the table's order and "Language", creating the
+// file when missing and leaving every other section as it is. The file is replaced whole: the text goes to a
 // file beside it, which is then renamed over it, so that a save that fails leaves the old file as
 // it was. Throws std::runtime_error naming the file (and saying that it is unchanged) when it fails.
 void SaveCommonSettings(const std::string& iniFileName, const CommonSettings& settings);

@@ -79,7 +79,8 @@ bool CanCreateFilesIn(const std::filesystem::path& folder) {
   // The name is random, so that programs asking at the same time do not meet at one file.
   std::random_device random;
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const std::filesystem::path probe = folder / PathFromUtf8(".brastokpas-write-" + std::to_string(random()));
+    const std::filesystem::path probe =
+        folder / PathFromUtf8(".brastokpas-write-" + std::to_string(random()));
     OutputFile file;
     const std::error_code error = file.Open(probe, OutputFile::Mode::kNew);
     if (error == std::errc::file_exists) continue;

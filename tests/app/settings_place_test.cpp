@@ -129,7 +129,8 @@ void ExpectFailedSaveLeavesTheFile(const std::string& ini, const std::string& ol
 }
 
 TEST_F(SettingsPlaceTest, ASaveThatCannotMakeItsPartialFileLeavesTheOldFile) {
-  const std::string ini = dir_.WriteFile("brastokpas.ini", "[Common]\r\nOutputDir=old\r\n[UsesChangeList]\r\na=b\r\n");
+  const std::string ini =
+      dir_.WriteFile("brastokpas.ini", "[Common]\r\nOutputDir=old\r\n[UsesChangeList]\r\na=b\r\n");
   fs::create_directories(PathFromUtf8(ini + ".part"));  // a folder where the new text would go
   ExpectFailedSaveLeavesTheFile(ini, "[Common]\r\nOutputDir=old\r\n[UsesChangeList]\r\na=b\r\n");
 }

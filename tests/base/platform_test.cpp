@@ -149,7 +149,8 @@ namespace {
 TEST(Platform, AFolderTakesFilesWhenOneCanBeMadeThereAndNoTraceIsLeft) {
   testing::TempDir dir("brastok-platform");
   EXPECT_TRUE(CanCreateFilesIn(PathFromUtf8(dir.Path())));
-  EXPECT_EQ(FileNamesInFolder(PathFromUtf8(dir.Path())), std::vector<std::string>{}) << "the trial file is removed";
+  EXPECT_EQ(FileNamesInFolder(PathFromUtf8(dir.Path())), std::vector<std::string>{})
+      << "the trial file is removed";
   EXPECT_FALSE(CanCreateFilesIn(PathFromUtf8(dir / "missing")));
   const std::string file = dir.WriteFile("plain.txt", "x");
   EXPECT_FALSE(CanCreateFilesIn(PathFromUtf8(file))) << "a file is no folder";
@@ -187,7 +188,8 @@ TEST(Platform, TheUsersSettingsFolderFollowsTheSystemsRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    const testing::ScopedEnvironment xdg("XDG_CONFIG_HOME", c.xdgConfigHome ? c.xdgConfigHome->c_str() : nullptr);
+    const testing::ScopedEnvironment xdg("XDG_CONFIG_HOME",
+                                         c.xdgConfigHome ? c.xdgConfigHome->c_str() : nullptr);
     EXPECT_EQ(UserSettingsFolder(), std::optional<fs::path>(c.expected));
   }
   const testing::ScopedEnvironment noXdg("XDG_CONFIG_HOME", nullptr);

@@ -12,7 +12,8 @@ namespace brastok::testing {
 
 class ScopedSettingsFolders {
  public:
-  ScopedSettingsFolders(std::optional<bool> programFolderWritable, std::optional<std::filesystem::path> userFolder) {
+  ScopedSettingsFolders(std::optional<bool> programFolderWritable,
+                        std::optional<std::filesystem::path> userFolder) {
     OverrideSettingsFolders({programFolderWritable, std::move(userFolder)});
   }
   ~ScopedSettingsFolders() { OverrideSettingsFolders({}); }

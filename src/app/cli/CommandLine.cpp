@@ -5,8 +5,8 @@
 //   brastokpas-cli [--settings FILE] [--known PATH]... [--rtl PATH] --list-known
 //
 // The options start from section "Common" of the settings file (by default the window's, found as
-// app/Settings.h's SettingsPlace says), with the window's defaults for missing keys; --set overrides one of them. Several
-// inputs are converted together; --unit names the merged unit, --classes chooses the classes;
+// app/Settings.h's SettingsPlace says), with the window's defaults for missing keys; --set overrides one of
+// them. Several inputs are converted together; --unit names the merged unit, --classes chooses the classes;
 // --known and --rtl say which units the user has (before the settings file's), and --list-known
 // prints the declarations they give instead of converting. The log lines go to standard output; on
 // a terminal, standard error shows how far the run is, and the closing summary. Exit status: 0 when

@@ -560,7 +560,8 @@ void TFormMain::StartRun() {
   request.rtlPath = std::move(known.rtl);
   // The settings are saved as they stand when the run has checked the paths, the options of that
   // moment included.
-  auto save = [place = settingsPlace_, outputDir = request.outputDir, language = language_](const ConversionOptions& options) {
+  auto save = [place = settingsPlace_, outputDir = request.outputDir,
+               language = language_](const ConversionOptions& options) {
     SaveCommonSettings(place, CommonSettings{outputDir, options, language});
   };
   lastSummary_.reset();

@@ -6,25 +6,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QProgressBar>
-#include <QUrl>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,8 +36,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -559,12 +559,15 @@ TEST_F(WindowTest, InAFolderItCannotWriteTheWindowSavesTheUsersOwnSettings) {
   EXPECT_EQ(MemoLines(*form)[kStartupNoteCount - 1],
             "Settings file: " + user + " (read from " + shipped + " until it is first saved)");
   EXPECT_TRUE(form->close());
-  EXPECT_EQ(ReadLines(shipped), (std::vector<std::string>{"[UsesChangeList]", "android.app=Androidapi.JNI.App",
-                                                         "[Common]", "Language=en"}))
+  EXPECT_EQ(ReadLines(shipped),
+            (std::vector<std::string>{"[UsesChangeList]", "android.app=Androidapi.JNI.App", "[Common]",
+                                      "Language=en"}))
       << "the shipped file is only read";
-  EXPECT_EQ(testing::FolderEntries(program), std::vector<std::string>{}) << "nothing written beside the program";
+  EXPECT_EQ(testing::FolderEntries(program), std::vector<std::string>{})
+      << "nothing written beside the program";
   const std::vector<std::string> saved = ReadLines(user);
-  EXPECT_EQ(SectionLines(saved, "UsesChangeList"), std::vector<std::string>{"android.app=Androidapi.JNI.App"});
+  EXPECT_EQ(SectionLines(saved, "UsesChangeList"),
+            std::vector<std::string>{"android.app=Androidapi.JNI.App"});
   const std::vector<std::string> common = SectionLines(saved, "Common");
   EXPECT_NE(std::find(common.begin(), common.end(), "Language=en"), common.end());
 
