@@ -129,6 +129,6 @@ say "$check_user: the window saved its settings into ~/.config/brastokpas/brasto
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq brastokpas > "$stage/apt.log" 2>&1 ||
   { cat "$stage/apt.log" >&2; fail "apt-get could not remove brastokpas"; }
 installed=false
-left=$(while read -r file; do [ -f "$file" ] && echo "$file"; done <<< "$files")
+left=$(while read -r file; do [ ! -f "$file" ] || echo "$file"; done <<< "$files")
 [ -z "$left" ] || fail "removing the package left $(echo $left)"
 say "removed brastokpas, none of its files left; passed"
