@@ -1,8 +1,8 @@
 # What a Linux system expects of an installed program beside the programs and their data: the
 # window's desktop entry, icon (scalable, and a 48x48 picture drawn from it for the desktops that
-# take no SVG) and manual page, the command line's manual page made from its --help, and the package's copyright
-# file and changelog in share/doc/brastokpas/. The manual page, the picture and the compressed
-# changelog are made at build time from packaging/linux/.
+# take no SVG) and manual page, the command line's manual page made from its --help, and the
+# package's copyright file and changelog in share/doc/brastokpas/. The manual pages, the picture and
+# the compressed changelog are made at build time from packaging/linux/.
 include(GNUInstallDirs)
 set(linux_sources ${PROJECT_SOURCE_DIR}/packaging/linux)
 set(linux_made ${CMAKE_BINARY_DIR}/packaging/linux)
@@ -19,10 +19,7 @@ endif()
 find_program(BRASTOK_GZIP gzip REQUIRED)
 find_program(BRASTOK_HELP2MAN help2man)
 find_program(BRASTOK_CONVERT convert)
-if(NOT BRASTOK_HELP2MAN)
-  message(FATAL_ERROR "Making the manual page of brastokpas-cli needs help2man: install the package "
-                      "help2man (scripts/install-deps.sh does)")
-endif()
+find_program(BRASTOK_RSVG_CONVERT rsvg-convert)  # through which ImageMagick draws SVG
 
 # gzip -n keeps no name nor time in the file, so that the same sources give the same package.
 add_custom_command(OUTPUT ${linux_made}/changelog.gz
@@ -31,30 +28,41 @@ add_custom_command(OUTPUT ${linux_made}/changelog.gz
   DEPENDS ${linux_sources}/changelog
   COMMENT "Compressing the package's changelog"
   VERBATIM)
-add_custom_command(OUTPUT ${linux_made}/brastokpas-cli.1.gz
-  COMMAND ${BRASTOK_HELP2MAN} --no-info --section 1 --output ${linux_made}/brastokpas-cli.1
-          --name "declare compiled Java classes as Object Pascal units for Delphi's Android JNI bridge"
-          $<TARGET_FILE:brastokpas-cli>
-  COMMAND ${BRASTOK_GZIP} -9nf ${linux_made}/brastokpas-cli.1
-  DEPENDS brastokpas-cli
-  COMMENT "Making the manual page of brastokpas-cli from its --help"
-  VERBATIM)
-set(linux_outputs ${linux_made}/changelog.gz ${linux_made}/brastokpas-cli.1.gz)
-set(linux_manual_pages ${linux_made}/brastokpas-cli.1.gz)
+set(linux_outputs ${linux_made}/changelog.gz)
+set(linux_manual_pages "")
+# A build that only runs the command line (scripts/run-sample.sh) needs no manual page: without
+# help2man it is left out, saying so; scripts/make-packages.sh refuses a package without it.
+if(BRASTOK_HELP2MAN)
+  add_custom_command(OUTPUT ${linux_made}/brastokpas-cli.1.gz
+    COMMAND ${BRASTOK_HELP2MAN} --no-info --section 1 --output ${linux_made}/brastokpas-cli.1
+            --name "declare compiled Java classes as Object Pascal units for Delphi's Android JNI bridge"
+            $<TARGET_FILE:brastokpas-cli>
+    COMMAND ${BRASTOK_GZIP} -9nf ${linux_made}/brastokpas-cli.1
+    DEPENDS brastokpas-cli
+    COMMENT "Making the manual page of brastokpas-cli from its --help"
+    VERBATIM)
+  list(APPEND linux_outputs ${linux_made}/brastokpas-cli.1.gz)
+  list(APPEND linux_manual_pages ${linux_made}/brastokpas-cli.1.gz)
+else()
+  message(STATUS "help2man not found: the manual page of brastokpas-cli is left out of the install "
+                 "(install the package help2man; scripts/install-deps.sh does)")
+endif()
 
 if(TARGET brastokpas)
-  # ImageMagick draws SVG through rsvg-convert (the package librsvg2-bin).
-  find_program(BRASTOK_RSVG_CONVERT rsvg-convert)
-  if(NOT BRASTOK_CONVERT OR NOT BRASTOK_RSVG_CONVERT)
-    message(FATAL_ERROR "Drawing the window's 48x48 icon needs ImageMagick's convert and rsvg-convert: "
-                        "install the packages imagemagick and librsvg2-bin (scripts/install-deps.sh does)")
+  if(BRASTOK_CONVERT AND BRASTOK_RSVG_CONVERT)
+    add_custom_command(OUTPUT ${linux_made}/brastokpas.png
+      COMMAND ${BRASTOK_CONVERT} -background none ${linux_sources}/brastokpas.svg -resize 48x48
+              -strip ${linux_made}/brastokpas.png
+      DEPENDS ${linux_sources}/brastokpas.svg
+      COMMENT "Drawing the window's 48x48 icon"
+      VERBATIM)
+    list(APPEND linux_outputs ${linux_made}/brastokpas.png)
+    install(FILES ${linux_made}/brastokpas.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+  else()
+    message(STATUS "ImageMagick's convert or rsvg-convert not found: the window's 48x48 icon is left "
+                   "out of the install, the scalable one stays (install the packages imagemagick and "
+                   "librsvg2-bin; scripts/install-deps.sh does)")
   endif()
-  add_custom_command(OUTPUT ${linux_made}/brastokpas.png
-    COMMAND ${BRASTOK_CONVERT} -background none ${linux_sources}/brastokpas.svg -resize 48x48
-            -strip ${linux_made}/brastokpas.png
-    DEPENDS ${linux_sources}/brastokpas.svg
-    COMMENT "Drawing the window's 48x48 icon"
-    VERBATIM)
   # The window takes no options, so its manual page is written by hand rather than made from --help.
   configure_file(${linux_sources}/brastokpas.1.in ${linux_made}/brastokpas.1.in-version @ONLY)
   add_custom_command(OUTPUT ${linux_made}/brastokpas.1.gz
@@ -63,15 +71,16 @@ if(TARGET brastokpas)
     DEPENDS ${linux_made}/brastokpas.1.in-version
     COMMENT "Compressing the manual page of brastokpas"
     VERBATIM)
-  list(APPEND linux_outputs ${linux_made}/brastokpas.png ${linux_made}/brastokpas.1.gz)
+  list(APPEND linux_outputs ${linux_made}/brastokpas.1.gz)
   list(APPEND linux_manual_pages ${linux_made}/brastokpas.1.gz)
   install(FILES ${linux_sources}/brastokpas.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${linux_sources}/brastokpas.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-  install(FILES ${linux_made}/brastokpas.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
 endif()
 add_custom_target(brastok_linux_package_files ALL DEPENDS ${linux_outputs})
 
-install(FILES ${linux_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+if(linux_manual_pages)
+  install(FILES ${linux_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 install(FILES ${linux_sources}/copyright ${linux_made}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/brastokpas)
