@@ -1,5 +1,7 @@
 # Packages to hand out, made by CPack from the install rules (the programs, the default settings
-# file beside them, and the RTL inventory: beside them on Windows, in share/brastokpas/ on Linux):
+# file and the RTL inventory: beside them on Windows, a portable folder; in share/brastokpas/ on
+# Linux, with the window's desktop entry and icon, the command line's manual page and the package's
+# copyright file and changelog, by the file-system layout):
 #   Windows (a cross build): brastokpas-<version>-win64.zip, the command line (and the window, when
 #                            the build had a Qt for Windows) with the settings file and a README of
 #                            its own, at the top of one folder;
@@ -9,9 +11,10 @@
 set(CPACK_PACKAGE_NAME brastokpas)
 set(CPACK_PACKAGE_VENDOR "Brastok Pas")
 set(CPACK_PACKAGE_VERSION ${BRASTOK_VERSION_TEXT})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "Declares compiled Java classes as Object Pascal units for Delphi's Android JNI bridge")
-set(CPACK_PACKAGE_CONTACT "Brastok Pas developers <brastokpas@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Java classes as Object Pascal units for Delphi's Android JNI bridge")
+# The project has no mail address yet: the reserved top-level domain .invalid says so, and lintian
+# takes its form (it refuses a host without a dot, such as localhost).
+set(CPACK_PACKAGE_CONTACT "Brastok Pas developers <brastokpas@brastokpas.invalid>")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -50,5 +53,19 @@ else()
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION devel)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+  # The long description; the short one (under 80 characters, as Debian wants) is the summary above.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
+Brastok Pas reads compiled Java classes (.class files, .jar and .aar
+archives, Android .apk files and .dex files) and writes Object Pascal
+units that declare those classes for Delphi's Android JNI bridge
+(Androidapi.JNIBridge), so that the Pascal code of an Android app can call
+the Java code. Classes that Delphi's own run-time library already declares
+are named from its units instead of being declared again.
+.
+The package holds the window, brastokpas, and the command line,
+brastokpas-cli, which take the same options.]])
+  include(${CMAKE_CURRENT_LIST_DIR}/LinuxDesktop.cmake)
 endif()
 include(CPack)

@@ -24,7 +24,8 @@ all_packages=(
   libsmali-java libasm-java dexdump
   python3 time bc
   qt6-base-dev qt6-tools-dev qt6-l10n-tools fonts-noto-cjk fonts-wine
-  xvfb xauth imagemagick xdotool
+  xvfb xauth imagemagick librsvg2-bin xdotool
+  help2man lintian
   g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64
 )
 

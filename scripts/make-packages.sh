@@ -3,7 +3,9 @@
 # meet them, and puts them into DEST:
 #   bash scripts/make-packages.sh LINUX_BUILD WINDOWS_BUILD DEST
 # The .deb unpacked into a clean folder (dpkg -x) and the .tar.gz unpacked run brastokpas-cli
-# --version and convert the sample jar; the Windows zip unpacked into a folder with a Chinese name
+# --version and convert the sample jar; the .deb holds its files by the file-system layout, lintian
+# finds no error in it, and scripts/deb-install-check.sh installs it with apt-get, uses it as a normal
+# user (the command line and the window) and removes it; the Windows zip unpacked into a folder with a Chinese name
 # runs brastokpas-cli.exe --help and converts the sample jar under Wine (WINEPREFIX and WINEDEBUG
 # from the environment). Each package holds the RTL inventory where its programs find it (share/
 # brastokpas/ on Linux, beside the programs on Windows), and its command line lists it with
@@ -55,11 +57,36 @@ deb=$(one '*.deb')
 dpkg-deb -f "$deb" Depends | grep -q libzip || fail "$(basename "$deb") declares no dependency on libzip"
 dpkg -x "$deb" "$work/deb"
 version=$("$work/deb/usr/bin/brastokpas-cli" --version) || fail "the .deb's brastokpas-cli does not run"
-[ -f "$work/deb/usr/bin/brastokpas.ini" ] || fail "the .deb has no settings file beside the programs"
-[ -x "$work/deb/usr/bin/brastokpas" ] || fail "the .deb has no window program"
+# The file-system layout: the programs alone in /usr/bin, their data in /usr/share/brastokpas/,
+# the window's desktop entry and icons, both manual pages, the copyright file and the changelog.
+in_bin=$(cd "$work/deb/usr/bin" && ls | tr '\n' ' ')
+[ "$in_bin" = "brastokpas brastokpas-cli " ] || fail "the .deb's /usr/bin holds \"$in_bin\", not the two programs alone"
+cmp -s "$work/deb/usr/share/brastokpas/brastokpas.ini" src/app/brastokpas.ini ||
+  fail "the .deb has no default settings file at /usr/share/brastokpas/brastokpas.ini"
+for file in usr/share/applications/brastokpas.desktop usr/share/icons/hicolor/scalable/apps/brastokpas.svg \
+            usr/share/icons/hicolor/48x48/apps/brastokpas.png usr/share/doc/brastokpas/copyright; do
+  [ -s "$work/deb/$file" ] || fail "the .deb has no /$file"
+done
+grep -q -x 'Exec=brastokpas' "$work/deb/usr/share/applications/brastokpas.desktop" ||
+  fail "the .deb's desktop entry does not start brastokpas"
+for page in brastokpas brastokpas-cli; do
+  zcat "$work/deb/usr/share/man/man1/$page.1.gz" 2> /dev/null | grep -q "^$page \\\\- " ||
+    fail "the .deb has no manual page of $page at /usr/share/man/man1/$page.1.gz"
+done
+zcat "$work/deb/usr/share/doc/brastokpas/changelog.gz" 2> /dev/null | head -n 1 | grep -q -F "brastokpas ($(dpkg-deb -f "$deb" Version))" ||
+  fail "the .deb's changelog has no entry for its version"
+# lintian: no error. Its warnings (and notes) are shown for whoever reads the log.
+command -v lintian > /dev/null || fail "checking the .deb needs lintian: install it (scripts/install-deps.sh does)"
+lintian --allow-root "$deb" > "$work/lintian.txt" 2>&1 || true
+if grep -q '^E: ' "$work/lintian.txt"; then cat "$work/lintian.txt" >&2; fail "lintian finds errors in $(basename "$deb")"; fi
+grep -q -v '^[WIPXN]: ' "$work/lintian.txt" && { cat "$work/lintian.txt" >&2; fail "lintian could not check $(basename "$deb")"; }
+echo "$(basename "$deb"): lintian finds no error, $(grep -c '^W: ' "$work/lintian.txt") warnings"
+sed -n 's/^W: /lintian: W: /p' "$work/lintian.txt"
 ships_inventory "$work/deb/usr/share/brastokpas/delphi-11-android.tsv" "$work/deb/usr/bin/brastokpas-cli"
 converts_sample "$work/deb-out" "$work/deb/usr/bin/brastokpas-cli"
 echo "$(basename "$deb"): $version"
+# Installed with apt-get and used by a normal user, then removed (skipped where not root).
+bash scripts/deb-install-check.sh "$deb"
 
 tgz=$(one '*.tar.gz')
 mkdir -p "$work/tgz"

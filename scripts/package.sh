@@ -3,8 +3,11 @@
 #   dist/brastokpas-<version>-win64.zip           the Windows command line (and the window, where this
 #                                                 machine has the Qt of scripts/windows-qt.sh), its
 #                                                 settings file, a README
-#   dist/brastokpas-<version>-linux-x86_64.tar.gz both Linux programs and the settings file
-#   dist/brastokpas_<version>_amd64.deb           the same, with its run-time dependencies declared
+#   dist/brastokpas-<version>-linux-x86_64.tar.gz both Linux programs, their data (the settings file,
+#                                                 the RTL inventory) in share/brastokpas/
+#   dist/brastokpas_<version>_amd64.deb           the same by the file-system layout, with the window's
+#                                                 desktop entry and icon, manual pages, copyright and
+#                                                 changelog, and its run-time dependencies declared
 # Release builds in build-release/ (Linux) and build-win-release/ (Windows, with the libzip that
 # scripts/windows-deps.sh builds from Debian's source); each package is checked before it is kept.
 set -euo pipefail
