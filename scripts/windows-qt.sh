@@ -55,6 +55,7 @@ host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null || true)
 [ "${host_version%%+*}" = "${version%%+*}" ] ||
   die "the source is Qt $version but the host's Qt is ${host_version:-missing}: the cross build needs the same version"
 
+echo "windows-qt: configuring $package $version for Windows (log: $work/configure.log)"
 cmake -S "$work/src" -B "$work/build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
@@ -66,6 +67,7 @@ cmake -S "$work/src" -B "$work/build" -G Ninja \
   tail -n 40 "$work/configure.log" >&2
   die "cannot configure $package for Windows (the whole log: $work/configure.log)"
 }
+echo "windows-qt: building it on $(nproc) cores, the longest part (log: $work/build.log)"
 cmake --build "$work/build" --parallel "$(nproc)" > "$work/build.log" 2>&1 || {
   tail -n 40 "$work/build.log" >&2
   die "cannot build $package for Windows (the whole log: $work/build.log)"

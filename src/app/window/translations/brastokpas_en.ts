@@ -122,16 +122,16 @@
         <translation>A few classes may fail to convert; there is no cure for that yet.</translation>
     </message>
     <message>
-        <source>个别参数和函数返回可能会类型错误，请自行修改。函数名如果带 $ 会处理成 _ 不过应该还是无法使用的</source>
-        <translation>A few parameter or return types may come out wrong; please mend them by hand. A $ in a method name becomes _, though such a method is still unlikely to be usable.</translation>
+        <source>桥接无法调用的成员（名称带 $ 的、二维及以上数组的、静态的 init）不声明，原处留一行注释说明原因。</source>
+        <translation>Members the bridge cannot call (names with $, arrays of two or more dimensions, a static init) are left out, with a comment in their place that says why.</translation>
     </message>
     <message>
         <source>个别参数的名称是无法获取到，如果您有该 JAVA 文件的 源代码，才能正确的知道参数名。</source>
         <translation>Some parameter names cannot be read from a class file; only the Java source has them.</translation>
     </message>
     <message>
-        <source>个别接口的名称开头是 JI 不是 J，这是为了区分 JAVA对象 和 JAVA接口，但是函数参数类型中，没有使用 JI，请自行修改。</source>
-        <translation>Some interfaces are named JI... instead of J... to tell Java interfaces from Java classes, but parameter types do not use JI; please mend them by hand.</translation>
+        <source>选中【JAVA 接口翻译成 JI 开头】时，接口的名称开头是 JI 不是 J，以区分 JAVA对象 和 JAVA接口；参数、返回值和属性的类型里也用 JI。</source>
+        <translation>With [Java interfaces as JI...] ticked, interfaces are named JI... instead of J... to tell them from classes; parameter, result and property types name them JI... too.</translation>
     </message>
     <message>
         <source>设置保存在本程序目录下的 brastokpas.ini 里。</source>
@@ -146,8 +146,8 @@
         <translation>The class file format is a deep one; it was hard work.</translation>
     </message>
     <message>
-        <source>uses 列表很难做到完整，您可以自己修改 本程序的 ini 文件的 [UsesChangeList] 节点。</source>
-        <translation>The uses lists are hard to get complete; you can extend the [UsesChangeList] section of this program's ini file.</translation>
+        <source>uses 列表是完整的：Delphi RTL 已声明的类取自它的单元（默认按随附的 Delphi 11 清单，或 ini 的 Rtl），其余的类在单元里声明（【声明只被引用的外部类型】）。</source>
+        <translation>The uses clause is complete: classes your Delphi's RTL declares come from its units (by the shipped Delphi 11 inventory, or the ini file's Rtl); the others are declared in the unit itself ([Declare types only referred to]).</translation>
     </message>
     <message>
         <source>在 ini 文件的 [UsesChangeList] 里头，左边是JAVA 的包的名称 . 分割，右边是 PAS 文件的名称，也是 . 分割。</source>
