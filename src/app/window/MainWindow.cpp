@@ -112,7 +112,7 @@ const std::array<const char*, 25> kStartupNotes = {
     "选中【JAVA 接口翻译成 JI 开头】时，接口的名称开头是 JI 不是 J，以区分 JAVA对象 和 JAVA接口；"
     "参数、返回值和属性的类型里也用 JI。",
     "",
-    "设置保存在本程序目录下的 brastokpas.ini 里。",
+    "设置保存在 brastokpas.ini 里：程序目录可写时在程序旁边，否则在您自己的设置文件夹里（见最后一行）。",
     "Brastok Pas 不会运行或加载它读取的 Java 代码。",
     "累死我了，CLASS 文件的格式太深奥了。",
     "",

@@ -134,8 +134,8 @@
         <translation>With [Java interfaces as JI...] ticked, interfaces are named JI... instead of J... to tell them from classes; parameter, result and property types name them JI... too.</translation>
     </message>
     <message>
-        <source>设置保存在本程序目录下的 brastokpas.ini 里。</source>
-        <translation>The settings are kept in brastokpas.ini, in this program's folder.</translation>
+        <source>设置保存在 brastokpas.ini 里：程序目录可写时在程序旁边，否则在您自己的设置文件夹里（见最后一行）。</source>
+        <translation>The settings are kept in brastokpas.ini: beside this program where its folder can be written, else in your own settings folder (the last line names it).</translation>
     </message>
     <message>
         <source>Brastok Pas 不会运行或加载它读取的 Java 代码。</source>
