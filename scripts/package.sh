@@ -21,7 +21,7 @@ die() { echo "package: $*" >&2; exit 1; }
 
 if ! bash scripts/windows-qt.sh --where > /dev/null 2>&1; then
   echo "package: building the Qt for Windows that the window needs, once for this machine" \
-    "(about half an hour on two cores, a few minutes on fifteen; this machine has $jobs);" \
+    "(about half an hour on two cores, about 2½ minutes on fifteen; this machine has $jobs);" \
     "later releases reuse it"
   bash scripts/windows-qt.sh
 fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Uses the Windows window under Wine the way a user does, and the Linux window the same way, on a
-# virtual X display: each program stands in a fresh folder with the default settings file beside
-# it; once its window shows with its caption, the sample's path is typed into the input box (which
+# virtual X display: each program stands in a fresh folder with the default settings file and the
+# shipped RTL inventory beside it; once its window shows with its caption, the sample's path is typed into the input box (which
 # has the focus) and an output folder into the output box (Windows paths for Wine), Tab goes on to
 # the convert button and Space presses it; once the unit is there the window is closed (Alt+F4
 # under Wine, a window manager's close request on Linux). The Windows program runs in a Wine
@@ -36,6 +36,10 @@ drive() {
   mkdir -p "$folder" "$work/$side/out"
   cp "$program" "$folder/"
   cp src/app/brastokpas.ini "$folder/"
+  # The window reads the shipped RTL inventory from beside itself, and refuses to run without it.
+  local inventory=$(dirname "$program")/delphi-11-android.tsv
+  [ -f "$inventory" ] || die "$side: no $(basename "$inventory") beside $program"
+  cp "$inventory" "$folder/"
   local launch=("$folder/$(basename "$program")")
   [ "$side" = windows ] && launch=(wine explorer /desktop=BrastokPas,820x640 "${launch[@]}")
   "${launch[@]}" > "$work/$side/stdout" 2>&1 &

@@ -116,8 +116,8 @@ const std::array<const char*, 25> kStartupNotes = {
     "Brastok Pas 不会运行或加载它读取的 Java 代码。",
     "累死我了，CLASS 文件的格式太深奥了。",
     "",
-    "uses 列表是完整的：Delphi RTL 已声明的类取自它的单元（默认按随附的 Delphi 11 清单，或 ini 的 "
-    "Rtl），其余的类在单元里声明（【声明只被引用的外部类型】）。",
+    "uses 列表是完整的：RTL 已有的类取自它的单元（随附的 Delphi 11 清单，或 ini 的 Rtl），其余的类由"
+    "【声明只被引用的外部类型】在单元里声明。",
     "",
     "在 ini 文件的 [UsesChangeList] 里头，左边是JAVA 的包的名称 . 分割，右边是 PAS 文件的名称，也是 . 分割。",
     "JAVA 包名称可以右边不完整，PAS 文件的名称必须完整。",

@@ -521,8 +521,8 @@ TEST_F(WindowTest, WritesTheStartupNotes) {
       {11, "累死我了，CLASS 文件的格式太深奥了。"},
       {12, ""},
       {13,
-       "uses 列表是完整的：Delphi RTL 已声明的类取自它的单元（默认按随附的 Delphi 11 清单，或 ini 的 "
-       "Rtl），其余的类在单元里声明（【声明只被引用的外部类型】）。"},
+       "uses 列表是完整的：RTL 已有的类取自它的单元（随附的 Delphi 11 清单，或 ini 的 Rtl），其余的类由"
+       "【声明只被引用的外部类型】在单元里声明。"},
       {14, ""},
       {15,
        "在 ini 文件的 [UsesChangeList] 里头，左边是JAVA 的包的名称 . 分割，右边是 PAS 文件的名称，也是 . "

@@ -146,8 +146,8 @@
         <translation>The class file format is a deep one; it was hard work.</translation>
     </message>
     <message>
-        <source>uses 列表是完整的：Delphi RTL 已声明的类取自它的单元（默认按随附的 Delphi 11 清单，或 ini 的 Rtl），其余的类在单元里声明（【声明只被引用的外部类型】）。</source>
-        <translation>The uses clause is complete: classes your Delphi's RTL declares come from its units (by the shipped Delphi 11 inventory, or the ini file's Rtl); the others are declared in the unit itself ([Declare types only referred to]).</translation>
+        <source>uses 列表是完整的：RTL 已有的类取自它的单元（随附的 Delphi 11 清单，或 ini 的 Rtl），其余的类由【声明只被引用的外部类型】在单元里声明。</source>
+        <translation>The uses clause is complete: classes of the RTL come from its units (the shipped Delphi 11 inventory, or the ini file's Rtl); [Declare types only referred to] declares the others in the unit.</translation>
     </message>
     <message>
         <source>在 ini 文件的 [UsesChangeList] 里头，左边是JAVA 的包的名称 . 分割，右边是 PAS 文件的名称，也是 . 分割。</source>
