@@ -1,12 +1,15 @@
 #include "app/Settings.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
@@ -109,18 +112,34 @@ std::runtime_error SaveFailure(const std::string& iniFileName, const std::string
   return std::runtime_error("cannot write the settings file " + iniFileName + ": " + reason + "; " + outcome);
 }
 
+// Opens a new partial file beside `target`, under a name of its own: two windows of one folder save
+// the same settings file, and each save must rename its own whole file.
+std::error_code OpenPartialFile(const std::filesystem::path& target, OutputFile& file, std::filesystem::path& partial) {
+  static std::atomic<unsigned> saves{std::random_device{}()};
+  std::error_code error;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".%08x.part", saves.fetch_add(1) * 2654435761u);
+    partial = target;
+    partial += suffix;
+    error = file.Open(partial, OutputFile::Mode::kNew);
+    if (error != std::errc::file_exists) return error;
+  }
+  return error;
+}
+
 // Writes `text` to a file beside the settings file and renames it over the old one, in one step.
 void ReplaceSettingsFile(const std::string& iniFileName, const std::string& text) {
   const std::filesystem::path target = FileToReplace(iniFileName);
-  std::filesystem::path partial = target;
-  partial += ".part";
+  std::filesystem::path partial;
   OutputFile file;
-  std::error_code error = file.Open(partial, OutputFile::Mode::kReplace);
+  std::error_code error = OpenPartialFile(target, file, partial);
+  if (error && !partial.empty() && error == std::errc::file_exists) partial.clear();
   if (!error) error = file.Write(text.data(), text.size());
   if (const std::error_code closed = file.Close(); !error) error = closed;
   if (!error) error = RenameReplacing(partial, target);
   if (error) {
-    RemoveFileQuietly(partial);
+    if (!partial.empty()) RemoveFileQuietly(partial);
     throw SaveFailure(iniFileName, error.message());
   }
 }

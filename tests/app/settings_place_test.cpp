@@ -3,10 +3,12 @@
 // fails. Runs in the Linux build and under Wine.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/FileSystem.h"
@@ -128,11 +130,40 @@ void ExpectFailedSaveLeavesTheFile(const std::string& ini, const std::string& ol
   EXPECT_EQ(Bytes(ini), oldBytes);
 }
 
-TEST_F(SettingsPlaceTest, ASaveThatCannotMakeItsPartialFileLeavesTheOldFile) {
-  const std::string ini =
-      dir_.WriteFile("brastokpas.ini", "[Common]\r\nOutputDir=old\r\n[UsesChangeList]\r\na=b\r\n");
-  fs::create_directories(PathFromUtf8(ini + ".part"));  // a folder where the new text would go
-  ExpectFailedSaveLeavesTheFile(ini, "[Common]\r\nOutputDir=old\r\n[UsesChangeList]\r\na=b\r\n");
+// The partial files left in a folder.
+std::vector<std::string> PartialFilesIn(const std::string& folder) {
+  std::vector<std::string> partial;
+  for (const auto& entry : fs::directory_iterator(PathFromUtf8(folder))) {
+    const std::string name = Utf8FromPath(entry.path().filename());
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0) partial.push_back(name);
+  }
+  return partial;
+}
+
+// Two windows of one folder save the same settings file, now and then at the same moment: each
+// save writes a partial file of its own and renames it whole, so the file is always one of them.
+TEST_F(SettingsPlaceTest, SavesAtTheSameMomentEachReplaceTheFileWhole) {
+  const std::string ini = dir_.WriteFile("brastokpas.ini", "[Common]\r\nOutputDir=old\r\n[UsesChangeList]\r\na=b\r\n");
+  std::atomic<int> failures{0};
+  auto saver = [&](const std::string& outputDir) {
+    CommonSettings settings;
+    settings.OutputDir = outputDir;
+    for (int i = 0; i < 50; ++i) {
+      try {
+        SaveCommonSettings(ini, settings);
+      } catch (const std::exception&) {
+        ++failures;
+      }
+    }
+  };
+  std::thread first(saver, "first"), second(saver, "second");
+  first.join();
+  second.join();
+  EXPECT_EQ(failures.load(), 0);
+  const CommonSettings read = LoadCommonSettings(ini, CommonSettings{});
+  EXPECT_TRUE(read.OutputDir == "first" || read.OutputDir == "second") << read.OutputDir;
+  EXPECT_NE(Bytes(ini).find("[UsesChangeList]"), std::string::npos) << "the hand-kept section stays";
+  EXPECT_TRUE(PartialFilesIn(dir_.Path()).empty());
 }
 
 #ifndef _WIN32
@@ -167,7 +198,7 @@ TEST_F(SettingsPlaceTest, ASaveThatFailsMidwayLeavesTheOldFile) {
   const ScopedFileSizeLimit limit(1024);  // the old file fits, the new text does not
   ASSERT_TRUE(limit.set());
   ExpectFailedSaveLeavesTheFile(ini, oldBytes);
-  EXPECT_FALSE(IsExistingFile(ini + ".part")) << "the partial file is removed";
+  EXPECT_TRUE(PartialFilesIn(dir_.Path()).empty()) << "the partial file is removed";
 }
 #endif
 
