@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "app/FileSystem.h"
 #include "app/SettingsIni.h"
@@ -137,7 +139,14 @@ void ReplaceSettingsFile(const std::string& iniFileName, const std::string& text
   if (error && !partial.empty() && error == std::errc::file_exists) partial.clear();
   if (!error) error = file.Write(text.data(), text.size());
   if (const std::error_code closed = file.Close(); !error) error = closed;
-  if (!error) error = RenameReplacing(partial, target);
+  // Windows refuses to replace a file that another save is replacing at that moment; that save is
+  // over within milliseconds, so the rename is tried again for a while.
+  for (int attempt = 0; !error; ++attempt) {
+    error = RenameReplacing(partial, target);
+    if (!error || attempt == 50) break;
+    error.clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (error) {
     if (!partial.empty()) RemoveFileQuietly(partial);
     throw SaveFailure(iniFileName, error.message());

@@ -545,6 +545,12 @@ TEST_F(WindowTest, WritesTheStartupNotes) {
   }
 }
 
+// A path text with "/" between its parts, whichever the system wrote: Windows joins some with "\\".
+std::string Slashed(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 // Installed where it cannot write, the window reads the settings the installation has and saves
 // the user's own copy of them, which it reads from then on.
 TEST_F(WindowTest, InAFolderItCannotWriteTheWindowSavesTheUsersOwnSettings) {
@@ -558,8 +564,8 @@ TEST_F(WindowTest, InAFolderItCannotWriteTheWindowSavesTheUsersOwnSettings) {
 
   auto form = MakeForm(program);
   EXPECT_EQ(form->CurrentLanguage(), Language::kEnglish) << "read from the shipped file";
-  EXPECT_EQ(MemoLines(*form)[kStartupNoteCount - 1],
-            "Settings file: " + user + " (read from " + shipped + " until it is first saved)");
+  EXPECT_EQ(Slashed(MemoLines(*form)[kStartupNoteCount - 1]),
+            Slashed("Settings file: " + user + " (read from " + shipped + " until it is first saved)"));
   EXPECT_TRUE(form->close());
   EXPECT_EQ(ReadLines(shipped),
             (std::vector<std::string>{"[UsesChangeList]", "android.app=Androidapi.JNI.App", "[Common]",
@@ -574,8 +580,8 @@ TEST_F(WindowTest, InAFolderItCannotWriteTheWindowSavesTheUsersOwnSettings) {
   EXPECT_NE(std::find(common.begin(), common.end(), "Language=en"), common.end());
 
   auto next = MakeForm(program);
-  EXPECT_EQ(next->IniFileName(), user);
-  EXPECT_EQ(MemoLines(*next)[kStartupNoteCount - 1], "Settings file: " + user);
+  EXPECT_EQ(Slashed(next->IniFileName()), Slashed(user));
+  EXPECT_EQ(Slashed(MemoLines(*next)[kStartupNoteCount - 1]), Slashed("Settings file: " + user));
 }
 
 // ---------------------------------------------------------------------------------------------
