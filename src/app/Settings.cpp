@@ -115,7 +115,8 @@ std::runtime_error SaveFailure(const std::string& iniFileName, const std::string
 }
 
 // Opens a new partial file beside `target`, under a name of its own: two windows of one folder save
-// the same settings file, and each save must rename its own whole file.
+// the same settings file, and each save must rename its own whole file. `partial` names the file
+// opened, and is empty when none was, so that a failed save removes nothing but its own.
 std::error_code OpenPartialFile(const std::filesystem::path& target, OutputFile& file, std::filesystem::path& partial) {
   static std::atomic<unsigned> saves{std::random_device{}()};
   std::error_code error;
@@ -125,8 +126,9 @@ std::error_code OpenPartialFile(const std::filesystem::path& target, OutputFile&
     partial = target;
     partial += suffix;
     error = file.Open(partial, OutputFile::Mode::kNew);
-    if (error != std::errc::file_exists) return error;
+    if (error != std::errc::file_exists) break;
   }
+  if (error) partial.clear();
   return error;
 }
 
@@ -136,7 +138,6 @@ void ReplaceSettingsFile(const std::string& iniFileName, const std::string& text
   std::filesystem::path partial;
   OutputFile file;
   std::error_code error = OpenPartialFile(target, file, partial);
-  if (error && !partial.empty() && error == std::errc::file_exists) partial.clear();
   if (!error) error = file.Write(text.data(), text.size());
   if (const std::error_code closed = file.Close(); !error) error = closed;
   // Windows refuses to replace a file that another save is replacing at that moment; that save is

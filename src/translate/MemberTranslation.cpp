@@ -332,6 +332,12 @@ namespace {
 // Whether a descriptor gives no Pascal type ("V", nothing): whatever names a unit gives classes, a
 // class type always has one.
 bool HasNoPascalType(std::string_view descriptor) {
+  // Nearly every parameter is a primitive, a class or an array of them, which always have a type;
+  // only the others are translated to see.
+  constexpr std::string_view kTyped = "BCDFIJSZL";
+  const std::string_view d = Trim(descriptor);
+  const size_t element = !d.empty() && d[0] == '[' ? 1 : 0;
+  if (element < d.size() && kTyped.find(d[element]) != std::string_view::npos) return false;
   static const NameResolver kDefaultNames;
   return IsBlank(DescriptorToPascalType(descriptor, kDefaultNames));
 }

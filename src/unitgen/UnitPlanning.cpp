@@ -97,8 +97,6 @@ class UnitPlanner {
   void NameSuperClasses();
   void ChooseUsedUnits(const std::unordered_set<std::string>& declaredInUnit);
   void OrderBlocks();
-  // The first class of the unit of each Java name: a reference by Java name means that one.
-  std::unordered_map<std::string, const PlannedClass*> FirstClassByName() const;
 
   const UnitEntries& entries_;
   const UnitRequest& request_;
@@ -395,13 +393,6 @@ void UnitPlanner::NameReferencedClasses() {
   }
 }
 
-std::unordered_map<std::string, const PlannedClass*> UnitPlanner::FirstClassByName() const {
-  std::unordered_map<std::string, const PlannedClass*> byName;
-  byName.reserve(plan_.classes.size());
-  for (const PlannedClass& c : plan_.classes) byName.emplace(c.javaName, &c);
-  return byName;
-}
-
 // A class's interfaces derive from those of its super class. The super class is named by its
 // simple name through the class-name change list (an entry for it has the bare simple name as its
 // key, without the "J" of type names), unless the unit decided another name for it: with
@@ -410,7 +401,6 @@ std::unordered_map<std::string, const PlannedClass*> UnitPlanner::FirstClassByNa
 // names it, qualified where it must be. A class a known unit declares takes that unit's name.
 void UnitPlanner::NameSuperClasses() {
   const bool renaming = Options().RenameDuplicateClassNameTo_NNN;
-  const std::unordered_map<std::string, const PlannedClass*> byName = FirstClassByName();
   std::unordered_map<std::string_view, const std::string*> numberedExternals;
   for (const ExternalClass& external : plan_.externals) {
     if (plan_.names.Decided(external.javaName) != nullptr)
@@ -421,9 +411,10 @@ void UnitPlanner::NameSuperClasses() {
     const std::string* decided = Merged() || c.superClass == c.javaName ? nullptr : plan_.names.Decided(c.superClass);
     // A super-interface of the unit is named as it is declared; a super class so only with numbered
     // names, as it always was.
-    const auto own = renaming || c.isInterface ? byName.find(c.superClass) : byName.end();
-    if (own != byName.end()) {
-      c.superBaseName = own->second->baseName;
+    // (A reference by Java name means the unit's first class of that name.)
+    const PlannedClass* own = renaming || c.isInterface ? plan_.FindClass(c.superClass) : nullptr;
+    if (own != nullptr) {
+      c.superBaseName = own->baseName;
     } else if (const auto external = numberedExternals.find(c.superClass); external != numberedExternals.end()) {
       c.superBaseName = *external->second;
     } else if (decided != nullptr) {
@@ -469,9 +460,7 @@ void UnitPlanner::OrderBlocks() {
     for (size_t i = 0; i < classes.size(); ++i) order.push_back(i);
     return;
   }
-  std::unordered_map<std::string_view, size_t> firstByName;
-  firstByName.reserve(classes.size());
-  for (size_t i = 0; i < classes.size(); ++i) firstByName.emplace(classes[i].javaName, i);
+  const std::unordered_map<std::string, size_t>& firstByName = plan_.firstByName;
   enum class State : char { kPending, kInProgress, kWritten };
   std::vector<State> state(classes.size(), State::kPending);
   std::vector<size_t> chain;
