@@ -180,9 +180,17 @@ void SaveCommonSettings(const SettingsPlace& place, const CommonSettings& settin
   ConfigureSettingsIni(ini);
   ini.SetAllowKeyOnly(true);  // lines without "=" in the hand-kept sections survive the rewrite
   if (IsExistingFile(source)) {
-    if (const std::optional<std::string> failure = LoadSettingsFile(ini, source)) {
-      throw std::runtime_error("cannot read the settings file " + source + ": " + *failure);
+    // On Windows a file that another save is replacing at that moment cannot be opened for a few
+    // milliseconds; the reading is tried again for a while, as the replacing is.
+    std::optional<std::string> failure = LoadSettingsFile(ini, source);
+    for (int attempt = 0; failure && attempt < 50; ++attempt) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      ini.Reset();
+      ConfigureSettingsIni(ini);
+      ini.SetAllowKeyOnly(true);
+      failure = LoadSettingsFile(ini, source);
     }
+    if (failure) throw std::runtime_error("cannot read the settings file " + source + ": " + *failure);
   }
   constexpr bool kReplace = true;
   ini.SetValue(kSection, "OutputDir", settings.OutputDir.c_str(), nullptr, kReplace);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,21 +146,25 @@ std::vector<std::string> PartialFilesIn(const std::string& folder) {
 TEST_F(SettingsPlaceTest, SavesAtTheSameMomentEachReplaceTheFileWhole) {
   const std::string ini = dir_.WriteFile("brastokpas.ini", "[Common]\r\nOutputDir=old\r\n[UsesChangeList]\r\na=b\r\n");
   std::atomic<int> failures{0};
+  std::mutex messagesMutex;
+  std::string messages;
   auto saver = [&](const std::string& outputDir) {
     CommonSettings settings;
     settings.OutputDir = outputDir;
     for (int i = 0; i < 50; ++i) {
       try {
         SaveCommonSettings(ini, settings);
-      } catch (const std::exception&) {
+      } catch (const std::exception& error) {
         ++failures;
+        const std::lock_guard<std::mutex> lock(messagesMutex);
+        messages += std::string(error.what()) + "\n";
       }
     }
   };
   std::thread first(saver, "first"), second(saver, "second");
   first.join();
   second.join();
-  EXPECT_EQ(failures.load(), 0);
+  EXPECT_EQ(failures.load(), 0) << messages;
   const CommonSettings read = LoadCommonSettings(ini, CommonSettings{});
   EXPECT_TRUE(read.OutputDir == "first" || read.OutputDir == "second") << read.OutputDir;
   EXPECT_NE(Bytes(ini).find("[UsesChangeList]"), std::string::npos) << "the hand-kept section stays";
