@@ -113,10 +113,14 @@ work=$home/brastok-check
 rm -rf "$work" "$home/.config/brastokpas"
 runuser -u "$check_user" -- mkdir -p "$work"
 cp samples/shapes.jar "$work/"
-chown "$check_user:" "$work/shapes.jar"
+# The user's part runs from copies in the user's own folder: the clone may sit in a folder only
+# root can enter (mktemp -d makes it 0700).
+mkdir -p "$work/scripts"
+cp scripts/deb-install-check.sh scripts/x-close-window.py "$work/scripts/"
+chown -R "$check_user:" "$work/shapes.jar" "$work/scripts"
 # A login's environment, nothing of this shell's: the user's own HOME, no XDG_CONFIG_HOME.
 runuser -u "$check_user" -- env -i HOME="$home" USER="$check_user" LOGNAME="$check_user" SHELL=/bin/bash \
-  PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 bash "$root/scripts/deb-install-check.sh" --as-user "$work"
+  PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 bash "$work/scripts/deb-install-check.sh" --as-user "$work"
 
 settings=$home/.config/brastokpas/brastokpas.ini
 [ -f "$settings" ] || fail "the window saved no settings into $settings"
